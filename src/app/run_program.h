@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+inline constexpr wchar_t kNoModulePathText[] = L"Error obteniendo la ruta del ejecutable.";
+inline constexpr wchar_t kNoModulePathCaption[] = L"Velmora";
+
+// One start of the program, from console attach to the exit code.
+[[nodiscard]] ExitCode RunProgram(HostServices& host);
+
+}  // namespace velmora

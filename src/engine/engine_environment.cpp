@@ -1,0 +1,85 @@
+#include "engine/engine_environment.h"
+
+#include <array>
+
+#include "settings/ini_reader.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::array<EnvironmentRow, 23> kPlan = {{
+    {L"PATH", RowSource::SearchPath, L";C:\\msys64\\clang64\\bin;", nullptr},
+    {L"KEST_CONFIG", RowSource::PathBeside, L"\\olm.ini", nullptr},
+    {L"KEST_UPSCALER", RowSource::Fixed, L"off", nullptr},
+    {L"KEST_FSR1", RowSource::Fixed, L"0", nullptr},
+    {L"KEST_RCAS", RowSource::Setting, L"rcas", L"1"},
+    {L"KEST_ANISOTROPY", RowSource::Setting, L"anisotropy", L"8"},
+    {L"KEST_FRAMES_AHEAD", RowSource::Setting, L"frames_queued", L"1"},
+    {L"KEST_ASYNC_SHADERS", RowSource::Setting, L"async_shaders", L"1"},
+    {L"KEST_FPS_LIMIT", RowSource::FrameLimit, L"fps_limit", L"60"},
+    {L"KEST_VBLANK_HZ", RowSource::Fixed, L"60", nullptr},
+    {L"KEST_ENGINE_FPS", RowSource::Fixed, L"60", nullptr},
+    {L"KEST_GPU_USER_DIR", RowSource::PathBeside, L"\\user", nullptr},
+    {L"KEST_FULLSCREEN", RowSource::Removed, nullptr, nullptr},
+    {L"KEST_RENDER_RES", RowSource::Removed, nullptr, nullptr},
+    {L"KEST_INTERNAL_WIDTH", RowSource::Removed, nullptr, nullptr},
+    {L"KEST_INTERNAL_HEIGHT", RowSource::Removed, nullptr, nullptr},
+    {L"KEST_VK_RECORD_THREAD", RowSource::Fixed, L"0", nullptr},
+    {L"KEST_PRESENT_THREAD", RowSource::Fixed, L"0", nullptr},
+    {L"KEST_DRAW_PIPE", RowSource::Fixed, L"0", nullptr},
+    {L"KEST_PREP_WORKERS", RowSource::Fixed, L"0", nullptr},
+    {L"__GL_THREADED_OPTIMIZATIONS", RowSource::Fixed, L"0", nullptr},
+    {L"DISABLE_LAYER_AMD_SWITCHABLE_GRAPHICS_1", RowSource::Fixed, L"1", nullptr},
+    {L"VK_LOADER_DISABLE_INST_EXT_FILTER", RowSource::Fixed, L"0", nullptr},
+}};
+
+std::wstring FrameLimitOf(std::wstring value) {
+    return (value == L"30" || value == L"60") ? value : std::wstring(L"60");
+}
+
+std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& row,
+                                    const std::wstring& executableDirectory) {
+    switch (row.source) {
+        case RowSource::SearchPath:
+            return BinDirectoryOf(executableDirectory) + row.text + host.ReadEnvironmentVariable(L"PATH");
+        case RowSource::Fixed:
+            return std::wstring(row.text);
+        case RowSource::PathBeside:
+            return executableDirectory + row.text;
+        case RowSource::Setting:
+            return ReadIniValue(host, SettingsFileOf(executableDirectory), row.text, row.fallback);
+        case RowSource::FrameLimit:
+            return FrameLimitOf(ReadIniValue(host, SettingsFileOf(executableDirectory), row.text, row.fallback));
+        case RowSource::Removed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const EnvironmentRow> EngineEnvironmentPlan() { return kPlan; }
+
+std::wstring BinDirectoryOf(const std::wstring& executableDirectory) { return executableDirectory + L"\\bin"; }
+
+std::wstring SettingsFileOf(const std::wstring& executableDirectory) { return executableDirectory + L"\\olm.ini"; }
+
+std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory) {
+    std::wstring candidate = BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";
+    if (!host.PathExists(candidate)) {
+        candidate = executableDirectory + L"\\olm.exe";
+        if (!host.PathExists(candidate)) {
+            return std::nullopt;
+        }
+    }
+    return candidate;
+}
+
+void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory) {
+    host.SetDllSearchDirectory(BinDirectoryOf(executableDirectory));
+    for (const auto& row : kPlan) {
+        host.WriteEnvironmentVariable(row.variable, ValueOf(host, row, executableDirectory));
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+#pragma once
+
+// The operating-system operations the program needs, as one interface, so the
+// logic above it builds and runs in unit tests on any platform.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+using ExitCode = std::uint32_t;
+
+// An operating-system handle as the host hands it out; null means "none".
+using NativeHandle = void*;
+
+// Process creation flag for a child without a console window (CREATE_NO_WINDOW).
+inline constexpr std::uint32_t kCreateNoWindow = 0x08000000;
+
+class HostServices;
+
+// Closes its handle through the host when it goes out of scope.
+class UniqueHostHandle {
+public:
+    UniqueHostHandle() = default;
+    UniqueHostHandle(HostServices& host, NativeHandle handle) noexcept;
+    UniqueHostHandle(UniqueHostHandle&& other) noexcept;
+    UniqueHostHandle& operator=(UniqueHostHandle&& other) noexcept;
+    UniqueHostHandle(const UniqueHostHandle&) = delete;
+    UniqueHostHandle& operator=(const UniqueHostHandle&) = delete;
+    ~UniqueHostHandle();
+
+    [[nodiscard]] NativeHandle Get() const noexcept { return handle_; }
+    [[nodiscard]] explicit operator bool() const noexcept { return handle_ != nullptr; }
+    void Reset() noexcept;
+
+private:
+    HostServices* host_ = nullptr;
+    NativeHandle handle_ = nullptr;
+};
+
+// The program's arguments as the system split them. The storage belongs to the
+// host and goes back to it exactly once: on Release() or, at the latest, here.
+class ArgumentVector {
+public:
+    ArgumentVector() = default;
+    ArgumentVector(HostServices& host, void* storage, std::vector<std::wstring_view> arguments) noexcept;
+    ArgumentVector(ArgumentVector&& other) noexcept;
+    ArgumentVector& operator=(ArgumentVector&& other) noexcept;
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+    ~ArgumentVector();
+
+    // Element 0 is the program itself. Empty after Release().
+    [[nodiscard]] const std::vector<std::wstring_view>& Arguments() const noexcept { return arguments_; }
+    void Release() noexcept;
+
+private:
+    HostServices* host_ = nullptr;
+    void* storage_ = nullptr;
+    std::vector<std::wstring_view> arguments_;
+};
+
+// Sequential bytes of an open file; closes the file when destroyed.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Fills up to `capacity` bytes; 0 means end of file or a read error.
+    [[nodiscard]] virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+};
+
+struct StandardHandles {
+    NativeHandle input = nullptr;
+    NativeHandle output = nullptr;
+    NativeHandle error = nullptr;
+};
+
+struct ProcessStartRequest {
+    std::wstring commandLine;  // searched by the system rules for its first word
+    bool inheritHandles = false;
+    std::uint32_t creationFlags = 0;
+    std::wstring currentDirectory;
+    std::optional<StandardHandles> standardHandles;  // none: the child gets no standard handles set
+};
+
+struct ProcessStartResult {
+    bool started = false;
+    UniqueHostHandle process;
+    UniqueHostHandle thread;
+    std::uint32_t error = 0;  // the system error of a failed start
+};
+
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+
+    // AttachConsole(ATTACH_PARENT_PROCESS); on success standard output and error go to it.
+    [[nodiscard]] virtual bool AttachParentConsole() = 0;
+    // Full path of the running executable; none when the system cannot tell.
+    [[nodiscard]] virtual std::optional<std::wstring> ModuleFileName() = 0;
+    // GetCommandLineW split by CommandLineToArgvW; empty when the split fails.
+    [[nodiscard]] virtual ArgumentVector CommandLineArguments() = 0;
+    // GetFileAttributesW: anything but INVALID_FILE_ATTRIBUTES is present, folders too.
+    [[nodiscard]] virtual bool PathExists(const std::wstring& path) = 0;
+    virtual void SetDllSearchDirectory(const std::wstring& directory) = 0;
+    // The value, or empty when unset.
+    [[nodiscard]] virtual std::wstring ReadEnvironmentVariable(const std::wstring& name) = 0;
+    // No value removes the variable.
+    virtual void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) = 0;
+    // Opens a file for reading its bytes; null when it cannot be opened.
+    [[nodiscard]] virtual std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) = 0;
+    // The run log: recreated, writable, shared for reading, inheritable; null on failure.
+    [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
+    [[nodiscard]] virtual NativeHandle StandardInput() = 0;
+    [[nodiscard]] virtual ProcessStartResult StartProcess(const ProcessStartRequest& request) = 0;
+    // Waits without a time limit, then reads the exit code (0 when it cannot be read).
+    [[nodiscard]] virtual ExitCode WaitForExitCode(NativeHandle process) = 0;
+    // A modal error box with no owner window.
+    virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
+
+protected:
+    friend class UniqueHostHandle;
+    friend class ArgumentVector;
+    virtual void CloseHandle(NativeHandle handle) noexcept = 0;
+    virtual void ReleaseArguments(void* storage) noexcept = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,135 @@
+#include "host/win32_host_services.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "host/module_path.h"
+#include "settings/file_byte_stream.h"
+
+namespace velmora {
+namespace {
+
+static_assert(kCreateNoWindow == CREATE_NO_WINDOW);
+static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
+
+constexpr DWORD kEnvironmentBufferSize = 32768;
+
+}  // namespace
+
+bool Win32HostServices::AttachParentConsole() {
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        return false;
+    }
+    FILE* stream = nullptr;
+    static_cast<void>(::freopen_s(&stream, "CONOUT$", "w", stdout));
+    static_cast<void>(::freopen_s(&stream, "CONOUT$", "w", stderr));
+    return true;
+}
+
+std::optional<std::wstring> Win32HostServices::ModuleFileName() {
+    return QueryModulePath([](wchar_t* buffer, std::uint32_t capacity) {
+        return static_cast<std::uint32_t>(::GetModuleFileNameW(nullptr, buffer, capacity));
+    });
+}
+
+ArgumentVector Win32HostServices::CommandLineArguments() {
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (argv == nullptr) {
+        return {};
+    }
+    std::vector<std::wstring_view> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return ArgumentVector(*this, argv, std::move(arguments));
+}
+
+bool Win32HostServices::PathExists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Win32HostServices::SetDllSearchDirectory(const std::wstring& directory) {
+    static_cast<void>(::SetDllDirectoryW(directory.c_str()));
+}
+
+std::wstring Win32HostServices::ReadEnvironmentVariable(const std::wstring& name) {
+    std::vector<wchar_t> buffer(kEnvironmentBufferSize, L'\0');
+    static_cast<void>(::GetEnvironmentVariableW(name.c_str(), buffer.data(), kEnvironmentBufferSize));
+    return std::wstring(buffer.data());
+}
+
+void Win32HostServices::WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) {
+    static_cast<void>(::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr));
+}
+
+std::unique_ptr<ByteStream> Win32HostServices::OpenFileForReading(const std::wstring& path) {
+    return OpenFileByteStream(path);
+}
+
+UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.lpSecurityDescriptor = nullptr;
+    inheritable.bInheritHandle = TRUE;
+    HANDLE log = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    return UniqueHostHandle(*this, log);
+}
+
+NativeHandle Win32HostServices::StandardInput() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+
+ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& request) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (request.standardHandles) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = request.standardHandles->input;
+        startup.hStdOutput = request.standardHandles->output;
+        startup.hStdError = request.standardHandles->error;
+    }
+    // CreateProcessW may write into the command line, so it gets its own copy.
+    std::vector<wchar_t> commandLine(request.commandLine.begin(), request.commandLine.end());
+    commandLine.push_back(L'\0');
+
+    PROCESS_INFORMATION info{};
+    ProcessStartResult result;
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, request.inheritHandles ? TRUE : FALSE,
+                          request.creationFlags, nullptr, request.currentDirectory.c_str(), &startup, &info)) {
+        result.error = ::GetLastError();
+        return result;
+    }
+    result.started = true;
+    result.process = UniqueHostHandle(*this, info.hProcess);
+    result.thread = UniqueHostHandle(*this, info.hThread);
+    return result;
+}
+
+ExitCode Win32HostServices::WaitForExitCode(NativeHandle process) {
+    static_cast<void>(::WaitForSingleObject(process, INFINITE));
+    DWORD exitCode = 0;
+    static_cast<void>(::GetExitCodeProcess(process, &exitCode));
+    return exitCode;
+}
+
+void Win32HostServices::ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
+    static_cast<void>(::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR));
+}
+
+void Win32HostServices::CloseHandle(NativeHandle handle) noexcept { static_cast<void>(::CloseHandle(handle)); }
+
+void Win32HostServices::ReleaseArguments(void* storage) noexcept { static_cast<void>(::LocalFree(storage)); }
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+// HostServices on the Windows API.
+class Win32HostServices final : public HostServices {
+public:
+    bool AttachParentConsole() override;
+    std::optional<std::wstring> ModuleFileName() override;
+    ArgumentVector CommandLineArguments() override;
+    bool PathExists(const std::wstring& path) override;
+    void SetDllSearchDirectory(const std::wstring& directory) override;
+    std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
+    void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
+    std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
+    UniqueHostHandle CreateRunLog(const std::wstring& path) override;
+    NativeHandle StandardInput() override;
+    ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
+    ExitCode WaitForExitCode(NativeHandle process) override;
+    void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
+
+protected:
+    void CloseHandle(NativeHandle handle) noexcept override;
+    void ReleaseArguments(void* storage) noexcept override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+inline constexpr wchar_t kLauncherFailureText[] =
+    L"No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
+    L"esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH.";
+inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
+
+// Starts the graphical launcher beside the program, through pythonw and failing
+// that through python; true when one of the two started. Never waits for it.
+[[nodiscard]] bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory);
+
+// The whole run in Launcher mode: 0 when the launcher started, 1 after the error box.
+[[nodiscard]] ExitCode RunLauncherMode(HostServices& host, const std::wstring& executableDirectory,
+                                       ArgumentVector arguments);
+
+}  // namespace velmora

@@ -1,0 +1,107 @@
+#include "engine/engine_run.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_host_services.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeHostServices;
+using testing::ScriptedStart;
+
+const std::wstring kDir = L"C:\\Juegos\\Velmora";
+const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
+const std::wstring kLog = kDir + L"\\game_last_run.log";
+const std::wstring kCommandLine = L"\"" + kEngine + L"\" x";
+
+TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
+    for (const ExitCode code : {ExitCode{0}, ExitCode{1}, ExitCode{3}, ExitCode{3221225477U}}) {
+        FakeHostServices host;
+        host.exitCode = code;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), code);
+
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        const auto& start = host.processStarts[0];
+        EXPECT_EQ(start.commandLine, kCommandLine);
+        EXPECT_TRUE(start.inheritHandles);
+        EXPECT_EQ(start.creationFlags, kCreateNoWindow);
+        EXPECT_EQ(start.currentDirectory, kDir);
+        ASSERT_TRUE(start.standardHandles.has_value());
+        EXPECT_EQ(start.standardHandles->output, host.lastRunLog);
+        EXPECT_EQ(start.standardHandles->error, host.lastRunLog);
+        EXPECT_EQ(start.standardHandles->input, host.standardInputHandle);
+        EXPECT_TRUE(host.messageBoxes.empty());
+        EXPECT_TRUE(host.openHandles.empty());
+    }
+}
+
+TEST(RunEngine, ClosesItsLogAndThreadHandlesBeforeWaiting) {
+    FakeHostServices host;
+    static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
+    const std::vector<std::wstring> expected{
+        L"CreateRunLog " + kLog,  L"StandardInput",       L"StartProcess " + kCommandLine,
+        L"CloseHandle log",       L"CloseHandle thread",  L"WaitForExitCode process",
+        L"CloseHandle process",
+    };
+    EXPECT_EQ(host.calls, expected);
+}
+
+TEST(RunEngine, WithoutALogTheEngineStartsWithNoStandardHandles) {
+    FakeHostServices host;
+    host.runLogCreatable = false;
+    host.exitCode = 7;
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 7U);
+    ASSERT_EQ(host.processStarts.size(), 1U);
+    EXPECT_FALSE(host.processStarts[0].standardHandles.has_value());
+    EXPECT_TRUE(host.messageBoxes.empty());
+}
+
+TEST(RunEngine, AFailedStartShowsThePathAndTheErrorNumber) {
+    FakeHostServices host;
+    host.starts = {ScriptedStart{false, 5}};
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Error de inicio");
+    EXPECT_EQ(host.messageBoxes[0].text,
+              L"No se pudo iniciar el motor del juego en:\nC:\\Juegos\\Velmora\\bin\\olm_engine.exe\n\n"
+              L"Error de Windows: 5");
+    EXPECT_LT(host.IndexOfCall(L"CloseHandle log"), host.IndexOfCall(L"ShowErrorMessage"));
+    EXPECT_TRUE(host.openHandles.empty());
+}
+
+TEST(StartFailureText, PrintsTheErrorAsAnUnsignedNumber) {
+    EXPECT_EQ(StartFailureText(L"E", 4294967295U),
+              L"No se pudo iniciar el motor del juego en:\nE\n\nError de Windows: 4294967295");
+}
+
+TEST(RunEngineMode, NoEngineShowsTheMotorBoxAndChangesNothing) {
+    FakeHostServices host;
+    host.arguments = std::vector<std::wstring>{L"Velmora.exe", L"--play"};
+    EXPECT_EQ(RunEngineMode(host, kDir, {}, host.CommandLineArguments()), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
+    EXPECT_EQ(host.messageBoxes[0].text, L"No se encontro bin\\olm_engine.exe ni olm.exe.");
+    EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());
+    EXPECT_TRUE(host.processStarts.empty());
+    EXPECT_EQ(host.argumentReleases, 1);
+}
+
+TEST(RunEngineMode, ReleasesTheArgumentsAfterBuildingTheCommandLineAndBeforeTheLog) {
+    FakeHostServices host;
+    host.existingPaths = {kEngine};
+    host.arguments = std::vector<std::wstring>{L"Velmora.exe", L"--play", L"-w"};
+    host.exitCode = 3;
+    EXPECT_EQ(RunEngineMode(host, kDir, {L"-w"}, host.CommandLineArguments()), 3U);
+    EXPECT_EQ(host.argumentReleases, 1);
+    EXPECT_LT(host.IndexOfCall(L"WriteEnvironmentVariable VK_LOADER"), host.IndexOfCall(L"ReleaseArguments"));
+    EXPECT_LT(host.IndexOfCall(L"ReleaseArguments"), host.IndexOfCall(L"CreateRunLog"));
+    ASSERT_EQ(host.processStarts.size(), 1U);
+    EXPECT_EQ(host.processStarts[0].commandLine,
+              L"\"C:\\Juegos\\Velmora\\bin\\olm_engine.exe\" \"C:\\Juegos\\Velmora\\out\\olm_test\\boot-linked.bin\" "
+              L"--app0 \"C:\\Juegos\\Velmora\\WKZD58301\" \"-w\"");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,168 @@
+#include "fake_host_services.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora::testing {
+namespace {
+
+struct ArgumentStorage {
+    std::vector<std::wstring> arguments;
+};
+
+std::wstring HandleText(NativeHandle handle) {
+    return std::to_wstring(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+}  // namespace
+
+std::size_t MemoryByteStream::Read(char* buffer, std::size_t capacity) {
+    const auto count = std::min({capacity, pieceSize_, bytes_.size() - position_});
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+}
+
+std::vector<std::wstring> FakeHostServices::CallsStartingWith(const std::wstring& prefix) const {
+    std::vector<std::wstring> found;
+    for (const auto& call : calls) {
+        if (call.rfind(prefix, 0) == 0) {
+            found.push_back(call);
+        }
+    }
+    return found;
+}
+
+std::size_t FakeHostServices::IndexOfCall(const std::wstring& prefix) const {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rfind(prefix, 0) == 0) {
+            return i;
+        }
+    }
+    return calls.size();
+}
+
+void FakeHostServices::AddFile(const std::wstring& path, std::string bytes) {
+    files[path] = std::move(bytes);
+    existingPaths.insert(path);
+}
+
+NativeHandle FakeHostServices::NewHandle(const std::wstring& what) {
+    auto* handle = reinterpret_cast<NativeHandle>(nextHandle_++);
+    openHandles.insert(handle);
+    handleNames_[handle] = what;
+    return handle;
+}
+
+bool FakeHostServices::AttachParentConsole() {
+    calls.emplace_back(L"AttachParentConsole");
+    return parentConsole;
+}
+
+std::optional<std::wstring> FakeHostServices::ModuleFileName() {
+    calls.emplace_back(L"ModuleFileName");
+    return modulePath;
+}
+
+ArgumentVector FakeHostServices::CommandLineArguments() {
+    calls.emplace_back(L"CommandLineArguments");
+    if (!arguments) {
+        return {};
+    }
+    auto storage = std::make_unique<ArgumentStorage>(ArgumentStorage{*arguments});
+    std::vector<std::wstring_view> views(storage->arguments.begin(), storage->arguments.end());
+    return ArgumentVector(*this, storage.release(), std::move(views));
+}
+
+bool FakeHostServices::PathExists(const std::wstring& path) {
+    calls.push_back(L"PathExists " + path);
+    return existingPaths.count(path) != 0;
+}
+
+void FakeHostServices::SetDllSearchDirectory(const std::wstring& directory) {
+    calls.push_back(L"SetDllSearchDirectory " + directory);
+}
+
+std::wstring FakeHostServices::ReadEnvironmentVariable(const std::wstring& name) {
+    calls.push_back(L"ReadEnvironmentVariable " + name);
+    const auto found = environment.find(name);
+    return found == environment.end() ? std::wstring() : found->second;
+}
+
+void FakeHostServices::WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) {
+    if (value) {
+        calls.push_back(L"WriteEnvironmentVariable " + name + L"=" + *value);
+        environment[name] = *value;
+    } else {
+        calls.push_back(L"WriteEnvironmentVariable " + name + L" removed");
+        environment.erase(name);
+    }
+}
+
+std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstring& path) {
+    calls.push_back(L"OpenFileForReading " + path);
+    const auto found = files.find(path);
+    if (found == files.end()) {
+        return nullptr;
+    }
+    ++filesOpened;
+    return std::make_unique<MemoryByteStream>(found->second, 4096);
+}
+
+UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
+    calls.push_back(L"CreateRunLog " + path);
+    if (!runLogCreatable) {
+        return {};
+    }
+    lastRunLog = NewHandle(L"log");
+    return UniqueHostHandle(*this, lastRunLog);
+}
+
+NativeHandle FakeHostServices::StandardInput() {
+    calls.emplace_back(L"StandardInput");
+    return standardInputHandle;
+}
+
+ProcessStartResult FakeHostServices::StartProcess(const ProcessStartRequest& request) {
+    calls.push_back(L"StartProcess " + request.commandLine);
+    processStarts.push_back(request);
+    ScriptedStart scripted;
+    if (!starts.empty()) {
+        scripted = starts.front();
+        starts.pop_front();
+    }
+    ProcessStartResult result;
+    if (!scripted.succeeds) {
+        result.error = scripted.error;
+        return result;
+    }
+    result.started = true;
+    result.process = UniqueHostHandle(*this, NewHandle(L"process"));
+    result.thread = UniqueHostHandle(*this, NewHandle(L"thread"));
+    return result;
+}
+
+ExitCode FakeHostServices::WaitForExitCode(NativeHandle process) {
+    calls.push_back(L"WaitForExitCode " + handleNames_[process]);
+    return exitCode;
+}
+
+void FakeHostServices::ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
+    calls.push_back(L"ShowErrorMessage " + caption);
+    messageBoxes.push_back({text, caption});
+}
+
+void FakeHostServices::CloseHandle(NativeHandle handle) noexcept {
+    const auto name = handleNames_.count(handle) != 0 ? handleNames_[handle] : HandleText(handle);
+    calls.push_back(L"CloseHandle " + name);
+    openHandles.erase(handle);
+    closedHandles.push_back(handle);
+}
+
+void FakeHostServices::ReleaseArguments(void* storage) noexcept {
+    calls.emplace_back(L"ReleaseArguments");
+    ++argumentReleases;
+    delete static_cast<ArgumentStorage*>(storage);
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,94 @@
+#pragma once
+
+// A HostServices that answers from a script and records every call, in order.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+
+namespace velmora::testing {
+
+struct MessageBoxCall {
+    std::wstring text;
+    std::wstring caption;
+};
+
+struct ScriptedStart {
+    bool succeeds = true;
+    std::uint32_t error = 0;
+};
+
+class FakeHostServices final : public HostServices {
+public:
+    // --- the script ---
+    bool parentConsole = false;
+    std::optional<std::wstring> modulePath = L"C:\\Games\\Velmora\\Velmora.exe";
+    std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
+    std::set<std::wstring> existingPaths;
+    std::map<std::wstring, std::string> files;  // readable files and their bytes
+    std::map<std::wstring, std::wstring> environment;
+    bool runLogCreatable = true;
+    std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds
+    ExitCode exitCode = 0;
+
+    // --- what was done ---
+    std::vector<std::wstring> calls;
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<ProcessStartRequest> processStarts;
+    int argumentReleases = 0;
+    int filesOpened = 0;
+    std::set<NativeHandle> openHandles;
+    std::vector<NativeHandle> closedHandles;
+    NativeHandle lastRunLog = nullptr;
+    NativeHandle standardInputHandle = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
+
+    // Calls whose record starts with `prefix`, in order.
+    [[nodiscard]] std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix) const;
+    [[nodiscard]] std::size_t IndexOfCall(const std::wstring& prefix) const;  // calls.size() when absent
+    void AddFile(const std::wstring& path, std::string bytes);
+
+    bool AttachParentConsole() override;
+    std::optional<std::wstring> ModuleFileName() override;
+    ArgumentVector CommandLineArguments() override;
+    bool PathExists(const std::wstring& path) override;
+    void SetDllSearchDirectory(const std::wstring& directory) override;
+    std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
+    void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
+    std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
+    UniqueHostHandle CreateRunLog(const std::wstring& path) override;
+    NativeHandle StandardInput() override;
+    ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
+    ExitCode WaitForExitCode(NativeHandle process) override;
+    void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
+
+protected:
+    void CloseHandle(NativeHandle handle) noexcept override;
+    void ReleaseArguments(void* storage) noexcept override;
+
+private:
+    NativeHandle NewHandle(const std::wstring& what);
+    std::uintptr_t nextHandle_ = 0x100;
+    std::map<NativeHandle, std::wstring> handleNames_;
+};
+
+// Reads bytes from memory in small pieces, so block boundaries get exercised.
+class MemoryByteStream final : public ByteStream {
+public:
+    explicit MemoryByteStream(std::string bytes, std::size_t pieceSize = 7)
+        : bytes_(std::move(bytes)), pieceSize_(pieceSize) {}
+    std::size_t Read(char* buffer, std::size_t capacity) override;
+
+private:
+    std::string bytes_;
+    std::size_t pieceSize_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace velmora::testing
