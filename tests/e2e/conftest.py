@@ -1,0 +1,35 @@
+import itertools
+import os
+from pathlib import Path
+
+import pytest
+
+from wine_session import Installation, WineSession
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD_DIR = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
+
+_counter = itertools.count()
+
+
+@pytest.fixture(scope="session")
+def wine():
+    session = WineSession(BUILD_DIR)
+    try:
+        session.start()
+        yield session
+    finally:
+        session.stop()
+
+
+@pytest.fixture
+def make_install(wine):
+    """make_install(name=None) lays out a fresh installation folder; `name` may hold spaces or non-ASCII."""
+
+    def make(name: str | None = None) -> Installation:
+        folder = wine.work / f"i{next(_counter)}"
+        if name:
+            folder = folder / name
+        return Installation(wine, folder)
+
+    return make

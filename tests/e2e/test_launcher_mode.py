@@ -1,0 +1,118 @@
+"""Launcher mode of the real Velmora.exe: which script it starts, how, and when it gives up."""
+
+import pytest
+
+from wine_session import environment_of, lookup
+
+LAUNCHER_TEXT = (
+    "No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
+    "esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH."
+)
+MB_ICONERROR = 0x10
+CREATE_NO_WINDOW = 0x08000000
+
+
+def launcher_install(make_install, name=None, pythonw=True, python=True):
+    install = make_install(name)
+    install.add_launcher_scripts()
+    if pythonw:
+        install.add_probe("pythonw.exe")
+    if python:
+        install.add_probe("python.exe")
+    return install
+
+
+def assert_started_pythonw(install, result):
+    assert result.exit_code == 0
+    assert result.message_boxes == []
+    [start] = result.process_starts
+    assert start["command_line"] == f'pythonw "{install.win}\\olm_launcher.pyw"'
+    assert (start["inherit"], start["flags"], start["environment"]) == (0, 0, 0)
+    assert start["cwd"] == install.win
+    [record] = install.wait_for_records("pythonw.exe")
+    assert record["module"] == f"{install.win}\\pythonw.exe"
+    assert record["commandLine"] == f'pythonw "{install.win}\\olm_launcher.pyw"'
+    assert record["argv"] == ["pythonw", f"{install.win}\\olm_launcher.pyw"]
+    assert record["cwd"] == install.win
+    assert install.records("python.exe") == []
+
+
+def test_no_arguments_start_the_windowless_script_through_pythonw(make_install):
+    install = launcher_install(make_install)
+    result = install.run()
+    assert_started_pythonw(install, result)
+    assert result.environment_changes == [] and result.dll_directories == []
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    ["-l", "--gui", "--launcher", "-p --gui", "x -l y", "--play C:\\game.bin --launcher", '"" -p -l'],
+)
+def test_a_launcher_option_anywhere_wins(make_install, arguments):
+    install = launcher_install(make_install)
+    install.add_probe("bin/olm_engine.exe")
+    assert_started_pythonw(install, install.run(arguments))
+    assert install.records("bin/olm_engine.exe") == []
+
+
+@pytest.mark.parametrize("arguments", ["-P", "--GUI", "--gui=1", "-lp", "--Launcher"])
+def test_near_misses_are_not_launcher_options(make_install, arguments):
+    install = launcher_install(make_install)
+    install.add_probe("bin/olm_engine.exe")
+    result = install.run(arguments)
+    assert result.exit_code == 0
+    assert install.records("pythonw.exe") == []
+    [record] = install.records("bin/olm_engine.exe")
+    # Starting with "-", they take the default form: boot image, --app0, root, then the argument.
+    assert record["argv"][2:] == ["--app0", f"{install.win}\\WKZD58301", arguments]
+
+
+@pytest.mark.parametrize("missing", ["olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"])
+def test_a_missing_script_shows_the_launcher_box_and_starts_nothing(make_install, missing):
+    install = launcher_install(make_install)
+    (install.folder / missing).unlink()
+    result = install.run()
+    assert result.exit_code == 1
+    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+    assert result.boxes_dismissed == 1
+    assert result.process_starts == []
+    assert install.records("pythonw.exe") == [] and install.records("python.exe") == []
+
+
+def test_without_pythonw_the_console_script_starts_through_python_without_a_window(make_install):
+    install = launcher_install(make_install, pythonw=False)
+    result = install.run()
+    assert result.exit_code == 0
+    assert result.message_boxes == []
+    first, second = result.process_starts
+    assert first["command_line"] == f'pythonw "{install.win}\\olm_launcher.pyw"'
+    assert second["command_line"] == f'python "{install.win}\\olm_launcher.py"'
+    assert (second["inherit"], second["flags"]) == (0, CREATE_NO_WINDOW)
+    assert second["cwd"] == install.win
+    [record] = install.wait_for_records("python.exe")
+    assert record["argv"] == ["python", f"{install.win}\\olm_launcher.py"]
+    assert record["cwd"] == install.win
+
+
+def test_without_any_python_the_launcher_box_shows(make_install):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    result = install.run()
+    assert result.exit_code == 1
+    assert len(result.process_starts) == 2
+    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+
+
+@pytest.mark.parametrize("name", ["Mis Juegos", "Compañía Ñandú ü"])
+def test_installation_folders_with_spaces_and_non_ascii_characters(make_install, name):
+    install = launcher_install(make_install, name)
+    assert_started_pythonw(install, install.run())
+
+
+def test_the_launcher_inherits_the_environment_unchanged(make_install):
+    install = launcher_install(make_install)
+    result = install.run(set_env={"KEST_FULLSCREEN": "1", "PATH": "C:\\windows\\system32;C:\\Tools"})
+    assert result.exit_code == 0
+    env = environment_of(install.wait_for_records("pythonw.exe")[0])
+    assert lookup(env, "KEST_FULLSCREEN") == "1"
+    assert lookup(env, "PATH") == "C:\\windows\\system32;C:\\Tools"
+    assert lookup(env, "KEST_CONFIG") is None

@@ -1,0 +1,404 @@
+"""Drives the real Velmora.exe under Wine: one prefix, one persistent wineserver
+and one Xvfb display per test session.
+
+How the tests observe the program:
+- exit codes: a tiny Windows starter (runner.exe) starts Velmora.exe with an
+  exact command line and environment and writes the full 32-bit exit code;
+- Windows calls: relay tracing limited to calls made from Velmora.exe gives the
+  exact arguments of MessageBoxW, CreateProcessW, SetEnvironmentVariableW and
+  SetDllDirectoryW;
+- message boxes are dismissed with xdotool as they appear;
+- started programs: the stand-in probe.exe records its own start.
+
+Every wait is bounded; a hang fails the test with a message instead of hanging.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+RELAY_FUNCTIONS = [
+    "user32.MessageBoxW",
+    "kernel32.CreateProcessW",
+    "kernelbase.CreateProcessW",
+    "kernel32.SetEnvironmentVariableW",
+    "kernelbase.SetEnvironmentVariableW",
+    "kernel32.SetDllDirectoryW",
+    "kernelbase.SetDllDirectoryW",
+]
+
+RUN_TIMEOUT_SECONDS = 60
+RECORD_TIMEOUT_SECONDS = 15
+
+
+class HarnessError(RuntimeError):
+    """The test harness itself failed (Wine, Xvfb, a hung box): not a finding about the program."""
+
+
+def windows_path(path: Path | str) -> str:
+    """Unix /tmp/x is Z:\\tmp\\x inside Wine."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+@dataclasses.dataclass
+class Call:
+    function: str
+    args: list  # each an int, a str (from L"...") or None for a null string pointer
+
+    def int_arg(self, index: int, bits: int = 32) -> int:
+        value = self.args[index]
+        return value & ((1 << bits) - 1) if isinstance(value, int) else 0
+
+
+@dataclasses.dataclass
+class RunResult:
+    exit_code: int
+    calls: list
+    stderr: str
+    boxes_dismissed: int
+
+    def called(self, function: str) -> list:
+        return [c for c in self.calls if c.function.lower().endswith("." + function.lower())]
+
+    @property
+    def message_boxes(self) -> list:
+        """(text, caption, flags) of every MessageBoxW call."""
+        return [(c.args[1], c.args[2], c.int_arg(3)) for c in self.called("MessageBoxW")]
+
+    @property
+    def process_starts(self) -> list:
+        """Every CreateProcessW call as a dict."""
+        starts = []
+        for c in self.called("CreateProcessW"):
+            starts.append(
+                {
+                    "application": c.args[0],
+                    "command_line": c.args[1],
+                    "inherit": c.int_arg(4),
+                    "flags": c.int_arg(5),
+                    "environment": c.int_arg(6, 64),
+                    "cwd": c.args[7],
+                }
+            )
+        return starts
+
+    @property
+    def environment_changes(self) -> list:
+        """(name, value or None) of every SetEnvironmentVariableW call, in order."""
+        return [(c.args[0], c.args[1] if isinstance(c.args[1], str) else None) for c in self.called("SetEnvironmentVariableW")]
+
+    @property
+    def dll_directories(self) -> list:
+        return [c.args[0] for c in self.called("SetDllDirectoryW")]
+
+
+_CALL_LINE = re.compile(r"^[0-9a-f]+:Call ([\w.]+)\((.*)\) ret=[0-9a-f]+$")
+
+
+def _parse_wide_string(text: str, start: int) -> tuple[str, int]:
+    """Decodes Wine's L"..." debug string starting at text[start] == 'L'."""
+    assert text[start : start + 2] == 'L"'
+    i = start + 2
+    out = []
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            if text[i + 1 : i + 4] == "...":
+                raise HarnessError("relay trace cut a string short: " + "".join(out)[:80])
+            return "".join(out), i + 1
+        if c == "\\":
+            nxt = text[i + 1]
+            simple = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
+            if nxt in simple:
+                out.append(simple[nxt])
+                i += 2
+                continue
+            if nxt == "x":
+                out.append(chr(int(text[i + 2 : i + 4], 16)))
+                i += 4
+                continue
+            out.append(chr(int(text[i + 1 : i + 5], 16)))
+            i += 5
+            continue
+        out.append(c)
+        i += 1
+    raise HarnessError("unterminated string in relay trace")
+
+
+def parse_relay_calls(stderr: str) -> list:
+    calls = []
+    for line in stderr.splitlines():
+        match = _CALL_LINE.match(line)
+        if not match:
+            continue
+        body = match.group(2)
+        args = []
+        i = 0
+        while i < len(body):
+            number = re.match(r"[0-9a-f]+", body[i:])
+            if not number:
+                raise HarnessError("cannot read relay line: " + line)
+            value = int(number.group(0), 16)
+            i += number.end()
+            if body[i : i + 3] == ' L"':
+                string, i = _parse_wide_string(body, i + 1)
+                args.append(string)
+            else:
+                args.append(value)
+            if i < len(body):
+                if body[i] != ",":
+                    raise HarnessError("cannot read relay line: " + line)
+                i += 1
+        calls.append(Call(match.group(1), args))
+    return calls
+
+
+class WineSession:
+    def __init__(self, build_dir: Path):
+        self.build_dir = Path(build_dir)
+        self.velmora = self.build_dir / "Velmora.exe"
+        self.probes = self.build_dir / "tests" / "probes"
+        for program in (self.velmora, self.probes / "probe.exe", self.probes / "runner.exe"):
+            if not program.exists():
+                raise HarnessError(f"{program} is missing: build the windows preset first")
+        self.work = Path(tempfile.mkdtemp(prefix="vm-e2e-", dir="/tmp"))
+        self.prefix = self.work / "prefix"
+        self.env = dict(os.environ)
+        self.env.update(
+            {
+                "WINEPREFIX": str(self.prefix),
+                "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                "WINEDEBUG": "-all",
+                "WINEARCH": "win64",
+            }
+        )
+        self.xvfb = None
+        self.runs = 0
+
+    # --- set-up and tear-down -------------------------------------------------
+
+    def start(self) -> None:
+        self._start_display()
+        self._wine(["wineboot", "-i"], timeout=180)
+        # One persistent server: every later start takes a fraction of a second.
+        subprocess.Popen(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=30)
+        key = r"HKCU\Software\Wine\Debug"
+        self._wine(["wine", "reg", "delete", key, "/v", "RelayFromExclude", "/f"], check=False)
+        self._wine(["wine", "reg", "add", key, "/v", "RelayFromInclude", "/t", "REG_SZ", "/d", "Velmora.exe", "/f"])
+        self._wine(["wine", "reg", "add", key, "/v", "RelayInclude", "/t", "REG_SZ", "/d",
+                    ";".join(RELAY_FUNCTIONS), "/f"])
+        (self.work / "cwd").mkdir()
+
+    def stop(self) -> None:
+        try:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def _start_display(self) -> None:
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        deadline = time.monotonic() + 30
+        number = b""
+        os.set_blocking(read_end, False)
+        while time.monotonic() < deadline and not number.endswith(b"\n"):
+            try:
+                chunk = os.read(read_end, 16)
+            except BlockingIOError:
+                time.sleep(0.05)
+                continue
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise HarnessError("Xvfb did not report a display within 30 s")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def _wine(self, command: list, timeout: int = 60, check: bool = True) -> None:
+        log = self.work / "setup.log"
+        with open(log, "ab") as output:
+            try:
+                result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=output,
+                                        stderr=output, timeout=timeout)
+            except subprocess.TimeoutExpired as error:
+                raise HarnessError(f"{' '.join(command)} did not finish within {timeout} s") from error
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(command)} failed with {result.returncode}: see {log}")
+
+    # --- running the program ----------------------------------------------------
+
+    def run(self, program: Path, arguments: str = "", *, set_env: dict | None = None,
+            unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None) -> RunResult:
+        """Starts `program` with the raw argument text `arguments` after its quoted path."""
+        self.runs += 1
+        run_dir = self.work / f"run{self.runs}"
+        run_dir.mkdir()
+        command_line = (argv0 if argv0 is not None else f'"{windows_path(program)}"')
+        if arguments:
+            command_line += " " + arguments
+        lines = [
+            f"app={windows_path(program)}",
+            f"cmdline={command_line}",
+            f"cwd={windows_path(cwd or self.work / 'cwd')}",
+            f"result={windows_path(run_dir / 'exit-code')}",
+        ]
+        lines += [f"set={name}={value}" for name, value in (set_env or {}).items()]
+        lines += [f"unset={name}" for name in (unset_env or [])]
+        (run_dir / "spec").write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+        env = dict(self.env, WINEDEBUG="+relay")
+        stderr_path = run_dir / "stderr"
+        with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
+            process = subprocess.Popen(
+                ["wine", str(self.probes / "runner.exe"), windows_path(run_dir / "spec")],
+                env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True,
+            )
+            dismisser = _BoxDismisser(self.env)
+            dismisser.start()
+            try:
+                process.wait(timeout=RUN_TIMEOUT_SECONDS)
+            except subprocess.TimeoutExpired as error:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(timeout=10)
+                raise HarnessError(f"the program did not end within {RUN_TIMEOUT_SECONDS} s "
+                                   f"(a box nobody could dismiss?): {run_dir}") from error
+            finally:
+                dismisser.stop()
+        stderr = stderr_path.read_text(encoding="utf-8", errors="replace")
+        result_text = (run_dir / "exit-code").read_text() if (run_dir / "exit-code").exists() else ""
+        if not result_text.isdigit():
+            raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}): {run_dir}")
+        return RunResult(int(result_text), parse_relay_calls(stderr), stderr, dismisser.dismissed)
+
+
+class _BoxDismisser(threading.Thread):
+    """Presses Return on every window whose title starts with "Velmora" until stopped."""
+
+    def __init__(self, env: dict):
+        super().__init__(daemon=True)
+        self.env = env
+        self.dismissed = 0
+        self._stopping = threading.Event()
+
+    def stop(self) -> None:
+        self._stopping.set()
+        self.join(timeout=30)
+
+    def run(self) -> None:
+        pressed: dict = {}
+        while not self._stopping.wait(0.1):
+            try:
+                found = subprocess.run(["xdotool", "search", "--name", "^Velmora"], env=self.env,
+                                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=5)
+            except subprocess.TimeoutExpired:
+                continue
+            for window in found.stdout.split():
+                # A box gets its key again only if it is still there a second later.
+                if time.monotonic() - pressed.get(window, 0) < 1.0:
+                    continue
+                if window not in pressed:
+                    self.dismissed += 1
+                pressed[window] = time.monotonic()
+                try:
+                    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=self.env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=5)
+                except subprocess.TimeoutExpired:
+                    pass
+
+
+class Installation:
+    """A folder laid out as an installation of the game, with stand-ins."""
+
+    LAUNCHER_SCRIPTS = ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py")
+
+    def __init__(self, session: WineSession, folder: Path):
+        self.session = session
+        self.folder = folder
+        folder.mkdir(parents=True)
+        shutil.copy(session.velmora, folder / "Velmora.exe")
+
+    @property
+    def win(self) -> str:
+        return windows_path(self.folder)
+
+    @property
+    def exe(self) -> Path:
+        return self.folder / "Velmora.exe"
+
+    def add_probe(self, relative: str, exit_code: int | None = None) -> Path:
+        target = self.folder / relative
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(self.session.probes / "probe.exe", target)
+        if exit_code is not None:
+            Path(str(target) + ".exitcode").write_text(str(exit_code))
+        return target
+
+    def add_launcher_scripts(self, *names: str) -> None:
+        for name in names or self.LAUNCHER_SCRIPTS:
+            (self.folder / name).write_text("# stand-in\n")
+
+    def write_settings(self, content: bytes) -> None:
+        (self.folder / "olm.ini").write_bytes(content)
+
+    def records(self, relative: str) -> list:
+        path = Path(str(self.folder / relative) + ".jsonl")
+        if not path.exists():
+            return []
+        return [json.loads(line) for line in path.read_text(encoding="utf-8").splitlines() if line.strip()]
+
+    def wait_for_records(self, relative: str, count: int = 1) -> list:
+        """For programs started without waiting: their record may come after the program ended."""
+        deadline = time.monotonic() + RECORD_TIMEOUT_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                records = self.records(relative)
+            except json.JSONDecodeError:
+                records = []
+            if len(records) >= count:
+                return records
+            time.sleep(0.05)
+        raise HarnessError(f"{relative} left no record within {RECORD_TIMEOUT_SECONDS} s")
+
+    def run(self, arguments: str = "", **kwargs) -> RunResult:
+        return self.session.run(self.exe, arguments, **kwargs)
+
+
+def environment_of(record: dict) -> dict:
+    """The environment block of a probe record as a dict (names as written)."""
+    env = {}
+    for entry in record["env"]:
+        name, _, value = entry[1:].partition("=") if entry.startswith("=") else entry.partition("=")
+        env[("=" + name) if entry.startswith("=") else name] = value
+    return env
+
+
+def lookup(env: dict, name: str):
+    """Windows variable names are case-insensitive."""
+    for key, value in env.items():
+        if key.upper() == name.upper():
+            return value
+    return None

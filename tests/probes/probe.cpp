@@ -1,0 +1,105 @@
+// Records how it was started, one JSON line appended to "<its own path>.jsonl":
+// module path, raw command line, argv, current folder, whole environment and
+// its standard handles. Then writes a line to each of its standard output and
+// standard error and exits with the code in "<its own path>.exitcode", if any.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "wide_text.h"
+
+namespace {
+
+std::wstring ModulePath() {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return std::wstring(buffer.data(), length);
+}
+
+std::wstring CurrentDirectory() {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    return std::wstring(buffer.data(), length);
+}
+
+std::string ArgvJson() {
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::string out = "[";
+    for (int i = 0; argv != nullptr && i < count; ++i) {
+        out += (i ? "," : "") + JsonString(argv[i]);
+    }
+    ::LocalFree(argv);
+    return out + "]";
+}
+
+std::string EnvironmentJson() {
+    wchar_t* block = ::GetEnvironmentStringsW();
+    std::string out = "[";
+    bool first = true;
+    for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) {
+        out += (first ? "" : ",") + JsonString(entry);
+        first = false;
+    }
+    ::FreeEnvironmentStringsW(block);
+    return out + "]";
+}
+
+bool IsUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+std::string FileIdentity(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsUsable(handle) || !::GetFileInformationByHandle(handle, &info)) {
+        return "null";
+    }
+    return "\"" + std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+           std::to_string(info.nFileIndexLow) + "\"";
+}
+
+void WriteTo(HANDLE handle, const std::string& text) {
+    DWORD written = 0;
+    if (IsUsable(handle)) {
+        ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+}
+
+UINT ExitCodeFrom(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    char text[32] = {};
+    DWORD read = 0;
+    ::ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    ::CloseHandle(file);
+    return static_cast<UINT>(std::strtoul(text, nullptr, 10));
+}
+
+}  // namespace
+
+int wmain() {
+    const std::wstring self = ModulePath();
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+
+    std::string record = "{\"module\":" + JsonString(self) + ",\"commandLine\":" + JsonString(::GetCommandLineW()) +
+                         ",\"argv\":" + ArgvJson() + ",\"cwd\":" + JsonString(CurrentDirectory()) +
+                         ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") +
+                         ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
+                         ",\"env\":" + EnvironmentJson() + "}\n";
+
+    const std::wstring recordPath = self + L".jsonl";
+    HANDLE file = ::CreateFileW(recordPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    WriteTo(file, record);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+
+    WriteTo(out, "probe: standard output\r\n");
+    WriteTo(err, "probe: standard error\r\n");
+    return static_cast<int>(ExitCodeFrom(self + L".exitcode"));
+}

@@ -1,0 +1,86 @@
+// Starts a program exactly as a test describes it and reports its full 32-bit
+// exit code, which `wine` itself would cut to 8 bits.
+//
+//   runner.exe SPEC
+//
+// SPEC is a UTF-8 file of lines "key=value":
+//   app=PATH          the program to start (lpApplicationName)
+//   cmdline=TEXT      its exact command line
+//   cwd=PATH          its current folder
+//   set=NAME=VALUE    an environment variable it inherits
+//   unset=NAME        a variable it does not inherit
+//   result=PATH       where the exit code is written, in decimal
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "wide_text.h"
+
+namespace {
+
+std::string ReadAll(const wchar_t* path) {
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char block[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::string& text) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) return 100;
+    const std::string spec = ReadAll(argv[1]);
+    std::wstring app, commandLine, cwd, result;
+    std::size_t start = 0;
+    while (start < spec.size()) {
+        auto end = spec.find('\n', start);
+        if (end == std::string::npos) end = spec.size();
+        const std::wstring line = WideOf(std::string_view(spec).substr(start, end - start));
+        start = end + 1;
+        const auto equals = line.find(L'=');
+        if (equals == std::wstring::npos) continue;
+        const std::wstring key = line.substr(0, equals);
+        const std::wstring value = line.substr(equals + 1);
+        if (key == L"app") app = value;
+        else if (key == L"cmdline") commandLine = value;
+        else if (key == L"cwd") cwd = value;
+        else if (key == L"result") result = value;
+        else if (key == L"unset") ::SetEnvironmentVariableW(value.c_str(), nullptr);
+        else if (key == L"set") {
+            const auto inner = value.find(L'=');
+            ::SetEnvironmentVariableW(value.substr(0, inner).c_str(), value.substr(inner + 1).c_str());
+        }
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+    writable.push_back(L'\0');
+    if (!::CreateProcessW(app.empty() ? nullptr : app.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          cwd.empty() ? nullptr : cwd.c_str(), &startup, &info)) {
+        WriteAll(result, "start failed " + std::to_string(::GetLastError()));
+        return 101;
+    }
+    ::CloseHandle(info.hThread);
+    ::WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(info.hProcess, &code);
+    ::CloseHandle(info.hProcess);
+    WriteAll(result, std::to_string(code));
+    return 0;
+}
