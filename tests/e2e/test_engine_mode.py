@@ -1,0 +1,224 @@
+"""Engine mode of the real Velmora.exe: engine location, environment, command line, run log, exit code."""
+
+from pathlib import Path
+
+import pytest
+
+from wine_session import environment_of, lookup
+
+MB_ICONERROR = 0x10
+CREATE_NO_WINDOW = 0x08000000
+ROOT = Path(__file__).resolve().parents[2]
+
+PLAN_ORDER = [
+    "PATH", "KEST_CONFIG", "KEST_UPSCALER", "KEST_FSR1", "KEST_RCAS", "KEST_ANISOTROPY", "KEST_FRAMES_AHEAD",
+    "KEST_ASYNC_SHADERS", "KEST_FPS_LIMIT", "KEST_VBLANK_HZ", "KEST_ENGINE_FPS", "KEST_GPU_USER_DIR",
+    "KEST_FULLSCREEN", "KEST_RENDER_RES", "KEST_INTERNAL_WIDTH", "KEST_INTERNAL_HEIGHT", "KEST_VK_RECORD_THREAD",
+    "KEST_PRESENT_THREAD", "KEST_DRAW_PIPE", "KEST_PREP_WORKERS", "__GL_THREADED_OPTIMIZATIONS",
+    "DISABLE_LAYER_AMD_SWITCHABLE_GRAPHICS_1", "VK_LOADER_DISABLE_INST_EXT_FILTER",
+]
+
+
+def engine_install(make_install, name=None, engine="bin/olm_engine.exe", exit_code=None):
+    install = make_install(name)
+    if engine:
+        install.add_probe(engine, exit_code)
+    return install
+
+
+def run_engine(install, arguments="--play", engine="bin/olm_engine.exe", **kwargs):
+    result = install.run(arguments, **kwargs)
+    assert result.message_boxes == []
+    [record] = install.records(engine)
+    return result, record
+
+
+def default_form(install, engine="bin\\olm_engine.exe"):
+    d = install.win
+    return f'"{d}\\{engine}" "{d}\\out\\olm_test\\boot-linked.bin" --app0 "{d}\\WKZD58301"'
+
+
+# (arguments given to Velmora.exe, what follows the quoted engine path, the engine's argv after element 0)
+COMMAND_LINES = [
+    pytest.param("--play", "{default}", ["{boot}", "--app0", "{root}"], id="no arguments"),
+    pytest.param('-p ""', '{default} ""', ["{boot}", "--app0", "{root}", ""], id="empty first element"),
+    pytest.param("-p --app0 X", '{default} "--app0" "X"', ["{boot}", "--app0", "{root}", "--app0", "X"],
+                 id="option first"),
+    pytest.param("--play C:\\game.bin", " C:\\game.bin", ["C:\\game.bin"], id="path without spaces"),
+    pytest.param('-p "D:\\mis juegos\\game.bin" --fast', ' "D:\\mis juegos\\game.bin" --fast',
+                 ["D:\\mis juegos\\game.bin", "--fast"], id="spaces then no spaces"),
+    pytest.param('-p -x "C:\\saves\\\\"', '{default} "-x" "C:\\saves\\\\"',
+                 ["{boot}", "--app0", "{root}", "-x", "C:\\saves\\"], id="trailing backslash, default form"),
+    pytest.param('-p "C:\\mis saves\\\\" y', ' "C:\\mis saves\\\\" y', ["C:\\mis saves\\", "y"],
+                 id="trailing backslash, replacement form"),
+    pytest.param('-p "say \\"hi\\"" z', ' "say \\"hi\\"" z', ['say "hi"', "z"], id="embedded quotation marks"),
+    pytest.param('-p game.bin "" "a\tb"', ' game.bin "" "a\tb"', ["game.bin", "", "a\tb"], id="empty and tab"),
+    pytest.param("-p ñandú.bin -x", " ñandú.bin -x", ["ñandú.bin", "-x"], id="non-ASCII, replacement form"),
+    pytest.param("-p -x Ünïcödé", '{default} "-x" "Ünïcödé"', ["{boot}", "--app0", "{root}", "-x", "Ünïcödé"],
+                 id="non-ASCII, default form"),
+]
+
+
+@pytest.mark.parametrize("arguments, tail, argv", COMMAND_LINES)
+def test_engine_command_line(make_install, arguments, tail, argv):
+    install = engine_install(make_install)
+    d = install.win
+    engine = f"{d}\\bin\\olm_engine.exe"
+    names = {"default": default_form(install)[len(engine) + 2:], "boot": f"{d}\\out\\olm_test\\boot-linked.bin",
+             "root": f"{d}\\WKZD58301"}
+    result, record = run_engine(install, arguments)
+    assert result.exit_code == 0
+    assert record["commandLine"] == f'"{engine}"' + tail.format(**names)
+    assert record["argv"] == [engine] + [a.format(**names) for a in argv]
+    [start] = result.process_starts
+    assert (start["inherit"], start["flags"], start["environment"]) == (1, CREATE_NO_WINDOW, 0)
+    assert start["cwd"] == d and record["cwd"] == d
+
+
+def test_engine_beside_the_program_still_gets_the_bin_folder(make_install):
+    install = engine_install(make_install, engine="olm.exe")
+    result, record = run_engine(install, engine="olm.exe")
+    assert record["commandLine"] == default_form(install, "olm.exe")
+    assert result.dll_directories == [f"{install.win}\\bin"]
+    assert lookup(environment_of(record), "PATH").startswith(f"{install.win}\\bin;C:\\msys64\\clang64\\bin;")
+
+
+def test_the_engine_in_the_bin_folder_wins_over_the_one_beside(make_install):
+    install = engine_install(make_install)
+    install.add_probe("olm.exe")
+    result, record = run_engine(install)
+    assert record["module"] == f"{install.win}\\bin\\olm_engine.exe"
+    assert install.records("olm.exe") == []
+
+
+def test_no_engine_shows_the_motor_box_and_changes_nothing(make_install):
+    install = engine_install(make_install, engine=None)
+    result = install.run("--play")
+    assert result.exit_code == 1
+    assert result.message_boxes == [("No se encontro bin\\olm_engine.exe ni olm.exe.", "Velmora - Motor",
+                                     MB_ICONERROR)]
+    assert result.environment_changes == [] and result.dll_directories == [] and result.process_starts == []
+    assert not (install.folder / "game_last_run.log").exists()
+
+
+def test_every_environment_row_without_a_settings_file(make_install):
+    install = engine_install(make_install, "Mis Juegos")
+    d = install.win
+    started_with = {"PATH": "C:\\windows\\system32;C:\\Tools", "KEST_FULLSCREEN": "1", "KEST_RENDER_RES": "4k",
+                    "KEST_INTERNAL_WIDTH": "640", "KEST_INTERNAL_HEIGHT": "480", "KEST_UPSCALER": "fsr",
+                    "UNRELATED_SETTING": "kept"}
+    result, record = run_engine(install, set_env=started_with)
+    env = environment_of(record)
+    expected = {
+        "PATH": f"{d}\\bin;C:\\msys64\\clang64\\bin;C:\\windows\\system32;C:\\Tools",
+        "KEST_CONFIG": f"{d}\\olm.ini", "KEST_UPSCALER": "off", "KEST_FSR1": "0", "KEST_RCAS": "1",
+        "KEST_ANISOTROPY": "8", "KEST_FRAMES_AHEAD": "1", "KEST_ASYNC_SHADERS": "1", "KEST_FPS_LIMIT": "60",
+        "KEST_VBLANK_HZ": "60", "KEST_ENGINE_FPS": "60", "KEST_GPU_USER_DIR": f"{d}\\user",
+        "KEST_FULLSCREEN": None, "KEST_RENDER_RES": None, "KEST_INTERNAL_WIDTH": None, "KEST_INTERNAL_HEIGHT": None,
+        "KEST_VK_RECORD_THREAD": "0", "KEST_PRESENT_THREAD": "0", "KEST_DRAW_PIPE": "0", "KEST_PREP_WORKERS": "0",
+        "__GL_THREADED_OPTIMIZATIONS": "0", "DISABLE_LAYER_AMD_SWITCHABLE_GRAPHICS_1": "1",
+        "VK_LOADER_DISABLE_INST_EXT_FILTER": "0", "UNRELATED_SETTING": "kept",
+    }
+    assert {name: lookup(env, name) for name in expected} == expected
+    assert [name for name, _ in result.environment_changes] == PLAN_ORDER
+    assert result.dll_directories == [f"{d}\\bin"]
+
+
+def test_an_unset_path_ends_in_the_fixed_semicolon(make_install):
+    install = engine_install(make_install)
+    _, record = run_engine(install, unset_env=["PATH"])
+    assert lookup(environment_of(record), "PATH") == f"{install.win}\\bin;C:\\msys64\\clang64\\bin;"
+
+
+SETTINGS_FILES = [
+    pytest.param(b"rcas=0\r\nanisotropy=16\r\nframes_queued=3\r\nasync_shaders=0\r\nfps_limit=30\r\n",
+                 {"KEST_RCAS": "0", "KEST_ANISOTROPY": "16", "KEST_FRAMES_AHEAD": "3", "KEST_ASYNC_SHADERS": "0",
+                  "KEST_FPS_LIMIT": "30"}, id="all five, CRLF"),
+    pytest.param(b"[video]\n  FPS_LIMIT =  30  \nanisotropy=\n", {"KEST_FPS_LIMIT": "30", "KEST_ANISOTROPY": "",
+                                                                   "KEST_VBLANK_HZ": "60", "KEST_ENGINE_FPS": "60"},
+                 id="blanks, case and an empty value"),
+    pytest.param(b"fps_limit=120\nrcas=x y\n", {"KEST_FPS_LIMIT": "60", "KEST_RCAS": "x y"}, id="fps 120"),
+    pytest.param(b"fps_limit=030\n", {"KEST_FPS_LIMIT": "60"}, id="fps 030"),
+    pytest.param(b"fps_limit=30fps\n", {"KEST_FPS_LIMIT": "60"}, id="fps 30fps"),
+    pytest.param(b"fps_limit=\n", {"KEST_FPS_LIMIT": "60"}, id="fps empty"),
+    pytest.param(b"name=x\nanisotropy=\xc3\xa9\n", {"KEST_ANISOTROPY": "\u00c3\u00a9"}, id="bytes as characters"),
+    pytest.param("rcas=0\n".encode("utf-16"), {"KEST_RCAS": "1"}, id="UTF-16 file"),
+]
+
+
+@pytest.mark.parametrize("content, expected", SETTINGS_FILES)
+def test_settings_driven_rows(make_install, content, expected):
+    install = engine_install(make_install)
+    install.write_settings(content)
+    _, record = run_engine(install)
+    env = environment_of(record)
+    assert {name: lookup(env, name) for name in expected} == expected
+
+
+def test_a_folder_named_like_the_settings_file_gives_the_defaults(make_install):
+    install = engine_install(make_install)
+    (install.folder / "olm.ini").mkdir()
+    _, record = run_engine(install)
+    env = environment_of(record)
+    assert [lookup(env, n) for n in ("KEST_RCAS", "KEST_ANISOTROPY", "KEST_FPS_LIMIT")] == ["1", "8", "60"]
+
+
+def _shared_rcas_vectors():
+    """The settings reader's shared table, as far as KEST_RCAS shows it."""
+    import sys
+
+    sys.path.insert(0, str(ROOT / "tests" / "data"))
+    from ini_vectors import load_vectors
+
+    return [pytest.param(v, id=v.name) for v in load_vectors(ROOT / "tests" / "data" / "ini_vectors.txt")
+            if v.key == "rcas"]
+
+
+@pytest.mark.parametrize("vector", _shared_rcas_vectors())
+def test_the_shared_settings_table_through_the_engine_environment(make_install, vector):
+    install = engine_install(make_install)
+    install.write_settings(vector.content)
+    _, record = run_engine(install)
+    expected = "1" if vector.expected == vector.default else vector.expected
+    assert lookup(environment_of(record), "KEST_RCAS") == expected
+
+
+def test_the_run_log_is_recreated_and_holds_both_streams(make_install):
+    install = engine_install(make_install)
+    log = install.folder / "game_last_run.log"
+    log.write_bytes(b"old run\r\n" * 1000)
+    _, record = run_engine(install)
+    assert log.read_bytes() == b"probe: standard output\r\nprobe: standard error\r\n"
+    assert record["stdout"] is not None and record["stdout"] == record["stderr"]
+    assert record["stdinSet"] is True
+
+
+@pytest.mark.parametrize("code", [3, 1, 3221225477, 4294967295])
+def test_the_engine_exit_code_is_passed_on_whole(make_install, code):
+    install = engine_install(make_install, exit_code=code)
+    result, _ = run_engine(install)
+    assert result.exit_code == code
+
+
+def test_a_run_log_that_cannot_be_created_does_not_stop_the_engine(make_install):
+    install = engine_install(make_install, exit_code=5)
+    (install.folder / "game_last_run.log").mkdir()
+    result, record = run_engine(install)
+    assert result.exit_code == 5
+    # No standard handles were handed over, so the engine's output goes nowhere.
+    assert (record["stdout"], record["stderr"]) == (None, None)
+    assert (install.folder / "game_last_run.log").is_dir()
+
+
+def test_an_engine_path_naming_a_folder_fails_to_start(make_install):
+    install = engine_install(make_install, engine=None)
+    (install.folder / "bin" / "olm_engine.exe").mkdir(parents=True)
+    (install.folder / "game_last_run.log").write_bytes(b"old run\r\n")
+    result = install.run("--play")
+    assert result.exit_code == 1
+    [(text, caption, flags)] = result.message_boxes
+    assert (caption, flags) == ("Velmora - Error de inicio", MB_ICONERROR)
+    prefix = f"No se pudo iniciar el motor del juego en:\n{install.win}\\bin\\olm_engine.exe\n\nError de Windows: "
+    assert text.startswith(prefix)
+    assert text[len(prefix):].isdigit() and int(text[len(prefix):]) > 0
+    assert (install.folder / "game_last_run.log").read_bytes() == b""
