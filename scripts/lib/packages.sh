@@ -6,9 +6,18 @@ ensure_packages() {
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "installing: ${missing[*]}" >&2
+  echo "installing Debian packages: ${missing[*]}" >&2
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq >/dev/null
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# What builds the program natively and for Windows.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
+                g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64)
+# What runs it: Wine with a virtual display for its message boxes.
+WINE_PACKAGES=(wine wine64 xvfb xdotool)
+# What the tests use besides.
+TEST_PACKAGES=(python3 python3-pytest icoutils librsvg2-bin
+               python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "settings/file_byte_stream.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -101,6 +103,11 @@ void FakeHostServices::WriteEnvironmentVariable(const std::wstring& name, const 
 
 std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstring& path) {
     calls.push_back(L"OpenFileForReading " + path);
+    if (readRealFiles) {
+        auto stream = OpenFileByteStream(path);
+        filesOpened += stream ? 1 : 0;
+        return stream;
+    }
     const auto found = files.find(path);
     if (found == files.end()) {
         return nullptr;

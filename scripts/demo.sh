@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The main job: builds Velmora.exe, lays out a sample installation around it
+# with a sample engine, runs "Velmora.exe --play" under Wine and shows the run
+# log, which holds what the engine received.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/lib/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows >/dev/null
+build="$root/build/windows"
+
+install="$root/build/sample-install"
+rm -rf "$install"
+mkdir -p "$install/bin" "$install/out/olm_test" "$install/WKZD58301" "$install/user"
+cp "$build/Velmora.exe" "$install/"
+cp "$build/tests/probes/sample_engine.exe" "$install/bin/olm_engine.exe"
+cp "$root/sample/olm.ini" "$install/olm.ini"
+printf 'sample boot image\n' >"$install/out/olm_test/boot-linked.bin"
+for script in olm_launcher.pyw olm_launcher.py olm_settings.py; do
+  [ -f "$root/launcher/$script" ] && cp "$root/launcher/$script" "$install/"
+done
+
+export WINEPREFIX="$root/build/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "preparing a Wine prefix in $WINEPREFIX (once)..."
+  timeout 300 wineboot -i >/dev/null 2>&1
+fi
+
+echo "installation: $install"
+echo "settings file:"
+sed 's/^/    /' "$install/olm.ini"
+echo
+echo "running: Velmora.exe --play"
+set +e
+(cd "$install" && timeout 120 wine ./Velmora.exe --play </dev/null >/dev/null 2>&1)
+code=$?
+set -e
+wineserver -k >/dev/null 2>&1 || true
+echo "exit code: $code"
+echo
+echo "run log ($install/game_last_run.log): what the engine received"
+sed 's/^/    /' "$install/game_last_run.log"
+exit "$code"
