@@ -39,3 +39,16 @@ option(VELMORA_TEST_PROGRAMS "Build the stand-in programs of the end-to-end test
 if(VELMORA_TEST_PROGRAMS)
   add_subdirectory(tests/probes)
 endif()
+
+# The installation folder a player gets, packed as a ZIP by the "package" target.
+install(TARGETS Velmora RUNTIME DESTINATION .)
+install(FILES packaging/olm.ini DESTINATION .)
+install(FILES gui/olm_launcher.pyw gui/olm_launcher.py gui/olm_settings.py DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Velmora)
+set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+include(CPack)

@@ -20,7 +20,7 @@ cp "$build/tests/probes/sample_engine.exe" "$install/bin/olm_engine.exe"
 cp "$root/sample/olm.ini" "$install/olm.ini"
 printf 'sample boot image\n' >"$install/out/olm_test/boot-linked.bin"
 for script in olm_launcher.pyw olm_launcher.py olm_settings.py; do
-  [ -f "$root/launcher/$script" ] && cp "$root/launcher/$script" "$install/"
+  [ -f "$root/gui/$script" ] && cp "$root/gui/$script" "$install/"
 done
 
 export WINEPREFIX="$root/build/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -19,4 +19,4 @@ cmake --build --preset windows
 
 echo "== executable, end-to-end and launcher tests"
 # Debian's pytest and PySide2 belong to the system Python.
-exec /usr/bin/python3 -m pytest -p no:cacheprovider tests "$@"
+exec /usr/bin/python3 -m pytest -p no:cacheprovider tests gui/tests "$@"
