@@ -25,7 +25,7 @@ add_executable(Velmora WIN32
   src/resources/velmora.rc
 )
 target_include_directories(Velmora PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
-target_link_libraries(Velmora PRIVATE velmora_core shell32)
+target_link_libraries(Velmora PRIVATE velmora_core)
 target_compile_options(Velmora PRIVATE ${VELMORA_WARNINGS})
 target_link_options(Velmora PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
 if(MSVC)

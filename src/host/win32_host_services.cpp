@@ -7,10 +7,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 
+#include "host/command_line_split.h"
 #include "host/module_path.h"
 #include "settings/file_byte_stream.h"
 
@@ -21,6 +21,24 @@ static_assert(kCreateNoWindow == CREATE_NO_WINDOW);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
 
 constexpr DWORD kEnvironmentBufferSize = 32768;
+
+using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+
+// user32 is loaded only when a box has to be shown: loading it costs a start
+// more than everything else the program does.
+MessageBoxFunction LoadMessageBox() {
+    HMODULE user32 = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (user32 == nullptr) {
+        // Systems without the search flags; user32 is a known DLL, always taken from the system folder.
+        user32 = ::LoadLibraryW(L"user32.dll");
+    }
+    if (user32 == nullptr) {
+        return nullptr;
+    }
+    // Through void(*)(): the one function pointer type every other converts from without complaint.
+    return reinterpret_cast<MessageBoxFunction>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
+}
 
 }  // namespace
 
@@ -41,17 +59,9 @@ std::optional<std::wstring> Win32HostServices::ModuleFileName() {
 }
 
 ArgumentVector Win32HostServices::CommandLineArguments() {
-    int count = 0;
-    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (argv == nullptr) {
-        return {};
-    }
-    std::vector<std::wstring_view> arguments;
-    arguments.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        arguments.emplace_back(argv[i]);
-    }
-    return ArgumentVector(*this, argv, std::move(arguments));
+    auto storage = std::make_unique<std::vector<std::wstring>>(SplitCommandLine(::GetCommandLineW()));
+    std::vector<std::wstring_view> arguments(storage->begin(), storage->end());
+    return ArgumentVector(*this, storage.release(), std::move(arguments));
 }
 
 bool Win32HostServices::PathExists(const std::wstring& path) {
@@ -125,11 +135,15 @@ ExitCode Win32HostServices::WaitForExitCode(NativeHandle process) {
 }
 
 void Win32HostServices::ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
-    static_cast<void>(::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR));
+    if (const auto messageBox = LoadMessageBox()) {
+        static_cast<void>(messageBox(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR));
+    }
 }
 
 void Win32HostServices::CloseHandle(NativeHandle handle) noexcept { static_cast<void>(::CloseHandle(handle)); }
 
-void Win32HostServices::ReleaseArguments(void* storage) noexcept { static_cast<void>(::LocalFree(storage)); }
+void Win32HostServices::ReleaseArguments(void* storage) noexcept {
+    delete static_cast<std::vector<std::wstring>*>(storage);
+}
 
 }  // namespace velmora

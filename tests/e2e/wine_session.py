@@ -189,7 +189,7 @@ class WineSession:
 
     def start(self) -> None:
         self._start_display()
-        self._wine(["wineboot", "-i"], timeout=180)
+        self._create_prefix()
         # One persistent server: every later start takes a fraction of a second.
         subprocess.Popen(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=30)
@@ -213,6 +213,20 @@ class WineSession:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def _create_prefix(self) -> None:
+        # A fresh prefix now and then fails to boot ("could not load kernel32.dll"); a second try works.
+        for attempt in range(3):
+            try:
+                self._wine(["wineboot", "-i"], timeout=180)
+                return
+            except HarnessError:
+                if attempt == 2:
+                    raise
+                subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+                shutil.rmtree(self.prefix, ignore_errors=True)
+                time.sleep(1)
 
     def _start_display(self) -> None:
         read_end, write_end = os.pipe()

@@ -1,0 +1,180 @@
+"""The built Velmora.exe as a file: PE headers, imports, resources, package, reproducibility."""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
+EXE = BUILD / "Velmora.exe"
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll"}
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def project_version() -> str:
+    match = re.search(r"project\(Velmora VERSION (\d+\.\d+\.\d+)", (ROOT / "CMakeLists.txt").read_text())
+    return match.group(1)
+
+
+def pe_headers(data: bytes) -> dict:
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[offset : offset + 4] == b"PE\0\0"
+    machine = struct.unpack_from("<H", data, offset + 4)[0]
+    optional = offset + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    subsystem, dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
+    return {"machine": machine, "magic": magic, "subsystem": subsystem, "dll_characteristics": dll_characteristics}
+
+
+def resource(type_id: int, name: int, path: Path = EXE) -> bytes:
+    return subprocess.run(["wrestool", "-x", "--raw", f"--type={type_id}", f"--name={name}", str(path)],
+                          capture_output=True, check=True, timeout=60).stdout
+
+
+def test_pe32_plus_x64_gui_with_aslr_high_entropy_and_nx():
+    headers = pe_headers(EXE.read_bytes())
+    assert headers["machine"] == 0x8664
+    assert headers["magic"] == 0x20B
+    assert headers["subsystem"] == 2
+    for flag, name in [(0x20, "high entropy VA"), (0x40, "dynamic base"), (0x100, "NX compatible")]:
+        assert headers["dll_characteristics"] & flag, name
+
+
+def test_imports_only_system_dlls():
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(EXE)], capture_output=True, text=True,
+                          check=True, timeout=60).stdout
+    imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+    assert imported and imported <= SYSTEM_DLLS, imported
+
+
+def test_exactly_one_manifest_with_the_expected_settings():
+    listing = subprocess.run(["wrestool", "-l", str(EXE)], capture_output=True, text=True, check=True,
+                             timeout=60).stdout
+    assert len(re.findall(r"--type=24 ", listing)) == 1
+    assert "--type=24 --name=1 " in listing
+    root = ET.fromstring(resource(24, 1))
+    text = ET.tostring(root, encoding="unicode")
+    ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v2": "urn:schemas-microsoft-com:asm.v2",
+          "v3": "urn:schemas-microsoft-com:asm.v3", "c": "urn:schemas-microsoft-com:compatibility.v1",
+          "ws05": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+          "ws16": "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}
+    level = root.find(".//v2:requestedExecutionLevel", ns)
+    assert level.get("level") == "asInvoker"
+    supported = {e.get("Id") for e in root.findall(".//c:supportedOS", ns)}
+    assert "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" in supported  # Windows 10 and 11
+    assert len(supported) == 4
+    assert root.find(".//ws16:dpiAwareness", ns).text.startswith("PerMonitorV2")
+    assert root.find(".//ws05:dpiAware", ns).text == "true/pm"
+    assert root.find(".//ws16:longPathAware", ns).text == "true"
+    controls = [e for e in root.findall(".//v1:dependentAssembly/v1:assemblyIdentity", ns)
+                if e.get("name") == "Microsoft.Windows.Common-Controls"]
+    assert len(controls) == 1 and controls[0].get("version") == "6.0.0.0", text
+
+
+def test_version_information_from_the_project_version():
+    block = resource(16, 1).decode("utf-16-le", errors="replace")
+    version = project_version() + ".0"
+
+    def value(name):
+        match = re.search(name + r"\x00+([^\x00]*)\x00", block)
+        return match.group(1) if match else None
+
+    assert value("ProductName") == "Velmora"
+    assert value("OriginalFilename") == "Velmora.exe"
+    assert value("InternalName") == "Velmora"
+    assert value("CompanyName")
+    assert value("FileDescription")
+    assert value("FileVersion") == version
+    assert value("ProductVersion") == version
+    major, minor, patch = (int(part) for part in project_version().split("."))
+    fixed = resource(16, 1)
+    signature = fixed.find(struct.pack("<I", 0xFEEF04BD))
+    file_ms, file_ls = struct.unpack_from("<II", fixed, signature + 8)
+    assert (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16) == (major, minor, patch)
+
+
+def png_size_and_kind(data: bytes):
+    assert data.startswith(PNG_SIGNATURE)
+    width, height, depth, colour = struct.unpack_from(">IIBB", data, 16)
+    return width, height, depth, colour
+
+
+def test_the_icon_group_holds_seven_rgba_png_images():
+    group = resource(14, 1)
+    reserved, kind, count = struct.unpack_from("<HHH", group, 0)
+    assert (reserved, kind, count) == (0, 1, 7)
+    sizes = []
+    for index in range(count):
+        width, height, _, _, planes, bits, size, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
+        assert bits == 32
+        image = resource(3, image_id)
+        assert len(image) == size
+        png_width, png_height, depth, colour = png_size_and_kind(image)
+        assert (png_width, png_height, depth, colour) == (width or 256, height or 256, 8, 6)
+        sizes.append(png_width)
+    assert sorted(sizes) == ICON_SIZES
+
+
+def test_the_committed_icon_file_holds_exactly_the_seven_png_entries():
+    data = (ROOT / "src" / "resources" / "velmora.ico").read_bytes()
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    assert (reserved, kind, count) == (0, 1, 7)
+    sizes = []
+    for index in range(count):
+        width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        assert bits == 32
+        png_width, png_height, depth, colour = png_size_and_kind(data[offset : offset + size])
+        assert (png_width, png_height, depth, colour) == (width or 256, height or 256, 8, 6)
+        sizes.append(png_width)
+    assert sorted(sizes) == ICON_SIZES
+
+
+def test_the_icon_script_makes_the_same_entries(tmp_path):
+    made = tmp_path / "velmora.ico"
+    subprocess.run(["bash", str(ROOT / "scripts" / "make-icon.sh"), str(made)], check=True, capture_output=True,
+                   timeout=120)
+    committed = (ROOT / "src" / "resources" / "velmora.ico").read_bytes()
+    assert made.read_bytes()[:6] == committed[:6]
+    assert abs(len(made.read_bytes()) - len(committed)) < len(committed) // 10
+
+
+def test_two_builds_of_the_same_sources_are_identical(tmp_path):
+    second = tmp_path / "again"
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(second), "-G", "Ninja",
+                    f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake' / 'mingw-w64-x86_64.cmake'}",
+                    "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DVELMORA_TEST_PROGRAMS=OFF"],
+                   check=True, capture_output=True, timeout=300)
+    subprocess.run(["cmake", "--build", str(second), "--target", "Velmora"], check=True, capture_output=True,
+                   timeout=600)
+    assert (second / "Velmora.exe").read_bytes() == EXE.read_bytes()
+
+
+def test_the_package_holds_the_installation_folder():
+    subprocess.run(["cmake", "--build", str(BUILD), "--target", "package"], check=True, capture_output=True,
+                   timeout=300)
+    [archive] = (BUILD / "package").glob("Velmora-*-win64.zip")
+    with zipfile.ZipFile(archive) as package:
+        names = sorted(Path(n).name for n in package.namelist() if not n.endswith("/"))
+        ini = next(n for n in package.namelist() if n.endswith("olm.ini"))
+        settings_text = package.read(ini).decode("ascii")
+    assert names == ["Velmora.exe", "olm.ini", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py"]
+    for key, default in [("fps_limit", "60"), ("anisotropy", "8"), ("rcas", "1"), ("frames_queued", "1"),
+                         ("async_shaders", "1")]:
+        assert re.search(rf"^# {key}\b.*por defecto {default}", settings_text, re.M), key
+
+
+def test_wine_finds_nothing_wrong_with_the_manifest(make_install):
+    install = make_install()
+    install.add_probe("bin/olm_engine.exe")
+    result = install.run("--play")
+    assert result.exit_code == 0
+    assert [line for line in result.stderr.splitlines() if ":err:" in line] == []

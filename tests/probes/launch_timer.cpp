@@ -1,0 +1,58 @@
+// Times whole runs of two programs, alternating, from inside Wine:
+//
+//   launch_timer.exe RUNS "COMMAND LINE A" "COMMAND LINE B"
+//
+// Each run is CreateProcessW to process end, measured with the performance
+// counter; one line per run, "A <microseconds>" or "B <microseconds>".
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+long long RunOnce(const wchar_t* commandLine) {
+    std::vector<wchar_t> writable(commandLine, commandLine + std::wcslen(commandLine) + 1);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    LARGE_INTEGER frequency, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        return -1;
+    }
+    ::WaitForSingleObject(info.hProcess, INFINITE);
+    ::QueryPerformanceCounter(&end);
+    DWORD code = 1;
+    ::GetExitCodeProcess(info.hProcess, &code);
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    if (code != 0) {
+        return -1;
+    }
+    return (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        std::fputs("usage: launch_timer RUNS \"COMMAND A\" \"COMMAND B\"\n", stderr);
+        return 2;
+    }
+    const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+    for (int i = 0; i < runs; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const long long micros = RunOnce(argv[2 + which]);
+            if (micros < 0) {
+                std::fprintf(stderr, "run of %ls failed\n", argv[2 + which]);
+                return 1;
+            }
+            std::printf("%c %lld\n", which == 0 ? 'A' : 'B', micros);
+        }
+    }
+    return 0;
+}
