@@ -58,11 +58,17 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
 
 }  // namespace
 
-std::span<const EnvironmentRow> EngineEnvironmentPlan() { return kPlan; }
+std::span<const EnvironmentRow> EngineEnvironmentPlan() {
+    return kPlan;
+}
 
-std::wstring BinDirectoryOf(const std::wstring& executableDirectory) { return executableDirectory + L"\\bin"; }
+std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
+    return executableDirectory + L"\\bin";
+}
 
-std::wstring SettingsFileOf(const std::wstring& executableDirectory) { return executableDirectory + L"\\olm.ini"; }
+std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
+    return executableDirectory + L"\\olm.ini";
+}
 
 std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory) {
     std::wstring candidate = BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";

@@ -13,12 +13,12 @@ inline constexpr wchar_t kNoEngineCaption[] = L"Velmora - Motor";
 
 // Where each environment row takes its value from.
 enum class RowSource {
-    SearchPath,    // the bin folder and the previous PATH
-    Fixed,         // `text` as it stands
-    PathBeside,    // the executable folder followed by `text`
-    Setting,       // the setting named `text`, or `fallback`
-    FrameLimit,    // like Setting, but only "30" or "60" pass
-    Removed,       // the variable is taken away
+    SearchPath,  // the bin folder and the previous PATH
+    Fixed,       // `text` as it stands
+    PathBeside,  // the executable folder followed by `text`
+    Setting,     // the setting named `text`, or `fallback`
+    FrameLimit,  // like Setting, but only "30" or "60" pass
+    Removed,     // the variable is taken away
 };
 
 struct EnvironmentRow {

@@ -3,7 +3,9 @@
 namespace velmora {
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
 class Splitter {
 public:
@@ -100,6 +102,8 @@ private:
 
 }  // namespace
 
-std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) { return Splitter(commandLine).Split(); }
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
+    return Splitter(commandLine).Split();
+}
 
 }  // namespace velmora

@@ -4,8 +4,7 @@
 
 namespace velmora {
 
-UniqueHostHandle::UniqueHostHandle(HostServices& host, NativeHandle handle) noexcept
-    : host_(&host), handle_(handle) {}
+UniqueHostHandle::UniqueHostHandle(HostServices& host, NativeHandle handle) noexcept : host_(&host), handle_(handle) {}
 
 UniqueHostHandle::UniqueHostHandle(UniqueHostHandle&& other) noexcept
     : host_(other.host_), handle_(std::exchange(other.handle_, nullptr)) {}
@@ -19,7 +18,9 @@ UniqueHostHandle& UniqueHostHandle::operator=(UniqueHostHandle&& other) noexcept
     return *this;
 }
 
-UniqueHostHandle::~UniqueHostHandle() { Reset(); }
+UniqueHostHandle::~UniqueHostHandle() {
+    Reset();
+}
 
 void UniqueHostHandle::Reset() noexcept {
     if (handle_ != nullptr && host_ != nullptr) {
@@ -28,8 +29,7 @@ void UniqueHostHandle::Reset() noexcept {
     handle_ = nullptr;
 }
 
-ArgumentVector::ArgumentVector(HostServices& host, void* storage,
-                               std::vector<std::wstring_view> arguments) noexcept
+ArgumentVector::ArgumentVector(HostServices& host, void* storage, std::vector<std::wstring_view> arguments) noexcept
     : host_(&host), storage_(storage), arguments_(std::move(arguments)) {}
 
 ArgumentVector::ArgumentVector(ArgumentVector&& other) noexcept
@@ -47,7 +47,9 @@ ArgumentVector& ArgumentVector::operator=(ArgumentVector&& other) noexcept {
     return *this;
 }
 
-ArgumentVector::~ArgumentVector() { Release(); }
+ArgumentVector::~ArgumentVector() {
+    Release();
+}
 
 void ArgumentVector::Release() noexcept {
     // The views point into the host's storage, so they go first.

@@ -17,8 +17,7 @@ inline constexpr std::uint32_t kLargestModulePathCapacity = 65536;
 template <typename Query>
 [[nodiscard]] std::optional<std::wstring> QueryModulePath(Query&& query) {
     std::vector<wchar_t> buffer;
-    for (std::uint32_t capacity = kFirstModulePathCapacity; capacity <= kLargestModulePathCapacity;
-         capacity *= 2) {
+    for (std::uint32_t capacity = kFirstModulePathCapacity; capacity <= kLargestModulePathCapacity; capacity *= 2) {
         buffer.assign(capacity, L'\0');
         const std::uint32_t length = query(buffer.data(), capacity);
         if (length == 0) {

@@ -36,8 +36,7 @@ MessageBoxFunction LoadMessageBox() {
         return nullptr;
     }
     // Through void(*)(): the one function pointer type every other converts from without complaint.
-    return reinterpret_cast<MessageBoxFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
+    return reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
 }
 
 }  // namespace
@@ -99,7 +98,9 @@ UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
     return UniqueHostHandle(*this, log);
 }
 
-NativeHandle Win32HostServices::StandardInput() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+NativeHandle Win32HostServices::StandardInput() {
+    return ::GetStdHandle(STD_INPUT_HANDLE);
+}
 
 ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& request) {
     STARTUPINFOW startup{};
@@ -140,7 +141,9 @@ void Win32HostServices::ShowErrorMessage(const std::wstring& text, const std::ws
     }
 }
 
-void Win32HostServices::CloseHandle(NativeHandle handle) noexcept { static_cast<void>(::CloseHandle(handle)); }
+void Win32HostServices::CloseHandle(NativeHandle handle) noexcept {
+    static_cast<void>(::CloseHandle(handle));
+}
 
 void Win32HostServices::ReleaseArguments(void* storage) noexcept {
     delete static_cast<std::vector<std::wstring>*>(storage);

@@ -13,9 +13,7 @@ public:
     FileByteStream& operator=(const FileByteStream&) = delete;
     ~FileByteStream() override { std::fclose(file_); }
 
-    std::size_t Read(char* buffer, std::size_t capacity) override {
-        return std::fread(buffer, 1, capacity, file_);
-    }
+    std::size_t Read(char* buffer, std::size_t capacity) override { return std::fread(buffer, 1, capacity, file_); }
 
 private:
     std::FILE* file_;

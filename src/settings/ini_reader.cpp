@@ -71,8 +71,12 @@ struct Entry {
     std::string_view value;
 };
 
-bool IsLineBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-bool IsKeyBlank(char c) { return c == '\t' || c == ' '; }
+bool IsLineBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+bool IsKeyBlank(char c) {
+    return c == '\t' || c == ' ';
+}
 
 // A line's text ends at its first NUL, which is why a UTF-16 file yields nothing.
 std::string_view TextOf(const std::string& line) {
@@ -108,10 +112,14 @@ std::optional<Entry> ParseEntry(std::string_view text) {
 }
 
 // Classic-locale folding: only A to Z.
-wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t FoldAscii(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 // File bytes stand for the characters of the same value.
-wchar_t CharacterOf(char byte) { return static_cast<wchar_t>(static_cast<unsigned char>(byte)); }
+wchar_t CharacterOf(char byte) {
+    return static_cast<wchar_t>(static_cast<unsigned char>(byte));
+}
 
 bool KeyMatches(std::string_view fileKey, std::wstring_view wanted) {
     if (fileKey.size() != wanted.size()) {

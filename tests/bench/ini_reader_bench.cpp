@@ -55,8 +55,12 @@ void FiveLookups(benchmark::State& state, const std::filesystem::path& file) {
                             static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 
-void BM_FiveLookupsIn8MegabyteFile(benchmark::State& state) { FiveLookups(state, LargeFile()); }
-void BM_FiveLookupsIn30ByteFile(benchmark::State& state) { FiveLookups(state, SmallFile()); }
+void BM_FiveLookupsIn8MegabyteFile(benchmark::State& state) {
+    FiveLookups(state, LargeFile());
+}
+void BM_FiveLookupsIn30ByteFile(benchmark::State& state) {
+    FiveLookups(state, SmallFile());
+}
 
 void BM_PlainReadOf8MegabyteFile(benchmark::State& state) {
     std::string block(64 * 1024, '\0');

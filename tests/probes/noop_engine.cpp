@@ -1,2 +1,4 @@
 // Does nothing and exits: the engine of the launch-overhead benchmark.
-int wmain() { return 0; }
+int wmain() {
+    return 0;
+}

@@ -3,8 +3,8 @@
 // its standard handles. Then writes a line to each of its standard output and
 // standard error and exits with the code in "<its own path>.exitcode", if any.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>
@@ -49,7 +49,9 @@ std::string EnvironmentJson() {
     return out + "]";
 }
 
-bool IsUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+bool IsUsable(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 std::string FileIdentity(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -89,15 +91,15 @@ int wmain() {
 
     std::string record = "{\"module\":" + JsonString(self) + ",\"commandLine\":" + JsonString(::GetCommandLineW()) +
                          ",\"argv\":" + ArgvJson() + ",\"cwd\":" + JsonString(CurrentDirectory()) +
-                         ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") +
-                         ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
-                         ",\"env\":" + EnvironmentJson() + "}\n";
+                         ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdout\":" + FileIdentity(out) +
+                         ",\"stderr\":" + FileIdentity(err) + ",\"env\":" + EnvironmentJson() + "}\n";
 
     const std::wstring recordPath = self + L".jsonl";
     HANDLE file = ::CreateFileW(recordPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     WriteTo(file, record);
-    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
 
     WriteTo(out, "probe: standard output\r\n");
     WriteTo(err, "probe: standard error\r\n");

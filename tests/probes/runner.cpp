@@ -22,18 +22,21 @@ namespace {
 
 std::string ReadAll(const wchar_t* path) {
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
     std::string bytes;
     char block[4096];
     DWORD read = 0;
-    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
+    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0)
+        bytes.append(block, read);
     ::CloseHandle(file);
     return bytes;
 }
 
 void WriteAll(const std::wstring& path, const std::string& text) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE)
+        return;
     DWORD written = 0;
     ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     ::CloseHandle(file);
@@ -42,24 +45,32 @@ void WriteAll(const std::wstring& path, const std::string& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) return 100;
+    if (argc != 2)
+        return 100;
     const std::string spec = ReadAll(argv[1]);
     std::wstring app, commandLine, cwd, result;
     std::size_t start = 0;
     while (start < spec.size()) {
         auto end = spec.find('\n', start);
-        if (end == std::string::npos) end = spec.size();
+        if (end == std::string::npos)
+            end = spec.size();
         const std::wstring line = WideOf(std::string_view(spec).substr(start, end - start));
         start = end + 1;
         const auto equals = line.find(L'=');
-        if (equals == std::wstring::npos) continue;
+        if (equals == std::wstring::npos)
+            continue;
         const std::wstring key = line.substr(0, equals);
         const std::wstring value = line.substr(equals + 1);
-        if (key == L"app") app = value;
-        else if (key == L"cmdline") commandLine = value;
-        else if (key == L"cwd") cwd = value;
-        else if (key == L"result") result = value;
-        else if (key == L"unset") ::SetEnvironmentVariableW(value.c_str(), nullptr);
+        if (key == L"app")
+            app = value;
+        else if (key == L"cmdline")
+            commandLine = value;
+        else if (key == L"cwd")
+            cwd = value;
+        else if (key == L"result")
+            result = value;
+        else if (key == L"unset")
+            ::SetEnvironmentVariableW(value.c_str(), nullptr);
         else if (key == L"set") {
             const auto inner = value.find(L'=');
             ::SetEnvironmentVariableW(value.substr(0, inner).c_str(), value.substr(inner + 1).c_str());

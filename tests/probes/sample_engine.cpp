@@ -1,8 +1,8 @@
 // The sample installation's engine: prints what it was started with, which
 // lands in the run log, and exits with 0.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -34,9 +34,9 @@ int wmain() {
     wchar_t* block = ::GetEnvironmentStringsW();
     for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) {
         const std::wstring variable(entry);
-        if (variable.rfind(L"KEST_", 0) == 0 || variable.rfind(L"PATH=", 0) == 0 ||
-            variable.rfind(L"Path=", 0) == 0 || variable.rfind(L"__GL_", 0) == 0 ||
-            variable.rfind(L"DISABLE_LAYER_", 0) == 0 || variable.rfind(L"VK_LOADER_", 0) == 0) {
+        if (variable.rfind(L"KEST_", 0) == 0 || variable.rfind(L"PATH=", 0) == 0 || variable.rfind(L"Path=", 0) == 0 ||
+            variable.rfind(L"__GL_", 0) == 0 || variable.rfind(L"DISABLE_LAYER_", 0) == 0 ||
+            variable.rfind(L"VK_LOADER_", 0) == 0) {
             Print(L"olm_engine: " + variable);
         }
     }

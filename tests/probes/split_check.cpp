@@ -2,8 +2,8 @@
 // fixed tricky lines and many random ones. Prints each difference and exits
 // with the number of differences (0: the two agree).
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <random>
@@ -27,10 +27,27 @@ std::vector<std::wstring> SystemSplit(const std::wstring& line) {
 
 int wmain() {
     std::vector<std::wstring> lines = {
-        L"Velmora.exe", L"\"C:\\Mis Juegos\\Velmora.exe\" --play", L"\"C:\\dir\\\" x", L"prog\"a b\" c",
-        L"p  a\t\tb   ", L"p \"\"", L"p \"\" \"\"", L"p \"a b\"c d", L"p a\\b\\\\c", L"p \"C:\\saves\\\\\" y",
-        L"p \"C:\\saves\\\" y", L"p a\\\"b", L"p a\\\\\\\"b", L"p a\\\\\"b c\"", L"p \"a\"\"b\"", L"p \"\"\"",
-        L"p \"\"\"\"", L"p \"\"\"\" x", L"p \"a", L"p \u00f1and\u00fa \"\u00dcn\u00ef c\u00f6d\u00e9\"", L" p",
+        L"Velmora.exe",
+        L"\"C:\\Mis Juegos\\Velmora.exe\" --play",
+        L"\"C:\\dir\\\" x",
+        L"prog\"a b\" c",
+        L"p  a\t\tb   ",
+        L"p \"\"",
+        L"p \"\" \"\"",
+        L"p \"a b\"c d",
+        L"p a\\b\\\\c",
+        L"p \"C:\\saves\\\\\" y",
+        L"p \"C:\\saves\\\" y",
+        L"p a\\\"b",
+        L"p a\\\\\\\"b",
+        L"p a\\\\\"b c\"",
+        L"p \"a\"\"b\"",
+        L"p \"\"\"",
+        L"p \"\"\"\"",
+        L"p \"\"\"\" x",
+        L"p \"a",
+        L"p \u00f1and\u00fa \"\u00dcn\u00ef c\u00f6d\u00e9\"",
+        L" p",
     };
     std::mt19937 random(1215);
     const std::wstring alphabet = L"a \t\"\\";

@@ -22,11 +22,14 @@ TEST(BuildEngineCommandLine, ChoosesTheFormAndQuotesEachElement) {
     const CommandLineCase cases[] = {
         {"no arguments: default form", {}, kDefault},
         {"empty first element: default form", {L""}, kDefault + L" \"\""},
-        {"option first: default form, every element quoted", {L"--app0", L"x", L"a b"},
+        {"option first: default form, every element quoted",
+         {L"--app0", L"x", L"a b"},
          kDefault + L" \"--app0\" \"x\" \"a b\""},
-        {"path without spaces: replacement form, unquoted", {L"D:\\mods\\game.bin"},
+        {"path without spaces: replacement form, unquoted",
+         {L"D:\\mods\\game.bin"},
          kEngineOnly + L" D:\\mods\\game.bin"},
-        {"spaces quoted, the next element not", {L"D:\\mis juegos\\game.bin", L"--fast"},
+        {"spaces quoted, the next element not",
+         {L"D:\\mis juegos\\game.bin", L"--fast"},
          kEngineOnly + L" \"D:\\mis juegos\\game.bin\" --fast"},
         {"non-ASCII text unchanged", {L"ñandú", L"-x"}, kEngineOnly + L" ñandú -x"},
         {"inner backslashes stay single", {L"a\\\\b\\c"}, kEngineOnly + L" a\\\\b\\c"},
@@ -43,7 +46,8 @@ TEST(BuildEngineCommandLine, ChoosesTheFormAndQuotesEachElement) {
 TEST(BuildEngineCommandLine, ElementsThatNeedEscapingStillArriveWhole) {
     const CommandLineCase cases[] = {
         {"trailing backslash, default form", {L"-x", L"C:\\saves\\"}, kDefault + L" \"-x\" \"C:\\saves\\\\\""},
-        {"trailing backslash with a space, replacement form", {L"C:\\mis saves\\", L"y"},
+        {"trailing backslash with a space, replacement form",
+         {L"C:\\mis saves\\", L"y"},
          kEngineOnly + L" \"C:\\mis saves\\\\\" y"},
         {"trailing backslash without a space stays bare", {L"C:\\saves\\", L"y"}, kEngineOnly + L" C:\\saves\\ y"},
         {"embedded quotation mark", {L"say \"hi\""}, kEngineOnly + L" \"say \\\"hi\\\"\""},

@@ -93,8 +93,11 @@ TEST(PrepareEngineEnvironment, AnUnsetPathEndsInTheFixedSemicolon) {
 
 TEST(PrepareEngineEnvironment, RemovesTheDisplayVariablesItWasStartedWith) {
     FakeHostServices host;
-    host.environment = {{L"KEST_FULLSCREEN", L"1"}, {L"KEST_RENDER_RES", L"4k"}, {L"KEST_INTERNAL_WIDTH", L"1"},
-                        {L"KEST_INTERNAL_HEIGHT", L"1"}, {L"UNRELATED", L"kept"}};
+    host.environment = {{L"KEST_FULLSCREEN", L"1"},
+                        {L"KEST_RENDER_RES", L"4k"},
+                        {L"KEST_INTERNAL_WIDTH", L"1"},
+                        {L"KEST_INTERNAL_HEIGHT", L"1"},
+                        {L"UNRELATED", L"kept"}};
     PrepareEngineEnvironment(host, kDir);
     EXPECT_EQ(host.environment.count(L"KEST_FULLSCREEN"), 0U);
     EXPECT_EQ(host.environment.count(L"KEST_RENDER_RES"), 0U);
@@ -112,8 +115,11 @@ TEST(PrepareEngineEnvironment, TakesTheFiveSettingsFromTheFile) {
     const Case cases[] = {
         {"all five set",
          "rcas=0\nanisotropy=16\nframes_queued=3\nasync_shaders=0\nfps_limit=30\n",
-         {{L"KEST_RCAS", L"0"}, {L"KEST_ANISOTROPY", L"16"}, {L"KEST_FRAMES_AHEAD", L"3"},
-          {L"KEST_ASYNC_SHADERS", L"0"}, {L"KEST_FPS_LIMIT", L"30"}}},
+         {{L"KEST_RCAS", L"0"},
+          {L"KEST_ANISOTROPY", L"16"},
+          {L"KEST_FRAMES_AHEAD", L"3"},
+          {L"KEST_ASYNC_SHADERS", L"0"},
+          {L"KEST_FPS_LIMIT", L"30"}}},
         {"values pass unvalidated, empty included",
          "anisotropy=\nrcas=yes please\nframes_queued=-7\n",
          {{L"KEST_ANISOTROPY", L""}, {L"KEST_RCAS", L"yes please"}, {L"KEST_FRAMES_AHEAD", L"-7"}}},

@@ -40,9 +40,8 @@ TEST(RunEngine, ClosesItsLogAndThreadHandlesBeforeWaiting) {
     FakeHostServices host;
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
-        L"CreateRunLog " + kLog,  L"StandardInput",       L"StartProcess " + kCommandLine,
-        L"CloseHandle log",       L"CloseHandle thread",  L"WaitForExitCode process",
-        L"CloseHandle process",
+        L"CreateRunLog " + kLog, L"StandardInput",           L"StartProcess " + kCommandLine, L"CloseHandle log",
+        L"CloseHandle thread",   L"WaitForExitCode process", L"CloseHandle process",
     };
     EXPECT_EQ(host.calls, expected);
 }

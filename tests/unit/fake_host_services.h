@@ -33,7 +33,7 @@ public:
     std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
     std::set<std::wstring> existingPaths;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
-    bool readRealFiles = false;                  // open files on disk instead of `files`
+    bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
     bool runLogCreatable = true;
     std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds

@@ -8,9 +8,12 @@ namespace velmora::testing {
 namespace {
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     throw std::runtime_error("bad hex digit in ini vectors");
 }
 
@@ -23,18 +26,29 @@ std::string Unescape(const std::string& field) {
         }
         const char next = field.at(++i);
         switch (next) {
-            case '\\': out.push_back('\\'); break;
-            case 'r': out.push_back('\r'); break;
-            case 'n': out.push_back('\n'); break;
-            case 't': out.push_back('\t'); break;
-            case '0': out.push_back('\0'); break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case '0':
+                out.push_back('\0');
+                break;
             case 'x': {
                 const int value = HexDigit(field.at(i + 1)) * 16 + HexDigit(field.at(i + 2));
                 out.push_back(static_cast<char>(value));
                 i += 2;
                 break;
             }
-            default: throw std::runtime_error("bad escape in ini vectors: " + field);
+            default:
+                throw std::runtime_error("bad escape in ini vectors: " + field);
         }
     }
     return out;

@@ -15,7 +15,9 @@ const std::wstring kWindowless = kDir + L"\\olm_launcher.pyw";
 const std::wstring kConsole = kDir + L"\\olm_launcher.py";
 const std::wstring kSettings = kDir + L"\\olm_settings.py";
 
-ArgumentVector ArgumentsOf(FakeHostServices& host) { return host.CommandLineArguments(); }
+ArgumentVector ArgumentsOf(FakeHostServices& host) {
+    return host.CommandLineArguments();
+}
 
 class LauncherModeTest : public ::testing::Test {
 protected:
