@@ -3,8 +3,9 @@
 // its standard handles. Then writes a line to each of its standard output and
 // standard error and exits with the code in "<its own path>.exitcode", if any.
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>

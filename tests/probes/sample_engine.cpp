@@ -1,8 +1,9 @@
 // The sample installation's engine: prints what it was started with, which
 // lands in the run log, and exits with 0.
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

@@ -2,8 +2,9 @@
 // fixed tricky lines and many random ones. Prints each difference and exits
 // with the number of differences (0: the two agree).
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <random>
