@@ -108,43 +108,51 @@ def png_size_and_kind(data: bytes):
     return width, height, depth, colour
 
 
+def assert_seven_rgba_pngs(entries) -> None:
+    """`entries`: the (width, height, bit count, image bytes) of each entry of an icon."""
+    assert len(entries) == 7
+    for width, height, bits, image in entries:
+        assert bits == 32
+        assert png_size_and_kind(image) == (width or 256, height or 256, 8, 6)
+    assert sorted(width or 256 for width, _, _, _ in entries) == ICON_SIZES
+
+
 def test_the_icon_group_holds_seven_rgba_png_images():
     group = resource(14, 1)
     reserved, kind, count = struct.unpack_from("<HHH", group, 0)
-    assert (reserved, kind, count) == (0, 1, 7)
-    sizes = []
+    assert (reserved, kind) == (0, 1)
+    entries = []
     for index in range(count):
-        width, height, _, _, planes, bits, size, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
-        assert bits == 32
+        width, height, _, _, _, bits, size, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
         image = resource(3, image_id)
         assert len(image) == size
-        png_width, png_height, depth, colour = png_size_and_kind(image)
-        assert (png_width, png_height, depth, colour) == (width or 256, height or 256, 8, 6)
-        sizes.append(png_width)
-    assert sorted(sizes) == ICON_SIZES
+        entries.append((width, height, bits, image))
+    assert_seven_rgba_pngs(entries)
+
+
+def icon_file_entries(path: Path) -> list:
+    data = path.read_bytes()
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    assert (reserved, kind) == (0, 1)
+    entries = []
+    for index in range(count):
+        width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        entries.append((width, height, bits, data[offset : offset + size]))
+    return entries
 
 
 def test_the_committed_icon_file_holds_exactly_the_seven_png_entries():
-    data = (ROOT / "src" / "resources" / "velmora.ico").read_bytes()
-    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
-    assert (reserved, kind, count) == (0, 1, 7)
-    sizes = []
-    for index in range(count):
-        width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
-        assert bits == 32
-        png_width, png_height, depth, colour = png_size_and_kind(data[offset : offset + size])
-        assert (png_width, png_height, depth, colour) == (width or 256, height or 256, 8, 6)
-        sizes.append(png_width)
-    assert sorted(sizes) == ICON_SIZES
+    assert_seven_rgba_pngs(icon_file_entries(ROOT / "src" / "resources" / "velmora.ico"))
 
 
 def test_the_icon_script_makes_the_same_entries(tmp_path):
     made = tmp_path / "velmora.ico"
     subprocess.run(["bash", str(ROOT / "scripts" / "make-icon.sh"), str(made)], check=True, capture_output=True,
                    timeout=120)
-    committed = (ROOT / "src" / "resources" / "velmora.ico").read_bytes()
-    assert made.read_bytes()[:6] == committed[:6]
-    assert abs(len(made.read_bytes()) - len(committed)) < len(committed) // 10
+    entries = icon_file_entries(made)
+    assert_seven_rgba_pngs(entries)
+    committed = icon_file_entries(ROOT / "src" / "resources" / "velmora.ico")
+    assert [entry[:3] for entry in entries] == [entry[:3] for entry in committed]
 
 
 def test_two_builds_of_the_same_sources_are_identical(tmp_path):
