@@ -26,6 +26,9 @@ HERE = Path(__file__).resolve().parent
 RUN_LOG_NAME = "game_last_run.log"
 PROGRAM_NAME = "Velmora.exe"
 NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
+# An engine can write a long log; its end is what a player looks for.
+LOG_TAIL_BYTES = 256 * 1024
+LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 OFF_ON = {"0": "Desactivado", "1": "Activado"}
 
 
@@ -124,9 +127,15 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def show_run_log(self) -> None:
         try:
-            text = (self.folder / RUN_LOG_NAME).read_bytes().decode("utf-8", errors="replace")
+            with open(self.folder / RUN_LOG_NAME, "rb") as log:
+                size = log.seek(0, os.SEEK_END)
+                log.seek(max(0, size - LOG_TAIL_BYTES))
+                data = log.read()
         except OSError:
-            text = ""
+            size, data = 0, b""
+        text = data.decode("utf-8", errors="replace")
+        if len(data) < size:
+            text = LOG_CUT_NOTE + text
         self.log_view.setPlainText(text if text else NO_LOG_TEXT)
 
     def chosen(self) -> dict:
@@ -167,9 +176,10 @@ class LauncherWindow(QtWidgets.QWidget):
 def main(argv: list | None = None) -> int:
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication(argv if argv is not None else sys.argv)
     app.setApplicationName("Velmora")
-    icon = HERE / "velmora.ico"
-    if icon.exists():
-        app.setWindowIcon(QtGui.QIcon(str(icon)))
+    program = HERE / PROGRAM_NAME
+    if program.exists():
+        # The program's own icon, as the system shows it.
+        app.setWindowIcon(QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program))))
     window = LauncherWindow()
     window.show()
     return app.exec() if hasattr(app, "exec") else app.exec_()

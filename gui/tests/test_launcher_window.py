@@ -112,3 +112,16 @@ def test_an_unwritable_settings_file_is_reported_and_nothing_starts(window, tmp_
     assert [title for title, _ in w.errors] == ["No se pudieron guardar los ajustes"]
     assert w.recorder.starts == []
     assert (tmp_path / "olm.ini").read_bytes() == b"rcas=1\n"
+
+
+def test_a_long_run_log_shows_its_end(window):
+    w = window(None, b"early line\n" * 50000 + b"the last line\n")
+    text = w.findChild(QtWidgets.QPlainTextEdit, "run_log").toPlainText()
+    assert text.startswith(olm_launcher.LOG_CUT_NOTE.strip())
+    assert text.endswith("the last line\n") or text.endswith("the last line")
+    assert len(text) <= olm_launcher.LOG_TAIL_BYTES + len(olm_launcher.LOG_CUT_NOTE)
+
+
+def test_without_a_run_log_says_there_is_none(window):
+    w = window(None)
+    assert w.findChild(QtWidgets.QPlainTextEdit, "run_log").toPlainText() == olm_launcher.NO_LOG_TEXT
