@@ -3,7 +3,9 @@
 //   launch_timer.exe RUNS "COMMAND LINE A" "COMMAND LINE B"
 //
 // Each run is CreateProcessW to process end, measured with the performance
-// counter; one line per run, "A <microseconds>" or "B <microseconds>".
+// counter; one line per run, "A <microseconds>" or "B <microseconds>". Rounds
+// go A B, then B A, so neither program always runs in the other's wake, and a
+// short pause lets what a run left behind (Wine's console host) finish first.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+constexpr DWORD kPauseMilliseconds = 50;
 
 long long RunOnce(const wchar_t* commandLine) {
     std::vector<wchar_t> writable(commandLine, commandLine + std::wcslen(commandLine) + 1);
@@ -45,7 +49,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
     for (int i = 0; i < runs; ++i) {
-        for (int which = 0; which < 2; ++which) {
+        for (int step = 0; step < 2; ++step) {
+            const int which = (i % 2 == 0) ? step : 1 - step;
+            ::Sleep(kPauseMilliseconds);
             const long long micros = RunOnce(argv[2 + which]);
             if (micros < 0) {
                 std::fprintf(stderr, "run of %ls failed\n", argv[2 + which]);
