@@ -33,7 +33,7 @@ constexpr std::array<EnvironmentRow, 23> kPlan = {{
     {L"VK_LOADER_DISABLE_INST_EXT_FILTER", RowSource::Fixed, L"0", nullptr},
 }};
 
-std::wstring FrameLimitOf(std::wstring value) {
+std::wstring FrameLimitOf(const std::wstring& value) {
     return (value == L"30" || value == L"60") ? value : std::wstring(L"60");
 }
 

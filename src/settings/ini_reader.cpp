@@ -6,7 +6,7 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 constexpr char kCtrlZ = 26;
 
 // Delivers lines as the C runtime's text mode would: CR LF is one break, a lone
