@@ -43,13 +43,15 @@ def main() -> int:
         velmora = f"{windows_path(install / 'Velmora.exe')} --play"
         minimal = f"{windows_path(install / 'minimal_launcher.exe')} {engine}"
         timer = ["wine", str(install / "launch_timer.exe")]
-        # Warm the server and the file cache first.
-        subprocess.run(timer + ["3", velmora, minimal], env=env, cwd=install, stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=300, check=True)
-        output = subprocess.run(timer + [str(args.runs), velmora, minimal], env=env, cwd=install,
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=1800, check=True)
+        # Warm the server and the file cache first. Output goes to files, not pipes,
+        # so no run's standard handles are a pipe to this script.
+        for runs in (3, args.runs):
+            with open(session.work / "timings", "w") as out, open(session.work / "timer.err", "w") as err:
+                subprocess.run(timer + [str(runs), velmora, minimal], env=env, cwd=install, stdin=subprocess.DEVNULL,
+                               stdout=out, stderr=err, timeout=1800, check=True)
+        output = (session.work / "timings").read_text()
         times = {"A": [], "B": []}
-        for line in output.stdout.splitlines():
+        for line in output.splitlines():
             which, micros = line.split()
             times[which].append(int(micros) / 1e6)
     finally:
