@@ -52,3 +52,13 @@ set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 include(CPack)
+
+# The unit tests once more as a Windows program, run under Wine by the
+# end-to-end tests: the same logic with Windows' 16-bit wchar_t and C runtime.
+option(VELMORA_WINDOWS_UNIT_TESTS "Build the unit tests for Windows too (needs /usr/src/googletest)" ON)
+if(VELMORA_WINDOWS_UNIT_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  add_subdirectory(tests/unit)
+endif()

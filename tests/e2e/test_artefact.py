@@ -159,7 +159,8 @@ def test_two_builds_of_the_same_sources_are_identical(tmp_path):
     second = tmp_path / "again"
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(second), "-G", "Ninja",
                     f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake' / 'mingw-w64-x86_64.cmake'}",
-                    "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DVELMORA_TEST_PROGRAMS=OFF"],
+                    "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DVELMORA_TEST_PROGRAMS=OFF",
+                    "-DVELMORA_WINDOWS_UNIT_TESTS=OFF"],
                    check=True, capture_output=True, timeout=300)
     subprocess.run(["cmake", "--build", str(second), "--target", "Velmora"], check=True, capture_output=True,
                    timeout=600)
