@@ -26,7 +26,13 @@ done
 export WINEPREFIX="$root/build/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "preparing a Wine prefix in $WINEPREFIX (once)..."
-  timeout 300 wineboot -i >/dev/null 2>&1
+  # A fresh prefix now and then fails to boot; a second try works.
+  for attempt in 1 2 3; do
+    timeout 300 wineboot -i >/dev/null 2>&1 && break
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    [ "$attempt" -lt 3 ] || { echo "Wine could not prepare $WINEPREFIX" >&2; exit 1; }
+  done
 fi
 
 echo "installation: $install"
