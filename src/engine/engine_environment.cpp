@@ -7,7 +7,33 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<EnvironmentRow, 23> kPlan = {{
+// Where each environment row takes its value from.
+enum class RowSource {
+    SearchPath,  // the bin folder and the previous PATH
+    Fixed,       // `text` as it stands
+    PathBeside,  // the executable folder followed by `text`
+    Setting,     // the setting named `text`, or `fallback`
+    FrameLimit,  // like Setting, but only "30" or "60" pass
+    Removed,     // the variable is taken away
+};
+
+struct EnvironmentRow {
+    const wchar_t* variable;
+    RowSource source;
+    const wchar_t* text;
+    const wchar_t* fallback;
+};
+
+std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
+    return executableDirectory + L"\\bin";
+}
+
+std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
+    return executableDirectory + L"\\olm.ini";
+}
+
+// The engine's configuration, applied in this order.
+constexpr std::array<EnvironmentRow, 23> kEngineEnvironmentPlan = {{
     {L"PATH", RowSource::SearchPath, L";C:\\msys64\\clang64\\bin;", nullptr},
     {L"KEST_CONFIG", RowSource::PathBeside, L"\\olm.ini", nullptr},
     {L"KEST_UPSCALER", RowSource::Fixed, L"off", nullptr},
@@ -58,18 +84,6 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
 
 }  // namespace
 
-std::span<const EnvironmentRow> EngineEnvironmentPlan() {
-    return kPlan;
-}
-
-std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
-    return executableDirectory + L"\\bin";
-}
-
-std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
-    return executableDirectory + L"\\olm.ini";
-}
-
 std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory) {
     std::wstring candidate = BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";
     if (!host.PathExists(candidate)) {
@@ -83,7 +97,7 @@ std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring&
 
 void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory) {
     host.SetDllSearchDirectory(BinDirectoryOf(executableDirectory));
-    for (const auto& row : kPlan) {
+    for (const auto& row : kEngineEnvironmentPlan) {
         host.WriteEnvironmentVariable(row.variable, ValueOf(host, row, executableDirectory));
     }
 }

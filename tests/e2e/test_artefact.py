@@ -2,15 +2,11 @@
 
 import os
 import re
-import shutil
 import struct
 import subprocess
-import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
-
-import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
