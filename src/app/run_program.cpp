@@ -24,7 +24,7 @@ ExitCode RunProgram(HostServices& host) {
     if (DecideLaunchMode(count, scan) == LaunchMode::Launcher) {
         return RunLauncherMode(host, executableDirectory, std::move(arguments));
     }
-    return RunEngineMode(host, executableDirectory, scan.passThrough, std::move(arguments));
+    return RunEngineMode(host, *modulePath, executableDirectory, scan.passThrough, std::move(arguments));
 }
 
 }  // namespace velmora

@@ -28,6 +28,23 @@ std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
     return executableDirectory + L"\\bin";
 }
 
+std::wstring EngineCandidateInBin(const std::wstring& executableDirectory) {
+    return BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";
+}
+
+std::wstring EngineCandidateBeside(const std::wstring& executableDirectory) {
+    return executableDirectory + L"\\olm.exe";
+}
+
+// Decided by identity, not by the text of the paths. A file whose identity is unknown counts as another one.
+bool IsSameFile(HostServices& host, const std::wstring& path, const std::optional<FileIdentity>& identity) {
+    if (!identity) {
+        return false;
+    }
+    const auto other = host.IdentifyFile(path);
+    return other && *other == *identity;
+}
+
 std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
     return executableDirectory + L"\\olm.ini";
 }
@@ -84,15 +101,16 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
 
 }  // namespace
 
-std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory) {
-    std::wstring candidate = BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";
-    if (!host.PathExists(candidate)) {
-        candidate = executableDirectory + L"\\olm.exe";
-        if (!host.PathExists(candidate)) {
-            return std::nullopt;
+std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
+                                         const std::wstring& programPath) {
+    const auto program = host.IdentifyFile(programPath);
+    for (const auto& candidate :
+         {EngineCandidateInBin(executableDirectory), EngineCandidateBeside(executableDirectory)}) {
+        if (host.PathExists(candidate) && !IsSameFile(host, candidate, program)) {
+            return candidate;
         }
     }
-    return candidate;
+    return std::nullopt;
 }
 
 void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory) {

@@ -11,7 +11,10 @@ inline constexpr wchar_t kNoEngineText[] = L"No se encontro bin\\olm_engine.exe 
 inline constexpr wchar_t kNoEngineCaption[] = L"Velmora - Motor";
 
 // The engine in the bin folder, else the one beside the program; none when neither is there.
-[[nodiscard]] std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory);
+// A candidate that is the running program itself (`programPath`, under whatever name) is
+// no engine: started, it would start itself again without end.
+[[nodiscard]] std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
+                                                       const std::wstring& programPath);
 
 // Points the DLL search at the bin folder and applies the plan to this process's
 // environment, which the engine inherits.

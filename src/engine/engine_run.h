@@ -8,16 +8,19 @@
 namespace velmora {
 
 inline constexpr wchar_t kStartFailureCaption[] = L"Velmora - Error de inicio";
+inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo de salida del motor del juego.";
 
 [[nodiscard]] std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error);
 
 // Starts the engine hidden with its output in the run log beside the program,
-// waits for it and returns its exit code; 1 after the error box when it cannot start.
+// bound to this program's lifetime, waits for it and returns its exit code;
+// 1 after the error box when it cannot start or its exit code cannot be read.
 [[nodiscard]] ExitCode RunEngine(HostServices& host, const std::wstring& commandLine,
                                  const std::wstring& executableDirectory, const std::wstring& enginePath);
 
-// The whole run in Engine mode.
-[[nodiscard]] ExitCode RunEngineMode(HostServices& host, const std::wstring& executableDirectory,
+// The whole run in Engine mode; `programPath` is the running program's own file.
+[[nodiscard]] ExitCode RunEngineMode(HostServices& host, const std::wstring& programPath,
+                                     const std::wstring& executableDirectory,
                                      const std::vector<std::wstring>& passThrough, ArgumentVector arguments);
 
 }  // namespace velmora

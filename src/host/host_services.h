@@ -18,8 +18,10 @@ using ExitCode = std::uint32_t;
 // An operating-system handle as the host hands it out; null means "none".
 using NativeHandle = void*;
 
-// Process creation flag for a child without a console window (CREATE_NO_WINDOW).
+// Process creation flags: a child without a console window (CREATE_NO_WINDOW),
+// and one whose first thread waits for ResumeStartedProcess (CREATE_SUSPENDED).
 inline constexpr std::uint32_t kCreateNoWindow = 0x08000000;
+inline constexpr std::uint32_t kCreateSuspended = 0x00000004;
 
 class HostServices;
 
@@ -73,6 +75,21 @@ public:
     [[nodiscard]] virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
 };
 
+// Which file a path names, whatever the name: another letter case, a short
+// name or a hard link of the same file gives the same identity.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The outcome of an operation that can fail with a system error.
+struct HostOutcome {
+    bool succeeded = false;
+    std::uint32_t error = 0;  // the system error when it failed
+    [[nodiscard]] explicit operator bool() const noexcept { return succeeded; }
+};
+
 struct StandardHandles {
     NativeHandle input = nullptr;
     NativeHandle output = nullptr;
@@ -106,6 +123,10 @@ public:
     [[nodiscard]] virtual ArgumentVector CommandLineArguments() = 0;
     // GetFileAttributesW: anything but INVALID_FILE_ATTRIBUTES is present, folders too.
     [[nodiscard]] virtual bool PathExists(const std::wstring& path) = 0;
+    // None when the file cannot be opened to ask.
+    [[nodiscard]] virtual std::optional<FileIdentity> IdentifyFile(const std::wstring& path) = 0;
+    // This process's current folder, which the bare-name program search also looks in.
+    [[nodiscard]] virtual bool SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void SetDllSearchDirectory(const std::wstring& directory) = 0;
     // The value, or empty when unset.
     [[nodiscard]] virtual std::wstring ReadEnvironmentVariable(const std::wstring& name) = 0;
@@ -117,8 +138,17 @@ public:
     [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
     [[nodiscard]] virtual NativeHandle StandardInput() = 0;
     [[nodiscard]] virtual ProcessStartResult StartProcess(const ProcessStartRequest& request) = 0;
-    // Waits without a time limit, then reads the exit code (0 when it cannot be read).
-    [[nodiscard]] virtual ExitCode WaitForExitCode(NativeHandle process) = 0;
+    // Lets a process started with kCreateSuspended run.
+    [[nodiscard]] virtual HostOutcome ResumeStartedProcess(NativeHandle thread) = 0;
+    virtual void EndProcess(NativeHandle process, ExitCode exitCode) = 0;
+    // A job whose processes all end when its last handle closes; null when the system cannot make one.
+    [[nodiscard]] virtual UniqueHostHandle CreateKillOnCloseJob() = 0;
+    // Processes the given one starts later belong to the job too.
+    [[nodiscard]] virtual bool AssignProcessToJob(NativeHandle job, NativeHandle process) = 0;
+    // From here on the job's processes outlive its last handle.
+    virtual void ClearJobLimits(NativeHandle job) = 0;
+    // Waits without a time limit, then reads the exit code; none when either fails.
+    [[nodiscard]] virtual std::optional<ExitCode> WaitForExitCode(NativeHandle process) = 0;
     // A modal error box with no owner window.
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
 

@@ -11,13 +11,14 @@
 #include <cstdio>
 
 #include "host/command_line_split.h"
+#include "host/file_byte_stream.h"
 #include "host/module_path.h"
-#include "settings/file_byte_stream.h"
 
 namespace velmora {
 namespace {
 
 static_assert(kCreateNoWindow == CREATE_NO_WINDOW);
+static_assert(kCreateSuspended == CREATE_SUSPENDED);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
 
 constexpr DWORD kEnvironmentBufferSize = 32768;
@@ -37,6 +38,12 @@ MessageBoxFunction LoadMessageBox() {
     }
     // Through void(*)(): the one function pointer type every other converts from without complaint.
     return reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
+}
+
+bool SetJobLimitFlags(HANDLE job, DWORD flags) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = flags;
+    return ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) != FALSE;
 }
 
 }  // namespace
@@ -65,6 +72,27 @@ ArgumentVector Win32HostServices::CommandLineArguments() {
 
 bool Win32HostServices::PathExists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<FileIdentity> Win32HostServices::IdentifyFile(const std::wstring& path) {
+    // Attribute access only: a running program or a file opened without sharing can still be asked.
+    HANDLE file =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHostHandle closer(*this, file);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
+}
+
+bool Win32HostServices::SetCurrentFolder(const std::wstring& folder) {
+    return ::SetCurrentDirectoryW(folder.c_str()) != FALSE;
 }
 
 void Win32HostServices::SetDllSearchDirectory(const std::wstring& directory) {
@@ -128,10 +156,39 @@ ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& re
     return result;
 }
 
-ExitCode Win32HostServices::WaitForExitCode(NativeHandle process) {
-    static_cast<void>(::WaitForSingleObject(process, INFINITE));
+HostOutcome Win32HostServices::ResumeStartedProcess(NativeHandle thread) {
+    if (::ResumeThread(thread) == static_cast<DWORD>(-1)) {
+        return {false, ::GetLastError()};
+    }
+    return {true, 0};
+}
+
+void Win32HostServices::EndProcess(NativeHandle process, ExitCode exitCode) {
+    static_cast<void>(::TerminateProcess(process, exitCode));
+}
+
+UniqueHostHandle Win32HostServices::CreateKillOnCloseJob() {
+    // Not inheritable: only this process holds it, so the job closes when this process ends, however it ends.
+    UniqueHostHandle job(*this, ::CreateJobObjectW(nullptr, nullptr));
+    if (job && !SetJobLimitFlags(job.Get(), JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
+        job.Reset();
+    }
+    return job;
+}
+
+bool Win32HostServices::AssignProcessToJob(NativeHandle job, NativeHandle process) {
+    return ::AssignProcessToJobObject(job, process) != FALSE;
+}
+
+void Win32HostServices::ClearJobLimits(NativeHandle job) {
+    static_cast<void>(SetJobLimitFlags(job, 0));
+}
+
+std::optional<ExitCode> Win32HostServices::WaitForExitCode(NativeHandle process) {
     DWORD exitCode = 0;
-    static_cast<void>(::GetExitCodeProcess(process, &exitCode));
+    if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(process, &exitCode)) {
+        return std::nullopt;
+    }
     return exitCode;
 }
 

@@ -11,6 +11,8 @@ public:
     std::optional<std::wstring> ModuleFileName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
+    std::optional<FileIdentity> IdentifyFile(const std::wstring& path) override;
+    bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
@@ -18,7 +20,12 @@ public:
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
-    ExitCode WaitForExitCode(NativeHandle process) override;
+    HostOutcome ResumeStartedProcess(NativeHandle thread) override;
+    void EndProcess(NativeHandle process, ExitCode exitCode) override;
+    UniqueHostHandle CreateKillOnCloseJob() override;
+    bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
+    void ClearJobLimits(NativeHandle job) override;
+    std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
 
 protected:

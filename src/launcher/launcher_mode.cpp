@@ -27,6 +27,12 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
             return false;
         }
     }
+    // pythonw and python are found by the system's search for a bare name, which looks in the
+    // program's folder, then in this process's current folder: the caller's, wherever that was
+    // (Downloads, a console opened anywhere). Ours instead, so nothing from there is run.
+    if (!host.SetCurrentFolder(executableDirectory)) {
+        return false;
+    }
     return StartScript(host, executableDirectory, L"pythonw", windowlessScript, 0) ||
            StartScript(host, executableDirectory, L"python", consoleScript, kCreateNoWindow);
 }

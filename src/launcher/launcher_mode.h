@@ -13,6 +13,8 @@ inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
 
 // Starts the graphical launcher beside the program, through pythonw and failing
 // that through python; true when one of the two started. Never waits for it.
+// The Python runtime is searched for beside the program, then in the system
+// folders and PATH, never in the caller's current folder.
 [[nodiscard]] bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory);
 
 // The whole run in Launcher mode: 0 when the launcher started, 1 after the error box.

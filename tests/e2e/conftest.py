@@ -24,12 +24,20 @@ def wine():
 
 @pytest.fixture
 def make_install(wine):
-    """make_install(name=None) lays out a fresh installation folder; `name` may hold spaces or non-ASCII."""
+    """make_install(name=None) lays out a fresh installation folder; `name` may hold spaces or non-ASCII.
+
+    Probes that stay running (sleep_ms) and outlive a failing test are ended by process id afterwards.
+    """
+    made = []
 
     def make(name: str | None = None) -> Installation:
         folder = wine.work / f"i{next(_counter)}"
         if name:
             folder = folder / name
-        return Installation(wine, folder)
+        made.append(Installation(wine, folder))
+        return made[-1]
 
-    return make
+    yield make
+    for install in made:
+        if any(install.folder.rglob("*.sleep")):
+            install.end_leftovers()

@@ -8,6 +8,7 @@ from wine_session import environment_of, lookup
 
 MB_ICONERROR = 0x10
 CREATE_NO_WINDOW = 0x08000000
+CREATE_SUSPENDED = 0x00000004
 ROOT = Path(__file__).resolve().parents[2]
 
 PLAN_ORDER = [
@@ -71,7 +72,8 @@ def test_engine_command_line(make_install, arguments, tail, argv):
     assert record["commandLine"] == f'"{engine}"' + tail.format(**names)
     assert record["argv"] == [engine] + [a.format(**names) for a in argv]
     [start] = result.process_starts
-    assert (start["inherit"], start["flags"], start["environment"]) == (1, CREATE_NO_WINDOW, 0)
+    # Suspended until it is bound to the program's lifetime.
+    assert (start["inherit"], start["flags"], start["environment"]) == (1, CREATE_NO_WINDOW | CREATE_SUSPENDED, 0)
     assert start["cwd"] == d and record["cwd"] == d
 
 

@@ -19,6 +19,7 @@ import dataclasses
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -195,7 +196,9 @@ class WineSession:
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=30)
         key = r"HKCU\Software\Wine\Debug"
         self._wine(["wine", "reg", "delete", key, "/v", "RelayFromExclude", "/f"], check=False)
-        self._wine(["wine", "reg", "add", key, "/v", "RelayFromInclude", "/t", "REG_SZ", "/d", "Velmora.exe", "/f"])
+        # olm.exe too: a copy of the program under the engine's name must show its own calls.
+        self._wine(["wine", "reg", "add", key, "/v", "RelayFromInclude", "/t", "REG_SZ", "/d", "Velmora.exe;olm.exe",
+                    "/f"])
         self._wine(["wine", "reg", "add", key, "/v", "RelayInclude", "/t", "REG_SZ", "/d",
                     ";".join(RELAY_FUNCTIONS), "/f"])
         (self.work / "cwd").mkdir()
@@ -266,8 +269,15 @@ class WineSession:
     # --- running the program ----------------------------------------------------
 
     def run(self, program: Path, arguments: str = "", *, set_env: dict | None = None,
-            unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None) -> RunResult:
-        """Starts `program` with the raw argument text `arguments` after its quoted path."""
+            unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None,
+            end_when: Path | None = None, end_code: int = 1, ctrl_c_when: Path | None = None) -> RunResult:
+        """Starts `program` with the raw argument text `arguments` after its quoted path.
+
+        Once the file `end_when` exists the program is ended from outside with `end_code`.
+        With `ctrl_c_when`, the starter runs in a console of its own (Wine makes one only on a
+        terminal, so under `script`), and presses Ctrl+C there once that file exists; the
+        program shares that console.
+        """
         self.runs += 1
         run_dir = self.work / f"run{self.runs}"
         run_dir.mkdir()
@@ -280,17 +290,22 @@ class WineSession:
             f"cwd={windows_path(cwd or self.work / 'cwd')}",
             f"result={windows_path(run_dir / 'exit-code')}",
         ]
+        if end_when is not None:
+            lines += [f"end_when={windows_path(end_when)}", f"end_code={end_code}"]
+        if ctrl_c_when is not None:
+            lines.append(f"ctrl_c_when={windows_path(ctrl_c_when)}")
         lines += [f"set={name}={value}" for name, value in (set_env or {}).items()]
         lines += [f"unset={name}" for name in (unset_env or [])]
         (run_dir / "spec").write_text("\n".join(lines) + "\n", encoding="utf-8")
 
         env = dict(self.env, WINEDEBUG="+relay")
         stderr_path = run_dir / "stderr"
+        command = ["wine", str(self.probes / "runner.exe"), windows_path(run_dir / "spec")]
+        if ctrl_c_when is not None:
+            command = ["script", "-qec", shlex.join(command), "/dev/null"]
         with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
-            process = subprocess.Popen(
-                ["wine", str(self.probes / "runner.exe"), windows_path(run_dir / "spec")],
-                env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True,
-            )
+            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                       start_new_session=True)
             dismisser = _BoxDismisser(self.env)
             dismisser.start()
             try:
@@ -307,6 +322,21 @@ class WineSession:
         if not result_text.isdigit():
             raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}): {run_dir}")
         return RunResult(int(result_text), parse_relay_calls(stderr), stderr, dismisser.dismissed)
+
+    def process_ended(self, pid: int, within_ms: int) -> bool:
+        """Whether the Windows process `pid` has ended, waiting up to `within_ms` for it."""
+        return self._process_tool("ended", str(pid), str(within_ms)) == 0
+
+    def end_process(self, pid: int) -> None:
+        self._process_tool("end", str(pid))
+
+    def _process_tool(self, *arguments: str) -> int:
+        command = ["wine", str(self.probes / "process_tool.exe"), *arguments]
+        try:
+            return subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_SECONDS).returncode
+        except subprocess.TimeoutExpired as error:
+            raise HarnessError(f"process_tool {' '.join(arguments)} did not finish") from error
 
 
 class _BoxDismisser(threading.Thread):
@@ -363,13 +393,36 @@ class Installation:
     def exe(self) -> Path:
         return self.folder / "Velmora.exe"
 
-    def add_probe(self, relative: str, exit_code: int | None = None) -> Path:
+    def add_probe(self, relative: str, exit_code: int | None = None, *, sleep_ms: int | None = None,
+                  spawn: str | None = None) -> Path:
+        """probe.exe as `relative`; it stays `sleep_ms` and starts the command line `spawn` if asked."""
         target = self.folder / relative
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(self.session.probes / "probe.exe", target)
-        if exit_code is not None:
-            Path(str(target) + ".exitcode").write_text(str(exit_code))
+        for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn)):
+            if value is not None:
+                Path(str(target) + suffix).write_text(str(value), encoding="utf-8")
         return target
+
+    def finished(self, relative: str) -> bool:
+        """Whether a sleeping probe stayed its whole time."""
+        return Path(str(self.folder / relative) + ".finished").exists()
+
+    def recorded_pids(self) -> list:
+        """Every process id a probe in this installation recorded."""
+        pids = []
+        for path in self.folder.rglob("*.jsonl"):
+            for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+                try:
+                    pids.append(json.loads(line)["pid"])
+                except (json.JSONDecodeError, KeyError):
+                    continue
+        return pids
+
+    def end_leftovers(self) -> None:
+        """Ends, by process id, any probe of this installation still running."""
+        for pid in self.recorded_pids():
+            self.session.end_process(pid)
 
     def add_launcher_scripts(self, *names: str) -> None:
         for name in names or self.LAUNCHER_SCRIPTS:

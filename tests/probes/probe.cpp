@@ -1,7 +1,10 @@
 // Records how it was started, one JSON line appended to "<its own path>.jsonl":
-// module path, raw command line, argv, current folder, whole environment and
-// its standard handles. Then writes a line to each of its standard output and
-// standard error and exits with the code in "<its own path>.exitcode", if any.
+// process id, module path, raw command line, argv, current folder, whole
+// environment and its standard handles. Then writes a line to each of its
+// standard output and standard error, and, as files beside it ask:
+//   "<its own path>.spawn"     starts the command line it holds (UTF-8), without waiting;
+//   "<its own path>.sleep"     stays that many milliseconds, then creates "<its own path>.finished";
+//   "<its own path>.exitcode"  exits with that code (else 0).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -70,16 +73,31 @@ void WriteTo(HANDLE handle, const std::string& text) {
     }
 }
 
-UINT ExitCodeFrom(const std::wstring& path) {
+// The file's text, or none when there is no such file.
+bool ReadText(const std::wstring& path, std::string& text) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return 0;
+        return false;
     }
-    char text[32] = {};
+    char block[4096];
     DWORD read = 0;
-    ::ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) {
+        text.append(block, read);
+    }
     ::CloseHandle(file);
-    return static_cast<UINT>(std::strtoul(text, nullptr, 10));
+    return true;
+}
+
+void Spawn(const std::string& commandLine) {
+    std::wstring wide = WideOf(commandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                         &info)) {
+        ::CloseHandle(info.hThread);
+        ::CloseHandle(info.hProcess);
+    }
 }
 
 }  // namespace
@@ -90,8 +108,9 @@ int wmain() {
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
 
-    std::string record = "{\"module\":" + JsonString(self) + ",\"commandLine\":" + JsonString(::GetCommandLineW()) +
-                         ",\"argv\":" + ArgvJson() + ",\"cwd\":" + JsonString(CurrentDirectory()) +
+    std::string record = "{\"pid\":" + std::to_string(::GetCurrentProcessId()) + ",\"module\":" + JsonString(self) +
+                         ",\"commandLine\":" + JsonString(::GetCommandLineW()) + ",\"argv\":" + ArgvJson() +
+                         ",\"cwd\":" + JsonString(CurrentDirectory()) +
                          ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdout\":" + FileIdentity(out) +
                          ",\"stderr\":" + FileIdentity(err) + ",\"env\":" + EnvironmentJson() + "}\n";
 
@@ -104,5 +123,19 @@ int wmain() {
 
     WriteTo(out, "probe: standard output\r\n");
     WriteTo(err, "probe: standard error\r\n");
-    return static_cast<int>(ExitCodeFrom(self + L".exitcode"));
+
+    std::string text;
+    if (ReadText(self + L".spawn", text)) {
+        Spawn(text);
+    }
+    if (text.clear(); ReadText(self + L".sleep", text)) {
+        ::Sleep(static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)));
+        HANDLE finished = ::CreateFileW((self + L".finished").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (finished != INVALID_HANDLE_VALUE)
+            ::CloseHandle(finished);
+    }
+    text.clear();
+    const bool hasCode = ReadText(self + L".exitcode", text);
+    return hasCode ? static_cast<int>(static_cast<UINT>(std::strtoul(text.c_str(), nullptr, 10))) : 0;
 }

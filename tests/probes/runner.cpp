@@ -10,9 +10,13 @@
 //   set=NAME=VALUE    an environment variable it inherits
 //   unset=NAME        a variable it does not inherit
 //   result=PATH       where the exit code is written, in decimal
+//   end_when=PATH     once PATH exists, ends the program from outside, as the Task Manager does,
+//   end_code=N          with exit code N
+//   ctrl_c_when=PATH  once PATH exists, presses Ctrl+C in the console the program shares with it
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,28 @@ std::string ReadAll(const wchar_t* path) {
     return bytes;
 }
 
+bool Exists(const std::wstring& path) {
+    return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Waits for the program, stepping in from outside once the test's marker file appears.
+void Supervise(HANDLE process, const std::wstring& endWhen, UINT endCode, const std::wstring& ctrlCWhen) {
+    bool acted = false;
+    while (::WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
+        if (acted)
+            continue;
+        if (Exists(endWhen)) {
+            ::TerminateProcess(process, endCode);
+            acted = true;
+        } else if (Exists(ctrlCWhen)) {
+            // The event goes to every process of the console, this one included.
+            ::SetConsoleCtrlHandler(nullptr, TRUE);
+            ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            acted = true;
+        }
+    }
+}
+
 void WriteAll(const std::wstring& path, const std::string& text) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -48,7 +74,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadAll(argv[1]);
-    std::wstring app, commandLine, cwd, result;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen;
+    UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
         auto end = spec.find('\n', start);
@@ -69,6 +96,12 @@ int wmain(int argc, wchar_t** argv) {
             cwd = value;
         else if (key == L"result")
             result = value;
+        else if (key == L"end_when")
+            endWhen = value;
+        else if (key == L"end_code")
+            endCode = static_cast<UINT>(std::wcstoul(value.c_str(), nullptr, 10));
+        else if (key == L"ctrl_c_when")
+            ctrlCWhen = value;
         else if (key == L"unset")
             ::SetEnvironmentVariableW(value.c_str(), nullptr);
         else if (key == L"set") {
@@ -88,7 +121,7 @@ int wmain(int argc, wchar_t** argv) {
         return 101;
     }
     ::CloseHandle(info.hThread);
-    ::WaitForSingleObject(info.hProcess, INFINITE);
+    Supervise(info.hProcess, endWhen, endCode, ctrlCWhen);
     DWORD code = 0;
     ::GetExitCodeProcess(info.hProcess, &code);
     ::CloseHandle(info.hProcess);

@@ -13,6 +13,7 @@ const std::wstring kDir = L"C:\\Juegos\\Velmora";
 const std::wstring kBinEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kSideEngine = kDir + L"\\olm.exe";
 const std::wstring kIni = kDir + L"\\olm.ini";
+const std::wstring kProgram = kDir + L"\\Velmora.exe";
 
 TEST(LocateEngine, PrefersTheBinFolderAndFallsBackToTheOneBeside) {
     struct Case {
@@ -30,7 +31,7 @@ TEST(LocateEngine, PrefersTheBinFolderAndFallsBackToTheOneBeside) {
         SCOPED_TRACE(c.name);
         FakeHostServices host;
         host.existingPaths = c.present;
-        EXPECT_EQ(LocateEngine(host, kDir), c.expected);
+        EXPECT_EQ(LocateEngine(host, kDir, kProgram), c.expected);
         EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
     }
 }
@@ -38,8 +39,52 @@ TEST(LocateEngine, PrefersTheBinFolderAndFallsBackToTheOneBeside) {
 TEST(LocateEngine, NeverLooksBesideWhenTheBinEngineIsThere) {
     FakeHostServices host;
     host.existingPaths = {kBinEngine};
-    EXPECT_EQ(LocateEngine(host, kDir), kBinEngine);
+    EXPECT_EQ(LocateEngine(host, kDir, kProgram), kBinEngine);
     EXPECT_TRUE(host.CallsStartingWith(L"PathExists " + kSideEngine).empty());
+}
+
+TEST(LocateEngine, TheRunningProgramIsNoEngineUnderAnyName) {
+    const FileIdentity program{7, 100};
+    const FileIdentity engine{7, 200};
+    struct Case {
+        const char* name;
+        std::wstring programPath;
+        std::map<std::wstring, FileIdentity> identities;  // besides the program's own
+        std::optional<std::wstring> expected;
+    };
+    const Case cases[] = {
+        {"the program itself run as olm.exe", kSideEngine, {}, std::nullopt},
+        {"a hard link of the program beside it", kProgram, {{kSideEngine, program}}, std::nullopt},
+        {"the program under another letter case",
+         L"C:\\JUEGOS\\VELMORA\\OLM.EXE",
+         {{kSideEngine, program}},
+         std::nullopt},
+        {"the program in the bin folder, a real engine beside",
+         kProgram,
+         {{kBinEngine, program}, {kSideEngine, engine}},
+         kSideEngine},
+        {"a different file with the same index on another volume", kProgram, {{kSideEngine, {8, 100}}}, kSideEngine},
+        {"a different file", kProgram, {{kSideEngine, engine}}, kSideEngine},
+        {"the candidate cannot be identified", kProgram, {}, kSideEngine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.existingPaths = {kSideEngine};
+        for (const auto& [path, identity] : c.identities) {
+            host.existingPaths.insert(path);
+        }
+        host.fileIdentities = c.identities;
+        host.fileIdentities[c.programPath] = program;
+        EXPECT_EQ(LocateEngine(host, kDir, c.programPath), c.expected);
+    }
+}
+
+TEST(LocateEngine, AProgramThatCannotIdentifyItselfTakesTheCandidateAsBefore) {
+    FakeHostServices host;
+    host.existingPaths = {kSideEngine};
+    host.fileIdentities = {{kSideEngine, {7, 100}}};
+    EXPECT_EQ(LocateEngine(host, kDir, kProgram), kSideEngine);
 }
 
 std::vector<std::wstring> AppliedChanges(const FakeHostServices& host) {

@@ -14,6 +14,7 @@ const std::wstring kDir = L"C:\\Juegos\\Velmora";
 const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kLog = kDir + L"\\game_last_run.log";
 const std::wstring kCommandLine = L"\"" + kEngine + L"\" x";
+const std::wstring kProgram = kDir + L"\\Velmora.exe";
 
 TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
     for (const ExitCode code : {ExitCode{0}, ExitCode{1}, ExitCode{3}, ExitCode{3221225477U}}) {
@@ -25,7 +26,7 @@ TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
         const auto& start = host.processStarts[0];
         EXPECT_EQ(start.commandLine, kCommandLine);
         EXPECT_TRUE(start.inheritHandles);
-        EXPECT_EQ(start.creationFlags, kCreateNoWindow);
+        EXPECT_EQ(start.creationFlags, kCreateNoWindow | kCreateSuspended);
         EXPECT_EQ(start.currentDirectory, kDir);
         ASSERT_TRUE(start.standardHandles.has_value());
         EXPECT_EQ(start.standardHandles->output, host.lastRunLog);
@@ -36,14 +37,72 @@ TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
     }
 }
 
-TEST(RunEngine, ClosesItsLogAndThreadHandlesBeforeWaiting) {
+TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesItWhenItEnds) {
     FakeHostServices host;
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
-        L"CreateRunLog " + kLog, L"StandardInput",           L"StartProcess " + kCommandLine, L"CloseHandle log",
-        L"CloseHandle thread",   L"WaitForExitCode process", L"CloseHandle process",
+        L"CreateRunLog " + kLog,
+        L"StandardInput",
+        L"StartProcess " + kCommandLine,
+        L"CloseHandle log",
+        L"CreateKillOnCloseJob",
+        L"AssignProcessToJob job process",
+        L"ResumeStartedProcess thread",
+        L"CloseHandle thread",
+        L"WaitForExitCode process",
+        L"ClearJobLimits job",
+        L"CloseHandle job",
+        L"CloseHandle process",
     };
     EXPECT_EQ(host.calls, expected);
+}
+
+TEST(RunEngine, WithoutAJobTheEngineRunsUnboundAsBefore) {
+    struct Case {
+        const char* name;
+        bool creatable;
+        bool assignable;
+    };
+    for (const auto& c : {Case{"no job", false, true}, Case{"not assignable", true, false}}) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.jobCreatable = c.creatable;
+        host.jobAssignable = c.assignable;
+        host.exitCode = 3;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
+        EXPECT_TRUE(host.messageBoxes.empty());
+        EXPECT_EQ(host.CallsStartingWith(L"ResumeStartedProcess").size(), 1U);
+        EXPECT_TRUE(host.CallsStartingWith(L"ClearJobLimits").empty());
+        EXPECT_TRUE(host.openHandles.empty());
+        if (!c.assignable) {
+            EXPECT_LT(host.IndexOfCall(L"CloseHandle job"), host.IndexOfCall(L"ResumeStartedProcess"))
+                << "an empty job is let go before the engine runs";
+        }
+    }
+}
+
+TEST(RunEngine, AnEngineThatCannotBeResumedIsEndedAndReportedAsAFailedStart) {
+    FakeHostServices host;
+    host.resume = {false, 31};
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Error de inicio");
+    EXPECT_EQ(host.messageBoxes[0].text, StartFailureText(kEngine, 31));
+    EXPECT_LT(host.IndexOfCall(L"EndProcess process"), host.IndexOfCall(L"ShowErrorMessage"));
+    EXPECT_TRUE(host.CallsStartingWith(L"WaitForExitCode").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"ClearJobLimits").empty()) << "the job, if any, takes it down too";
+    EXPECT_TRUE(host.openHandles.empty());
+}
+
+TEST(RunEngine, AnUnreadableExitCodeIsAFailureNotSuccess) {
+    FakeHostServices host;
+    host.exitCode.reset();
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
+    EXPECT_EQ(host.messageBoxes[0].text, L"No se pudo leer el codigo de salida del motor del juego.");
+    EXPECT_TRUE(host.CallsStartingWith(L"ClearJobLimits").empty()) << "an engine not known to have ended goes with us";
+    EXPECT_TRUE(host.openHandles.empty());
 }
 
 TEST(RunEngine, WithoutALogTheEngineStartsWithNoStandardHandles) {
@@ -77,7 +136,7 @@ TEST(StartFailureText, PrintsTheErrorAsAnUnsignedNumber) {
 TEST(RunEngineMode, NoEngineShowsTheMotorBoxAndChangesNothing) {
     FakeHostServices host;
     host.arguments = std::vector<std::wstring>{L"Velmora.exe", L"--play"};
-    EXPECT_EQ(RunEngineMode(host, kDir, {}, host.CommandLineArguments()), 1U);
+    EXPECT_EQ(RunEngineMode(host, kProgram, kDir, {}, host.CommandLineArguments()), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
     EXPECT_EQ(host.messageBoxes[0].text, L"No se encontro bin\\olm_engine.exe ni olm.exe.");
@@ -87,12 +146,27 @@ TEST(RunEngineMode, NoEngineShowsTheMotorBoxAndChangesNothing) {
     EXPECT_EQ(host.argumentReleases, 1);
 }
 
+TEST(RunEngineMode, TheProgramItselfAsTheOnlyCandidateIsNoEngine) {
+    FakeHostServices host;
+    const std::wstring self = kDir + L"\\olm.exe";
+    host.existingPaths = {self};
+    host.fileIdentities = {{self, {1, 2}}};
+    host.arguments = std::vector<std::wstring>{L"olm.exe", L"--play"};
+    EXPECT_EQ(RunEngineMode(host, self, kDir, {}, host.CommandLineArguments()), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
+    EXPECT_EQ(host.messageBoxes[0].text, L"No se encontro bin\\olm_engine.exe ni olm.exe.");
+    EXPECT_TRUE(host.processStarts.empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());
+}
+
 TEST(RunEngineMode, ReleasesTheArgumentsAfterBuildingTheCommandLineAndBeforeTheLog) {
     FakeHostServices host;
     host.existingPaths = {kEngine};
     host.arguments = std::vector<std::wstring>{L"Velmora.exe", L"--play", L"-w"};
     host.exitCode = 3;
-    EXPECT_EQ(RunEngineMode(host, kDir, {L"-w"}, host.CommandLineArguments()), 3U);
+    EXPECT_EQ(RunEngineMode(host, kProgram, kDir, {L"-w"}, host.CommandLineArguments()), 3U);
     EXPECT_EQ(host.argumentReleases, 1);
     EXPECT_LT(host.IndexOfCall(L"WriteEnvironmentVariable VK_LOADER"), host.IndexOfCall(L"ReleaseArguments"));
     EXPECT_LT(host.IndexOfCall(L"ReleaseArguments"), host.IndexOfCall(L"CreateRunLog"));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "settings/file_byte_stream.h"
+#include "host/file_byte_stream.h"
 
 namespace velmora::testing {
 namespace {
@@ -56,6 +56,11 @@ NativeHandle FakeHostServices::NewHandle(const std::wstring& what) {
     return handle;
 }
 
+std::wstring FakeHostServices::NameOf(NativeHandle handle) {
+    const auto found = handleNames_.find(handle);
+    return found != handleNames_.end() ? found->second : HandleText(handle);
+}
+
 bool FakeHostServices::AttachParentConsole() {
     calls.emplace_back(L"AttachParentConsole");
     return parentConsole;
@@ -79,6 +84,17 @@ ArgumentVector FakeHostServices::CommandLineArguments() {
 bool FakeHostServices::PathExists(const std::wstring& path) {
     calls.push_back(L"PathExists " + path);
     return existingPaths.count(path) != 0;
+}
+
+std::optional<FileIdentity> FakeHostServices::IdentifyFile(const std::wstring& path) {
+    calls.push_back(L"IdentifyFile " + path);
+    const auto found = fileIdentities.find(path);
+    return found == fileIdentities.end() ? std::nullopt : std::optional<FileIdentity>(found->second);
+}
+
+bool FakeHostServices::SetCurrentFolder(const std::wstring& folder) {
+    calls.push_back(L"SetCurrentFolder " + folder);
+    return currentFolderSettable;
 }
 
 void FakeHostServices::SetDllSearchDirectory(const std::wstring& directory) {
@@ -149,8 +165,34 @@ ProcessStartResult FakeHostServices::StartProcess(const ProcessStartRequest& req
     return result;
 }
 
-ExitCode FakeHostServices::WaitForExitCode(NativeHandle process) {
-    calls.push_back(L"WaitForExitCode " + handleNames_[process]);
+HostOutcome FakeHostServices::ResumeStartedProcess(NativeHandle thread) {
+    calls.push_back(L"ResumeStartedProcess " + NameOf(thread));
+    return resume;
+}
+
+void FakeHostServices::EndProcess(NativeHandle process, ExitCode code) {
+    calls.push_back(L"EndProcess " + NameOf(process) + L" " + std::to_wstring(code));
+}
+
+UniqueHostHandle FakeHostServices::CreateKillOnCloseJob() {
+    calls.emplace_back(L"CreateKillOnCloseJob");
+    if (!jobCreatable) {
+        return {};
+    }
+    return UniqueHostHandle(*this, NewHandle(L"job"));
+}
+
+bool FakeHostServices::AssignProcessToJob(NativeHandle job, NativeHandle process) {
+    calls.push_back(L"AssignProcessToJob " + NameOf(job) + L" " + NameOf(process));
+    return jobAssignable;
+}
+
+void FakeHostServices::ClearJobLimits(NativeHandle job) {
+    calls.push_back(L"ClearJobLimits " + NameOf(job));
+}
+
+std::optional<ExitCode> FakeHostServices::WaitForExitCode(NativeHandle process) {
+    calls.push_back(L"WaitForExitCode " + NameOf(process));
     return exitCode;
 }
 
@@ -160,8 +202,7 @@ void FakeHostServices::ShowErrorMessage(const std::wstring& text, const std::wst
 }
 
 void FakeHostServices::CloseHandle(NativeHandle handle) noexcept {
-    const auto name = handleNames_.count(handle) != 0 ? handleNames_[handle] : HandleText(handle);
-    calls.push_back(L"CloseHandle " + name);
+    calls.push_back(L"CloseHandle " + NameOf(handle));
     openHandles.erase(handle);
     closedHandles.push_back(handle);
 }

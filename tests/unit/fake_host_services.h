@@ -32,12 +32,17 @@ public:
     std::optional<std::wstring> modulePath = L"C:\\Games\\Velmora\\Velmora.exe";
     std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
     std::set<std::wstring> existingPaths;
+    std::map<std::wstring, FileIdentity> fileIdentities;  // files whose identity can be read
+    bool currentFolderSettable = true;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
     bool runLogCreatable = true;
     std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds
-    ExitCode exitCode = 0;
+    HostOutcome resume{true, 0};
+    bool jobCreatable = true;
+    bool jobAssignable = true;
+    std::optional<ExitCode> exitCode = 0;  // none: the exit code cannot be read
 
     // --- what was done ---
     std::vector<std::wstring> calls;
@@ -59,6 +64,8 @@ public:
     std::optional<std::wstring> ModuleFileName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
+    std::optional<FileIdentity> IdentifyFile(const std::wstring& path) override;
+    bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
@@ -66,7 +73,12 @@ public:
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
-    ExitCode WaitForExitCode(NativeHandle process) override;
+    HostOutcome ResumeStartedProcess(NativeHandle thread) override;
+    void EndProcess(NativeHandle process, ExitCode exitCode) override;
+    UniqueHostHandle CreateKillOnCloseJob() override;
+    bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
+    void ClearJobLimits(NativeHandle job) override;
+    std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
 
 protected:
@@ -75,6 +87,7 @@ protected:
 
 private:
     NativeHandle NewHandle(const std::wstring& what);
+    std::wstring NameOf(NativeHandle handle);
     std::uintptr_t nextHandle_ = 0x100;
     std::map<NativeHandle, std::wstring> handleNames_;
 };

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "fake_host_services.h"
+#include "host/file_byte_stream.h"
 #include "ini_vectors.h"
-#include "settings/file_byte_stream.h"
 
 namespace velmora {
 namespace {

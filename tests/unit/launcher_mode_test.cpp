@@ -87,6 +87,20 @@ TEST_F(LauncherModeTest, AnyMissingScriptStartsNothing) {
     }
 }
 
+TEST_F(LauncherModeTest, SearchesForPythonFromItsOwnFolderNotTheCallers) {
+    EXPECT_TRUE(TryLaunchGui(host, kDir));
+    EXPECT_LT(host.IndexOfCall(L"PathExists " + kSettings), host.IndexOfCall(L"SetCurrentFolder " + kDir));
+    EXPECT_LT(host.IndexOfCall(L"SetCurrentFolder " + kDir), host.IndexOfCall(L"StartProcess"));
+}
+
+TEST_F(LauncherModeTest, AFolderItCannotSearchFromStartsNothing) {
+    host.currentFolderSettable = false;
+    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
+    EXPECT_TRUE(host.processStarts.empty());
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
+}
+
 TEST_F(LauncherModeTest, LeavesTheEnvironmentAlone) {
     EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
     EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());

@@ -1,4 +1,4 @@
-#include "settings/file_byte_stream.h"
+#include "host/file_byte_stream.h"
 
 #include <cstdint>
 #include <cstdio>
