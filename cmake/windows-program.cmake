@@ -40,10 +40,34 @@ if(VELMORA_TEST_PROGRAMS)
   add_subdirectory(tests/probes)
 endif()
 
-# The installation folder a player gets, packed as a ZIP by the "package" target.
+# The installation folder a player gets, packed by the "package" target as a ZIP
+# and, where makensis is found, as a per-user setup program.
 install(TARGETS Velmora RUNTIME DESTINATION .)
 install(FILES packaging/olm.ini DESTINATION .)
 install(FILES gui/olm_launcher.pyw gui/olm_launcher.py gui/olm_settings.py DESTINATION .)
+
+# A game to ship with the program: the folder's whole tree (bin\olm_engine.exe and
+# its DLLs, out\, the data folders) goes into the installation. What belongs to the
+# player (olm.ini, game_last_run.log, user\) is left out, so no package carries it.
+set(VELMORA_GAME_DIR "" CACHE PATH "A game folder whose whole tree is packaged with Velmora.exe")
+if(VELMORA_GAME_DIR)
+  if(NOT IS_DIRECTORY "${VELMORA_GAME_DIR}")
+    message(FATAL_ERROR "VELMORA_GAME_DIR is not a folder: ${VELMORA_GAME_DIR}")
+  endif()
+  file(GLOB game_entries RELATIVE "${VELMORA_GAME_DIR}" "${VELMORA_GAME_DIR}/*")
+  foreach(entry IN LISTS game_entries)
+    string(TOLOWER "${entry}" lower_entry)
+    if(lower_entry MATCHES "^(olm\\.ini|game_last_run\\.log|user|velmora\\.exe)$")
+      message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged")
+    elseif(IS_DIRECTORY "${VELMORA_GAME_DIR}/${entry}")
+      install(DIRECTORY "${VELMORA_GAME_DIR}/${entry}" DESTINATION .)
+    else()
+      install(FILES "${VELMORA_GAME_DIR}/${entry}" DESTINATION .)
+    endif()
+  endforeach()
+  # A change inside the game folder changes the package.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_GAME_DIR}")
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmora)
@@ -51,6 +75,19 @@ set(CPACK_PACKAGE_VENDOR Velmora)
 set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+
+find_program(VELMORA_MAKENSIS makensis)
+if(VELMORA_MAKENSIS)
+  list(APPEND CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/make-setup.cmake")
+  set(CPACK_VELMORA_MAKENSIS "${VELMORA_MAKENSIS}")
+  set(CPACK_VELMORA_NSIS_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/velmora.nsi")
+  set(CPACK_VELMORA_ICON "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico")
+  set(CPACK_VELMORA_VERSION_QUAD "${VELMORA_VERSION_QUAD}")
+else()
+  message(STATUS "makensis not found: the package target makes the ZIP only")
+endif()
 include(CPack)
 
 # The unit tests once more as a Windows program, run under Wine by the

@@ -14,11 +14,10 @@ build="$root/build/windows"
 
 install="$root/build/sample-install"
 rm -rf "$install"
-mkdir -p "$install/bin" "$install/out/olm_test" "$install/WKZD58301" "$install/user"
+bash scripts/make-sample-game.sh "$install"
+mkdir -p "$install/user"
 cp "$build/Velmora.exe" "$install/"
-cp "$build/tests/probes/sample_engine.exe" "$install/bin/olm_engine.exe"
 cp "$root/sample/olm.ini" "$install/olm.ini"
-printf 'sample boot image\n' >"$install/out/olm_test/boot-linked.bin"
 for script in olm_launcher.pyw olm_launcher.py olm_settings.py; do
   [ -f "$root/gui/$script" ] && cp "$root/gui/$script" "$install/"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the unit tests of the portable core (native), the Windows
-# build, the checks of the built executable, the end-to-end tests of the real
-# Velmora.exe under Wine and the tests of the graphical launcher.
+# build, the checks of the built executable and its setup, the end-to-end tests of the real
+# Velmora.exe and of the setup under Wine, and the tests of the graphical launcher.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -19,5 +19,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
 # What runs it: Wine with a virtual display for its message boxes.
 WINE_PACKAGES=(wine wine64 xvfb xdotool)
 # What the tests use besides.
-TEST_PACKAGES=(python3 python3-pytest icoutils librsvg2-bin
+# nsis: the package target also makes the setup program, which the tests install.
+TEST_PACKAGES=(python3 python3-pytest icoutils librsvg2-bin nsis
                python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets)

@@ -76,14 +76,22 @@ def test_exactly_one_manifest_with_the_expected_settings():
     assert len(controls) == 1 and controls[0].get("version") == "6.0.0.0", text
 
 
-def test_version_information_from_the_project_version():
-    block = resource(16, 1).decode("utf-16-le", errors="replace")
-    version = project_version() + ".0"
-
-    def value(name):
+def version_values(path: Path) -> dict:
+    """The strings of the version information of `path`."""
+    block = resource(16, 1, path).decode("utf-16-le", errors="replace")
+    names = ["ProductName", "OriginalFilename", "InternalName", "CompanyName", "FileDescription", "FileVersion",
+             "ProductVersion"]
+    values = {}
+    for name in names:
         match = re.search(name + r"\x00+([^\x00]*)\x00", block)
-        return match.group(1) if match else None
+        values[name] = match.group(1) if match else None
+    return values
 
+
+def test_version_information_from_the_project_version():
+    values = version_values(EXE)
+    value = values.get
+    version = project_version() + ".0"
     assert value("ProductName") == "Velmora"
     assert value("OriginalFilename") == "Velmora.exe"
     assert value("InternalName") == "Velmora"
@@ -113,17 +121,21 @@ def assert_seven_rgba_pngs(entries) -> None:
     assert sorted(width or 256 for width, _, _, _ in entries) == ICON_SIZES
 
 
-def test_the_icon_group_holds_seven_rgba_png_images():
-    group = resource(14, 1)
+def icon_group_entries(path: Path, group_name: int) -> list:
+    group = resource(14, group_name, path)
     reserved, kind, count = struct.unpack_from("<HHH", group, 0)
     assert (reserved, kind) == (0, 1)
     entries = []
     for index in range(count):
         width, height, _, _, _, bits, size, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
-        image = resource(3, image_id)
+        image = resource(3, image_id, path)
         assert len(image) == size
         entries.append((width, height, bits, image))
-    assert_seven_rgba_pngs(entries)
+    return entries
+
+
+def test_the_icon_group_holds_seven_rgba_png_images():
+    assert_seven_rgba_pngs(icon_group_entries(EXE, 1))
 
 
 def icon_file_entries(path: Path) -> list:
@@ -161,11 +173,38 @@ def test_two_builds_of_the_same_sources_are_identical(tmp_path):
     subprocess.run(["cmake", "--build", str(second), "--target", "Velmora"], check=True, capture_output=True,
                    timeout=600)
     assert (second / "Velmora.exe").read_bytes() == EXE.read_bytes()
+    # The setup made from them too.
+    build_package(second)
+    build_package(BUILD)
+    assert setup_of(second).read_bytes() == setup_of(BUILD).read_bytes()
+
+
+def build_package(build: Path) -> None:
+    subprocess.run(["cmake", "--build", str(build), "--target", "package"], check=True, capture_output=True,
+                   timeout=300)
+
+
+def setup_of(build: Path) -> Path:
+    return build / "package" / f"Velmora-{project_version()}-win64-setup.exe"
+
+
+def test_the_setup_sits_beside_the_zip_with_the_icon_and_version_information():
+    build_package(BUILD)
+    setup = setup_of(BUILD)
+    assert (BUILD / "package" / f"Velmora-{project_version()}-win64.zip").exists()
+    headers = pe_headers(setup.read_bytes())
+    assert (headers["machine"], headers["magic"], headers["subsystem"]) == (0x8664, 0x20B, 2)
+    listing = subprocess.run(["wrestool", "-l", str(setup)], capture_output=True, text=True, check=True,
+                             timeout=60).stdout
+    [group] = re.findall(r"--type=14 --name=(\d+) ", listing)
+    assert_seven_rgba_pngs(icon_group_entries(setup, int(group)))
+    values = version_values(setup)
+    assert (values["ProductName"], values["FileDescription"]) == ("Velmora", "Instalador de Velmora")
+    assert values["FileVersion"] == values["ProductVersion"] == project_version()
 
 
 def test_the_package_holds_the_installation_folder():
-    subprocess.run(["cmake", "--build", str(BUILD), "--target", "package"], check=True, capture_output=True,
-                   timeout=300)
+    build_package(BUILD)
     [archive] = (BUILD / "package").glob("Velmora-*-win64.zip")
     with zipfile.ZipFile(archive) as package:
         names = sorted(Path(n).name for n in package.namelist() if not n.endswith("/"))

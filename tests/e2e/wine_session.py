@@ -178,7 +178,8 @@ class WineSession:
         self.env.update(
             {
                 "WINEPREFIX": str(self.prefix),
-                "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                # No Mono or Gecko installers; no menu entries on this machine for shortcuts made inside.
+                "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
                 "WINEDEBUG": "-all",
                 "WINEARCH": "win64",
             }
@@ -270,13 +271,15 @@ class WineSession:
 
     def run(self, program: Path, arguments: str = "", *, set_env: dict | None = None,
             unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None,
-            end_when: Path | None = None, end_code: int = 1, ctrl_c_when: Path | None = None) -> RunResult:
+            end_when: Path | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
+            trace: bool = True) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path.
 
         Once the file `end_when` exists the program is ended from outside with `end_code`.
         With `ctrl_c_when`, the starter runs in a console of its own (Wine makes one only on a
         terminal, so under `script`), and presses Ctrl+C there once that file exists; the
-        program shares that console.
+        program shares that console. Without `trace` no Windows call is recorded (relay
+        tracing cuts long strings short).
         """
         self.runs += 1
         run_dir = self.work / f"run{self.runs}"
@@ -298,7 +301,7 @@ class WineSession:
         lines += [f"unset={name}" for name in (unset_env or [])]
         (run_dir / "spec").write_text("\n".join(lines) + "\n", encoding="utf-8")
 
-        env = dict(self.env, WINEDEBUG="+relay")
+        env = dict(self.env, WINEDEBUG="+relay" if trace else "-all")
         stderr_path = run_dir / "stderr"
         command = ["wine", str(self.probes / "runner.exe"), windows_path(run_dir / "spec")]
         if ctrl_c_when is not None:
@@ -321,7 +324,8 @@ class WineSession:
         result_text = (run_dir / "exit-code").read_text() if (run_dir / "exit-code").exists() else ""
         if not result_text.isdigit():
             raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}): {run_dir}")
-        return RunResult(int(result_text), parse_relay_calls(stderr), stderr, dismisser.dismissed)
+        calls = parse_relay_calls(stderr) if trace else []
+        return RunResult(int(result_text), calls, stderr, dismisser.dismissed)
 
     def process_ended(self, pid: int, within_ms: int) -> bool:
         """Whether the Windows process `pid` has ended, waiting up to `within_ms` for it."""

@@ -1,0 +1,99 @@
+# Run by CPack's External generator once the installation folder is staged:
+# lists the staged files for the setup script and builds the setup with makensis.
+# The staged top-level olm.ini is the default settings file, installed only
+# where the player has none and never removed, so it stays out of the lists.
+
+set(staging "${CPACK_TEMPORARY_DIRECTORY}")
+if(IS_DIRECTORY "${staging}/${CPACK_PACKAGE_FILE_NAME}")
+  set(staging "${staging}/${CPACK_PACKAGE_FILE_NAME}")
+endif()
+if(NOT EXISTS "${staging}/Velmora.exe")
+  message(FATAL_ERROR "No Velmora.exe in the staged installation ${staging}")
+endif()
+
+# A name as it may stand between double quotation marks in the NSIS script.
+function(nsis_escape out text)
+  string(REPLACE "$" "$$" text "${text}")
+  string(REPLACE "\"" "$\\\"" text "${text}")
+  string(REPLACE "/" "\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${staging}" "${staging}/*")
+list(SORT entries)
+set(files)
+set(folders)
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${staging}/${entry}")
+    list(APPEND folders "${entry}")
+  elseif(NOT entry STREQUAL "olm.ini")
+    list(APPEND files "${entry}")
+  endif()
+endforeach()
+
+set(install_lines)
+set(remove_lines)
+set(each_lines)
+set(size_bytes 0)
+set(current_folder "-")
+foreach(file IN LISTS files)
+  get_filename_component(folder "${file}" DIRECTORY)
+  if(NOT folder STREQUAL current_folder)
+    set(current_folder "${folder}")
+    nsis_escape(relative "${folder}")
+    if(folder STREQUAL "")
+      string(APPEND install_lines "  SetOutPath \"$INSTDIR\"\n")
+    else()
+      string(APPEND install_lines "  SetOutPath \"$INSTDIR\\${relative}\"\n")
+    endif()
+  endif()
+  # makensis reads the source with forward slashes; only $ and quotation marks need escaping there.
+  string(REPLACE "$" "$$" source "${staging}/${file}")
+  nsis_escape(relative "${file}")
+  string(APPEND install_lines "  File \"${source}\"\n")
+  string(APPEND remove_lines "  Delete \"$INSTDIR\\${relative}\"\n")
+  string(APPEND each_lines "  !insertmacro \${DO} \"$INSTDIR\\${relative}\"\n")
+  file(SIZE "${staging}/${file}" size)
+  math(EXPR size_bytes "${size_bytes} + ${size}")
+endforeach()
+
+# Empty folders of the game are made too. On removal folders go deepest first,
+# and only when empty: the player's files keep theirs.
+foreach(folder IN LISTS folders)
+  nsis_escape(relative "${folder}")
+  string(APPEND install_lines "  CreateDirectory \"$INSTDIR\\${relative}\"\n")
+endforeach()
+list(REVERSE folders)
+foreach(folder IN LISTS folders)
+  nsis_escape(relative "${folder}")
+  string(APPEND remove_lines "  RMDir \"$INSTDIR\\${relative}\"\n")
+endforeach()
+math(EXPR size_kb "(${size_bytes} + 1023) / 1024")
+
+set(work "${CPACK_TOPLEVEL_DIRECTORY}/setup")
+file(MAKE_DIRECTORY "${work}")
+file(WRITE "${work}/files.nsh"
+  "; Generated from the staged installation folder.\n"
+  "!macro VELMORA_INSTALL_FILES\n${install_lines}!macroend\n\n"
+  "!macro VELMORA_REMOVE_FILES\n${remove_lines}!macroend\n\n"
+  "!macro VELMORA_EACH_FILE DO\n${each_lines}!macroend\n")
+
+set(setup "${work}/${CPACK_PACKAGE_FILE_NAME}-setup.exe")
+execute_process(
+  COMMAND "${CPACK_VELMORA_MAKENSIS}" -V2 -INPUTCHARSET UTF8
+          "-DVERSION=${CPACK_PACKAGE_VERSION}"
+          "-DVERSION_QUAD=${CPACK_VELMORA_VERSION_QUAD}"
+          "-DPUBLISHER=${CPACK_PACKAGE_VENDOR}"
+          "-DICON=${CPACK_VELMORA_ICON}"
+          "-DOUTFILE=${setup}"
+          "-DFILE_LIST=${work}/files.nsh"
+          "-DDEFAULT_SETTINGS=${staging}/olm.ini"
+          "-DESTIMATED_SIZE_KB=${size_kb}"
+          "${CPACK_VELMORA_NSIS_SCRIPT}"
+  RESULT_VARIABLE result
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "makensis failed (${result}):\n${output}")
+endif()
+set(CPACK_EXTERNAL_BUILT_PACKAGES "${setup}")

@@ -1,0 +1,154 @@
+; Velmora's setup: a per-user installation that needs no administrator.
+;
+; Built by packaging/installer/make-setup.cmake, which passes on the command line:
+;   VERSION, VERSION_QUAD, PUBLISHER, ICON, OUTFILE and FILE_LIST, the generated
+;   list of the program files (the game tree too, when one is packaged) as the
+;   macros VELMORA_INSTALL_FILES, VELMORA_REMOVE_FILES and VELMORA_EACH_FILE, the
+;   staged default settings file DEFAULT_SETTINGS and ESTIMATED_SIZE_KB.
+;
+; What the player made is never touched: an existing olm.ini stays byte for byte,
+; game_last_run.log and user\ are neither written nor removed.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+; No file times in the setup: two builds of the same files are the same bytes.
+SetDateSave off
+; A file that cannot be written stops the setup: never skipped into a half-updated installation.
+AllowSkipFiles off
+RequestExecutionLevel user
+ManifestDPIAware true
+ManifestSupportedOS all
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+!define UNINSTALLER "Desinstalar.exe"
+
+Name "Velmora"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Velmora"
+; An upgrade goes where the last installation went.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "Velmora ${VERSION}"
+
+!include "MUI2.nsh"
+!include "${FILE_LIST}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Spanish"
+
+LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+LangString FilesInUseUninstall ${LANG_SPANISH} "No se puede quitar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+
+VIProductVersion "${VERSION_QUAD}"
+VIFileVersion "${VERSION_QUAD}"
+VIAddVersionKey /LANG=${LANG_SPANISH} "ProductName" "Velmora"
+VIAddVersionKey /LANG=${LANG_SPANISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SPANISH} "FileDescription" "Instalador de Velmora"
+VIAddVersionKey /LANG=${LANG_SPANISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SPANISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SPANISH} "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win64-setup.exe"
+
+; $R9 becomes the first file checked that exists and cannot be opened for
+; writing (a running program cannot), or stays empty.
+!macro VELMORA_FIND_FILE_IN_USE_FUNCTION UN
+  Function ${UN}FindFileInUse
+    Exch $R7
+    Push $R8
+    StrCmp $R9 "" 0 done
+    IfFileExists $R7 0 done
+    ClearErrors
+    FileOpen $R8 $R7 a
+    IfErrors in_use
+    FileClose $R8
+    Goto done
+    in_use:
+    StrCpy $R9 $R7
+    done:
+    Pop $R8
+    Pop $R7
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_FIND_FILE_IN_USE_FUNCTION ""
+!insertmacro VELMORA_FIND_FILE_IN_USE_FUNCTION "un."
+
+!macro VELMORA_CHECK_FILE PATH
+  Push "${PATH}"
+  Call FindFileInUse
+!macroend
+
+!macro VELMORA_UN_CHECK_FILE PATH
+  Push "${PATH}"
+  Call un.FindFileInUse
+!macroend
+
+; Checks every file about to be replaced or removed before touching any, and
+; offers to retry until none is in use. Cancel, and a silent run, leave
+; everything as it was and end with exit code 2.
+!macro VELMORA_ENSURE_FILES_FREE CHECK MESSAGE
+  retry:
+  StrCpy $R9 ""
+  !insertmacro VELMORA_EACH_FILE ${CHECK}
+  !insertmacro ${CHECK} "$INSTDIR\${UNINSTALLER}"
+  StrCmp $R9 "" free
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
+  SetErrorLevel 2
+  Abort
+  free:
+!macroend
+
+Function .onInit
+  SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+FunctionEnd
+
+Section "Velmora"
+  SetOutPath "$INSTDIR"
+  !insertmacro VELMORA_ENSURE_FILES_FREE VELMORA_CHECK_FILE FilesInUse
+
+  !insertmacro VELMORA_INSTALL_FILES
+  ; The default settings only where the player has none.
+  SetOutPath "$INSTDIR"
+  SetOverwrite off
+  File "${DEFAULT_SETTINGS}"
+  SetOverwrite on
+
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  CreateShortcut "$SMPROGRAMS\Velmora.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Velmora"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Velmora.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE_KB}
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  !insertmacro VELMORA_ENSURE_FILES_FREE VELMORA_UN_CHECK_FILE FilesInUseUninstall
+
+  ; Only what the setup installed, folder by folder, deepest first; a folder
+  ; that still holds something of the player's stays.
+  !insertmacro VELMORA_REMOVE_FILES
+  Delete "$SMPROGRAMS\Velmora.lnk"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+SectionEnd

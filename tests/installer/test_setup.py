@@ -1,0 +1,257 @@
+"""The setup program under Wine, in a prefix of its own: a silent per-user install with the
+sample game packaged, the installed program running it, an upgrade and an uninstall that
+keep the player's files, a folder with spaces and non-ASCII characters, and files in use."""
+
+import hashlib
+import itertools
+import os
+import pwd
+import shutil
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from wine_session import HarnessError, windows_path
+
+ROOT = Path(__file__).resolve().parents[2]
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+PROGRAM_FILES = ["Velmora.exe", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py", "Desinstalar.exe"]
+GAME_FILES = ["bin/olm_engine.exe", "out/olm_test/boot-linked.bin"]
+GAME_FOLDERS = ["bin", "out/olm_test", "out", "WKZD58301"]
+PLAYER_SETTINGS = b"# mis ajustes\r\nfps_limit=30\r\nanisotropy=16\r\n"
+WAIT_SECONDS = 30
+
+_folders = itertools.count()
+
+
+def user_folder(session) -> Path:
+    return session.prefix / "drive_c" / "users" / pwd.getpwuid(os.getuid()).pw_name
+
+
+def default_folder(session) -> Path:
+    return user_folder(session) / "AppData" / "Local" / "Programs" / "Velmora"
+
+
+def shortcut(session) -> Path:
+    return user_folder(session) / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / \
+        "Velmora.lnk"
+
+
+def new_folder(session, name="Velmora") -> Path:
+    return session.work / f"setup{next(_folders)}" / name
+
+
+def run_setup(session, setup, folder: Path | None = None) -> int:
+    """A silent install, into `folder` when given (/D= takes the rest of the line, spaces too)."""
+    arguments = "/S" + (f" /D={windows_path(folder)}" if folder else "")
+    return session.run(setup, arguments, trace=False).exit_code
+
+
+def uninstall(session, folder: Path) -> None:
+    """The entry's quiet uninstall. The uninstaller hands over to a copy of itself and returns
+    at once, so this waits until that copy has removed the uninstaller."""
+    result = session.run(folder / "Desinstalar.exe", "/S", trace=False)
+    assert result.exit_code == 0
+    deadline = time.monotonic() + WAIT_SECONDS
+    while (folder / "Desinstalar.exe").exists():
+        if time.monotonic() > deadline:
+            raise HarnessError(f"the uninstaller did not finish within {WAIT_SECONDS} s")
+        time.sleep(0.2)
+
+
+def uninstall_entry(session) -> dict:
+    """The values of the uninstall entry; empty when there is none. Read through `reg export`,
+    whose UTF-16 file keeps every character of a value."""
+    exported = session.work / "entry.reg"
+    exported.unlink(missing_ok=True)
+    subprocess.run(["wine", "reg", "export", UNINSTALL_KEY, windows_path(exported), "/y"], env=session.env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    if not exported.exists():
+        return {}
+    values = {}
+    for line in exported.read_text(encoding="utf-16").splitlines():
+        name, separator, value = line.partition("=")
+        if not separator or not name.startswith('"'):
+            continue
+        name = name[1:-1]
+        if value.startswith("dword:"):
+            values[name] = int(value[len("dword:"):], 16)
+        else:
+            values[name] = value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+    return values
+
+
+def snapshot(folder: Path) -> dict:
+    return {str(p.relative_to(folder)): hashlib.sha256(p.read_bytes()).hexdigest()
+            for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+def staged(name: str) -> bytes:
+    """A file as the setup carries it."""
+    staging = ROOT / "build" / "windows-sample-game" / "package" / "_CPack_Packages" / "win64" / "External"
+    [folder] = [p for p in staging.iterdir() if p.is_dir() and p.name.startswith("Velmora-")]
+    return (folder / name).read_bytes()
+
+
+def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_entry(installer_wine, setup_program):
+    started = time.monotonic()
+    assert run_setup(installer_wine, setup_program) == 0
+    took = time.monotonic() - started
+    folder = default_folder(installer_wine)
+    for name in PROGRAM_FILES + GAME_FILES:
+        assert (folder / name).is_file(), name
+    for name in PROGRAM_FILES[:4] + GAME_FILES:
+        assert (folder / name).read_bytes() == staged(name), name
+    assert (folder / "WKZD58301").is_dir()
+    assert (folder / "olm.ini").read_bytes() == (ROOT / "packaging" / "olm.ini").read_bytes()
+    assert not (folder / "game_last_run.log").exists() and not (folder / "user").exists()
+
+    link = shortcut(installer_wine).read_bytes()
+    assert "Velmora.exe".encode("utf-16-le") in link or b"Velmora.exe" in link
+
+    where = "C:\\users\\" + pwd.getpwuid(os.getuid()).pw_name + "\\AppData\\Local\\Programs\\Velmora"
+    program_bytes = sum(len(staged(name)) for name in PROGRAM_FILES[:4] + GAME_FILES)
+    assert uninstall_entry(installer_wine) == {
+        "DisplayName": "Velmora",
+        "DisplayVersion": setup_program.name.split("-")[1],
+        "DisplayIcon": where + "\\Velmora.exe,0",
+        "Publisher": "Velmora",
+        "InstallLocation": where,
+        "UninstallString": f'"{where}\\Desinstalar.exe"',
+        "QuietUninstallString": f'"{where}\\Desinstalar.exe" /S',
+        "EstimatedSize": (program_bytes + 1023) // 1024,
+        "NoModify": 1,
+        "NoRepair": 1,
+    }
+    print(f"silent install: {took:.2f} s; setup: {setup_program.stat().st_size} bytes")
+
+
+def test_the_installed_program_plays_the_packaged_game(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    result = installer_wine.run(folder / "Velmora.exe", "--play", trace=False)
+    assert result.exit_code == 0
+    log = (folder / "game_last_run.log").read_text(encoding="utf-8")
+    engine = f"{windows_path(folder)}\\bin\\olm_engine.exe"
+    assert f'olm_engine: command line: "{engine}" "{windows_path(folder)}\\out\\olm_test\\boot-linked.bin" --app0' in log
+    assert f"olm_engine: current folder: {windows_path(folder)}" in log
+    assert "olm_engine: KEST_FPS_LIMIT=60" in log
+
+
+def lay_out_player_files(folder: Path) -> dict:
+    (folder / "olm.ini").write_bytes(PLAYER_SETTINGS)
+    (folder / "game_last_run.log").write_bytes(b"olm_engine: last run\r\n")
+    (folder / "user" / "shaders").mkdir(parents=True)
+    (folder / "user" / "shaders" / "cache.bin").write_bytes(bytes(range(256)) * 64)
+    (folder / "user" / "save1.dat").write_bytes(b"partida guardada")
+    return {name: (folder / name).read_bytes()
+            for name in ("olm.ini", "game_last_run.log", "user/shaders/cache.bin", "user/save1.dat")}
+
+
+def test_an_upgrade_replaces_the_program_and_keeps_the_players_files(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_player_files(folder)
+    (folder / "olm_launcher.py").write_bytes(b"# an older launcher\n")
+    (folder / "bin" / "olm_engine.exe").write_bytes(b"an older engine")
+
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py")
+    assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
+
+
+def test_a_silent_uninstall_removes_what_it_installed_and_keeps_the_players_files(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_player_files(folder)
+    (folder / "bin" / "mod.dll").write_bytes(b"a file the player added")
+
+    uninstall(installer_wine, folder)
+    for name in PROGRAM_FILES + GAME_FILES:
+        assert not (folder / name).exists(), name
+    for name in ("out", "WKZD58301"):
+        assert not (folder / name).exists(), name
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert (folder / "bin" / "mod.dll").exists(), "a folder keeps what the player put in it"
+    assert not shortcut(installer_wine).exists()
+    assert uninstall_entry(installer_wine) == {}
+
+
+def test_an_uninstall_removes_the_folder_once_nothing_of_the_player_is_left(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    (folder / "olm.ini").unlink()
+    uninstall(installer_wine, folder)
+    assert not folder.exists()
+
+
+def test_a_folder_with_spaces_and_non_ascii_characters(installer_wine, setup_program):
+    folder = new_folder(installer_wine, "Juegos Ñandú/Velmora con espacios ü")
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    for name in PROGRAM_FILES + GAME_FILES:
+        assert (folder / name).is_file(), name
+    assert uninstall_entry(installer_wine)["InstallLocation"] == windows_path(folder)
+    result = installer_wine.run(folder / "Velmora.exe", "--play", trace=False)
+    assert result.exit_code == 0
+    assert "olm_engine: current folder: " + windows_path(folder) in (folder / "game_last_run.log").read_text(
+        encoding="utf-8")
+    uninstall(installer_wine, folder)
+    assert not (folder / "Velmora.exe").exists()
+
+
+@pytest.fixture
+def running_game(installer_wine, setup_program):
+    """An installation whose game is running: Velmora.exe --play with an engine that stays."""
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    engine = folder / "bin" / "olm_engine.exe"
+    shutil.copy(installer_wine.probes / "probe.exe", engine)
+    Path(str(engine) + ".sleep").write_text("120000")
+    program = subprocess.Popen(["wine", str(folder / "Velmora.exe"), "--play"], cwd=folder, env=installer_wine.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    record = Path(str(engine) + ".jsonl")
+    deadline = time.monotonic() + WAIT_SECONDS
+    while not record.exists() or not record.read_text(errors="replace").strip():
+        if time.monotonic() > deadline:
+            program.kill()
+            raise HarnessError("the game did not start")
+        time.sleep(0.1)
+    pid = int(record.read_text().split('"pid":')[1].split(",")[0])
+    try:
+        yield folder, pid
+    finally:
+        installer_wine.end_process(pid)
+        try:
+            program.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was(installer_wine, setup_program,
+                                                                                running_game):
+    folder, engine_pid = running_game
+    before = snapshot(folder)
+    code = run_setup(installer_wine, setup_program, folder)
+    assert code != 0, "a half-done upgrade must not report success"
+    assert snapshot(folder) == before
+
+    installer_wine.end_process(engine_pid)
+    assert installer_wine.process_ended(engine_pid, 5000)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
+
+
+def test_files_in_use_stop_a_silent_uninstall(installer_wine, setup_program, running_game):
+    folder, _ = running_game
+    before = snapshot(folder)
+    # _?= keeps the uninstaller in place, so its own exit code is seen.
+    result = installer_wine.run(folder / "Desinstalar.exe", f"/S _?={windows_path(folder)}", trace=False)
+    assert result.exit_code != 0
+    assert snapshot(folder) == before
+    assert uninstall_entry(installer_wine) != {}
