@@ -36,15 +36,6 @@ std::wstring EngineCandidateBeside(const std::wstring& executableDirectory) {
     return executableDirectory + L"\\olm.exe";
 }
 
-// Decided by identity, not by the text of the paths. A file whose identity is unknown counts as another one.
-bool IsSameFile(HostServices& host, const std::wstring& path, const std::optional<FileIdentity>& identity) {
-    if (!identity) {
-        return false;
-    }
-    const auto other = host.IdentifyFile(path);
-    return other && *other == *identity;
-}
-
 std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
     return executableDirectory + L"\\olm.ini";
 }
@@ -103,10 +94,10 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
 
 std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
                                          const std::wstring& programPath) {
-    const auto program = host.IdentifyFile(programPath);
     for (const auto& candidate :
          {EngineCandidateInBin(executableDirectory), EngineCandidateBeside(executableDirectory)}) {
-        if (host.PathExists(candidate) && !IsSameFile(host, candidate, program)) {
+        // The program itself under the engine's name would start itself again, without end.
+        if (host.PathExists(candidate) && !host.IsSameFile(candidate, programPath)) {
             return candidate;
         }
     }

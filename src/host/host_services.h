@@ -75,14 +75,6 @@ public:
     [[nodiscard]] virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
 };
 
-// Which file a path names, whatever the name: another letter case, a short
-// name or a hard link of the same file gives the same identity.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 // The outcome of an operation that can fail with a system error.
 struct HostOutcome {
     bool succeeded = false;
@@ -123,8 +115,10 @@ public:
     [[nodiscard]] virtual ArgumentVector CommandLineArguments() = 0;
     // GetFileAttributesW: anything but INVALID_FILE_ATTRIBUTES is present, folders too.
     [[nodiscard]] virtual bool PathExists(const std::wstring& path) = 0;
-    // None when the file cannot be opened to ask.
-    [[nodiscard]] virtual std::optional<FileIdentity> IdentifyFile(const std::wstring& path) = 0;
+    // Whether two paths name one file, by its identity rather than the text: another letter
+    // case, a short name or a hard link of the same file is the same file. False when either
+    // cannot be asked.
+    [[nodiscard]] virtual bool IsSameFile(const std::wstring& first, const std::wstring& second) = 0;
     // This process's current folder, which the bare-name program search also looks in.
     [[nodiscard]] virtual bool SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void SetDllSearchDirectory(const std::wstring& directory) = 0;

@@ -46,6 +46,39 @@ bool SetJobLimitFlags(HANDLE job, DWORD flags) {
     return ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) != FALSE;
 }
 
+std::optional<std::uint64_t> FileSizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// The volume and the index of a file on it: the same for every name of the file.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
+    // Attribute access only: a running program or a file opened without sharing can still be asked.
+    HANDLE file =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info) != FALSE;
+    static_cast<void>(::CloseHandle(file));
+    if (!known) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
+}
+
 }  // namespace
 
 bool Win32HostServices::AttachParentConsole() {
@@ -74,21 +107,16 @@ bool Win32HostServices::PathExists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::optional<FileIdentity> Win32HostServices::IdentifyFile(const std::wstring& path) {
-    // Attribute access only: a running program or a file opened without sharing can still be asked.
-    HANDLE file =
-        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
+bool Win32HostServices::IsSameFile(const std::wstring& first, const std::wstring& second) {
+    // One file has one size: sizes that differ settle it without the costlier identity query.
+    const auto firstSize = FileSizeOf(first);
+    const auto secondSize = FileSizeOf(second);
+    if (!firstSize || !secondSize || *firstSize != *secondSize) {
+        return false;
     }
-    const UniqueHostHandle closer(*this, file);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) {
-        return std::nullopt;
-    }
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
+    const auto firstIdentity = FileIdentityOf(first);
+    const auto secondIdentity = FileIdentityOf(second);
+    return firstIdentity && secondIdentity && *firstIdentity == *secondIdentity;
 }
 
 bool Win32HostServices::SetCurrentFolder(const std::wstring& folder) {

@@ -11,7 +11,7 @@ public:
     std::optional<std::wstring> ModuleFileName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
-    std::optional<FileIdentity> IdentifyFile(const std::wstring& path) override;
+    bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;

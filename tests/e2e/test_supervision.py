@@ -51,6 +51,16 @@ def test_the_program_is_never_its_own_engine(make_install, layout, run_as):
     assert result.environment_changes == [] and result.dll_directories == []
 
 
+def test_a_copy_of_the_program_beside_it_is_started_once_and_the_chain_ends_there(make_install):
+    # Another file of the same size and bytes: the copy, once started, is the program itself.
+    install = make_install()
+    shutil.copy(install.exe, install.folder / "olm.exe")
+    result = install.run("--play")
+    assert result.exit_code == 1
+    assert [start["command_line"].split('"')[1] for start in result.process_starts] == [f"{install.win}\\olm.exe"]
+    assert result.message_boxes == [NO_ENGINE]
+
+
 def test_the_program_in_the_bin_folder_falls_back_to_the_real_engine_beside(make_install):
     install = make_install()
     (install.folder / "bin").mkdir()

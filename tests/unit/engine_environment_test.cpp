@@ -44,12 +44,12 @@ TEST(LocateEngine, NeverLooksBesideWhenTheBinEngineIsThere) {
 }
 
 TEST(LocateEngine, TheRunningProgramIsNoEngineUnderAnyName) {
-    const FileIdentity program{7, 100};
-    const FileIdentity engine{7, 200};
+    const int program = 1;
+    const int engine = 2;
     struct Case {
         const char* name;
         std::wstring programPath;
-        std::map<std::wstring, FileIdentity> identities;  // besides the program's own
+        std::map<std::wstring, int> identities;  // besides the program's own
         std::optional<std::wstring> expected;
     };
     const Case cases[] = {
@@ -63,9 +63,8 @@ TEST(LocateEngine, TheRunningProgramIsNoEngineUnderAnyName) {
          kProgram,
          {{kBinEngine, program}, {kSideEngine, engine}},
          kSideEngine},
-        {"a different file with the same index on another volume", kProgram, {{kSideEngine, {8, 100}}}, kSideEngine},
         {"a different file", kProgram, {{kSideEngine, engine}}, kSideEngine},
-        {"the candidate cannot be identified", kProgram, {}, kSideEngine},
+        {"a file that cannot be asked", kProgram, {}, kSideEngine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,13 +77,6 @@ TEST(LocateEngine, TheRunningProgramIsNoEngineUnderAnyName) {
         host.fileIdentities[c.programPath] = program;
         EXPECT_EQ(LocateEngine(host, kDir, c.programPath), c.expected);
     }
-}
-
-TEST(LocateEngine, AProgramThatCannotIdentifyItselfTakesTheCandidateAsBefore) {
-    FakeHostServices host;
-    host.existingPaths = {kSideEngine};
-    host.fileIdentities = {{kSideEngine, {7, 100}}};
-    EXPECT_EQ(LocateEngine(host, kDir, kProgram), kSideEngine);
 }
 
 std::vector<std::wstring> AppliedChanges(const FakeHostServices& host) {

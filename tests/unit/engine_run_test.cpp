@@ -150,7 +150,7 @@ TEST(RunEngineMode, TheProgramItselfAsTheOnlyCandidateIsNoEngine) {
     FakeHostServices host;
     const std::wstring self = kDir + L"\\olm.exe";
     host.existingPaths = {self};
-    host.fileIdentities = {{self, {1, 2}}};
+    host.fileIdentities = {{self, 1}};
     host.arguments = std::vector<std::wstring>{L"olm.exe", L"--play"};
     EXPECT_EQ(RunEngineMode(host, self, kDir, {}, host.CommandLineArguments()), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);

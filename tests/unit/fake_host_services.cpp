@@ -86,10 +86,11 @@ bool FakeHostServices::PathExists(const std::wstring& path) {
     return existingPaths.count(path) != 0;
 }
 
-std::optional<FileIdentity> FakeHostServices::IdentifyFile(const std::wstring& path) {
-    calls.push_back(L"IdentifyFile " + path);
-    const auto found = fileIdentities.find(path);
-    return found == fileIdentities.end() ? std::nullopt : std::optional<FileIdentity>(found->second);
+bool FakeHostServices::IsSameFile(const std::wstring& first, const std::wstring& second) {
+    calls.push_back(L"IsSameFile " + first + L" " + second);
+    const auto a = fileIdentities.find(first);
+    const auto b = fileIdentities.find(second);
+    return a != fileIdentities.end() && b != fileIdentities.end() && a->second == b->second;
 }
 
 bool FakeHostServices::SetCurrentFolder(const std::wstring& folder) {

@@ -32,7 +32,7 @@ public:
     std::optional<std::wstring> modulePath = L"C:\\Games\\Velmora\\Velmora.exe";
     std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
     std::set<std::wstring> existingPaths;
-    std::map<std::wstring, FileIdentity> fileIdentities;  // files whose identity can be read
+    std::map<std::wstring, int> fileIdentities;  // paths of one file share a number; others cannot be asked
     bool currentFolderSettable = true;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
@@ -64,7 +64,7 @@ public:
     std::optional<std::wstring> ModuleFileName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
-    std::optional<FileIdentity> IdentifyFile(const std::wstring& path) override;
+    bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
