@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "host/command_line_split.h"
 #include "host/file_byte_stream.h"
@@ -61,18 +62,22 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const noexcept { static_cast<void>(::CloseHandle(handle)); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
 std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
     // Attribute access only: a running program or a file opened without sharing can still be asked.
-    HANDLE file =
+    HANDLE opened =
         ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    if (opened == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
+    const UniqueHandle file(opened);
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(file, &info) != FALSE;
-    static_cast<void>(::CloseHandle(file));
-    if (!known) {
+    if (!::GetFileInformationByHandle(file.get(), &info)) {
         return std::nullopt;
     }
     return FileIdentity{info.dwVolumeSerialNumber,

@@ -14,12 +14,8 @@ _counter = itertools.count()
 
 @pytest.fixture(scope="session")
 def wine():
-    session = WineSession(BUILD_DIR)
-    try:
-        session.start()
+    with WineSession(BUILD_DIR) as session:
         yield session
-    finally:
-        session.stop()
 
 
 @pytest.fixture

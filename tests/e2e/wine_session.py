@@ -189,6 +189,17 @@ class WineSession:
 
     # --- set-up and tear-down -------------------------------------------------
 
+    def __enter__(self) -> "WineSession":
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *_) -> None:
+        self.stop()
+
     def start(self) -> None:
         self._start_display()
         self._create_prefix()

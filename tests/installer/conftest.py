@@ -32,9 +32,5 @@ def setup_program() -> Path:
 @pytest.fixture(scope="session")
 def installer_wine():
     """A Wine prefix of the setup tests' own: installs there touch no other test's registry or folders."""
-    session = WineSession(BUILD_DIR)
-    try:
-        session.start()
+    with WineSession(BUILD_DIR) as session:
         yield session
-    finally:
-        session.stop()
