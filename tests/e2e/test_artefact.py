@@ -201,6 +201,9 @@ def test_the_setup_sits_beside_the_zip_with_the_icon_and_version_information():
     values = version_values(setup)
     assert (values["ProductName"], values["FileDescription"]) == ("Velmora", "Instalador de Velmora")
     assert values["FileVersion"] == values["ProductVersion"] == project_version()
+    # A per-user setup: Windows must not ask for an administrator.
+    level = ET.fromstring(resource(24, 1, setup)).find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+    assert level.get("level") == "asInvoker"
 
 
 def test_the_package_holds_the_installation_folder():
