@@ -237,8 +237,7 @@ def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was
                                                                                 running_game):
     folder, engine_pid = running_game
     before = snapshot(folder)
-    code = run_setup(installer_wine, setup_program, folder)
-    assert code != 0, "a half-done upgrade must not report success"
+    assert run_setup(installer_wine, setup_program, folder) == 2, "stopped, not reported as success"
     assert snapshot(folder) == before
 
     installer_wine.end_process(engine_pid)
@@ -252,6 +251,6 @@ def test_files_in_use_stop_a_silent_uninstall(installer_wine, setup_program, run
     before = snapshot(folder)
     # _?= keeps the uninstaller in place, so its own exit code is seen.
     result = installer_wine.run(folder / "Desinstalar.exe", f"/S _?={windows_path(folder)}", trace=False)
-    assert result.exit_code != 0
+    assert result.exit_code == 2
     assert snapshot(folder) == before
     assert uninstall_entry(installer_wine) != {}
