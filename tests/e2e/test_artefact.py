@@ -90,15 +90,14 @@ def version_values(path: Path) -> dict:
 
 def test_version_information_from_the_project_version():
     values = version_values(EXE)
-    value = values.get
     version = project_version() + ".0"
-    assert value("ProductName") == "Velmora"
-    assert value("OriginalFilename") == "Velmora.exe"
-    assert value("InternalName") == "Velmora"
-    assert value("CompanyName")
-    assert value("FileDescription")
-    assert value("FileVersion") == version
-    assert value("ProductVersion") == version
+    assert values["ProductName"] == "Velmora"
+    assert values["OriginalFilename"] == "Velmora.exe"
+    assert values["InternalName"] == "Velmora"
+    assert values["CompanyName"]
+    assert values["FileDescription"]
+    assert values["FileVersion"] == version
+    assert values["ProductVersion"] == version
     major, minor, patch = (int(part) for part in project_version().split("."))
     fixed = resource(16, 1)
     signature = fixed.find(struct.pack("<I", 0xFEEF04BD))

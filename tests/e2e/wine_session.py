@@ -447,26 +447,35 @@ class Installation:
         (self.folder / "olm.ini").write_bytes(content)
 
     def records(self, relative: str) -> list:
-        path = Path(str(self.folder / relative) + ".jsonl")
-        if not path.exists():
-            return []
-        return [json.loads(line) for line in path.read_text(encoding="utf-8").splitlines() if line.strip()]
+        return probe_records(self.folder / relative)
 
     def wait_for_records(self, relative: str, count: int = 1) -> list:
-        """For programs started without waiting: their record may come after the program ended."""
-        deadline = time.monotonic() + RECORD_TIMEOUT_SECONDS
-        while time.monotonic() < deadline:
-            try:
-                records = self.records(relative)
-            except json.JSONDecodeError:
-                records = []
-            if len(records) >= count:
-                return records
-            time.sleep(0.05)
-        raise HarnessError(f"{relative} left no record within {RECORD_TIMEOUT_SECONDS} s")
+        return wait_for_probe_records(self.folder / relative, count)
 
     def run(self, arguments: str = "", **kwargs) -> RunResult:
         return self.session.run(self.exe, arguments, **kwargs)
+
+
+def probe_records(probe: Path) -> list:
+    """What the probe copied in as `probe` recorded, one dict a start."""
+    path = Path(str(probe) + ".jsonl")
+    if not path.exists():
+        return []
+    return [json.loads(line) for line in path.read_text(encoding="utf-8").splitlines() if line.strip()]
+
+
+def wait_for_probe_records(probe: Path, count: int = 1) -> list:
+    """For programs started without waiting: their record may come after the program ended."""
+    deadline = time.monotonic() + RECORD_TIMEOUT_SECONDS
+    while time.monotonic() < deadline:
+        try:
+            records = probe_records(probe)
+        except json.JSONDecodeError:
+            records = []
+        if len(records) >= count:
+            return records
+        time.sleep(0.05)
+    raise HarnessError(f"{probe} left no record within {RECORD_TIMEOUT_SECONDS} s")
 
 
 def environment_of(record: dict) -> dict:

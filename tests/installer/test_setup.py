@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from wine_session import HarnessError, windows_path
+from wine_session import HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
@@ -215,14 +215,12 @@ def running_game(installer_wine, setup_program):
     program = subprocess.Popen(["wine", str(folder / "Velmora.exe"), "--play"], cwd=folder, env=installer_wine.env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
-    record = Path(str(engine) + ".jsonl")
-    deadline = time.monotonic() + WAIT_SECONDS
-    while not record.exists() or not record.read_text(errors="replace").strip():
-        if time.monotonic() > deadline:
-            program.kill()
-            raise HarnessError("the game did not start")
-        time.sleep(0.1)
-    pid = int(record.read_text().split('"pid":')[1].split(",")[0])
+    try:
+        [record] = wait_for_probe_records(engine)
+    except HarnessError:
+        program.kill()
+        raise
+    pid = record["pid"]
     try:
         yield folder, pid
     finally:

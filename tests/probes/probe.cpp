@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "wide_text.h"
 
 namespace {
@@ -73,21 +74,6 @@ void WriteTo(HANDLE handle, const std::string& text) {
     }
 }
 
-// The file's text, or none when there is no such file.
-bool ReadText(const std::wstring& path, std::string& text) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    char block[4096];
-    DWORD read = 0;
-    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) {
-        text.append(block, read);
-    }
-    ::CloseHandle(file);
-    return true;
-}
-
 void Spawn(const std::string& commandLine) {
     std::wstring wide = WideOf(commandLine);
     STARTUPINFOW startup{};
@@ -124,18 +110,16 @@ int wmain() {
     WriteTo(out, "probe: standard output\r\n");
     WriteTo(err, "probe: standard error\r\n");
 
-    std::string text;
-    if (ReadText(self + L".spawn", text)) {
-        Spawn(text);
+    if (const auto commandLine = ReadFileText(self + L".spawn")) {
+        Spawn(*commandLine);
     }
-    if (text.clear(); ReadText(self + L".sleep", text)) {
-        ::Sleep(static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)));
+    if (const auto milliseconds = ReadFileText(self + L".sleep")) {
+        ::Sleep(static_cast<DWORD>(std::strtoul(milliseconds->c_str(), nullptr, 10)));
         HANDLE finished = ::CreateFileW((self + L".finished").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (finished != INVALID_HANDLE_VALUE)
             ::CloseHandle(finished);
     }
-    text.clear();
-    const bool hasCode = ReadText(self + L".exitcode", text);
-    return hasCode ? static_cast<int>(static_cast<UINT>(std::strtoul(text.c_str(), nullptr, 10))) : 0;
+    const auto exitCode = ReadFileText(self + L".exitcode");
+    return exitCode ? static_cast<int>(static_cast<UINT>(std::strtoul(exitCode->c_str(), nullptr, 10))) : 0;
 }

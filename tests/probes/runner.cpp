@@ -20,22 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "wide_text.h"
 
 namespace {
-
-std::string ReadAll(const wchar_t* path) {
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes;
-    char block[4096];
-    DWORD read = 0;
-    while (::ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0)
-        bytes.append(block, read);
-    ::CloseHandle(file);
-    return bytes;
-}
 
 bool Exists(const std::wstring& path) {
     return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -73,7 +61,7 @@ void WriteAll(const std::wstring& path, const std::string& text) {
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
-    const std::string spec = ReadAll(argv[1]);
+    const std::string spec = ReadFileText(argv[1]).value_or("");
     std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen;
     UINT endCode = 1;
     std::size_t start = 0;
