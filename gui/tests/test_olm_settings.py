@@ -1,8 +1,10 @@
 """The settings model and its command line: same reading rules as Velmora.exe, byte-exact changes."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -66,15 +68,36 @@ def test_the_model_answers_with_the_source(tmp_path):
     }
 
 
-def test_set_round_trip_keeps_every_other_byte(tmp_path):
+# (file, after fps_limit=30 and rcas=0, after fps_limit=60 again): every line end stays as it
+# was, and an added line takes the file's own line end.
+ROUND_TRIPS = [
+    pytest.param(b"# Ajustes\r\n[video]\r\n fps_limit = 60 \r\nunknown=\xe9\xff\r\nfps_limit=30\r\n\r\n",
+                 b"# Ajustes\r\n[video]\r\n fps_limit = 30 \r\nunknown=\xe9\xff\r\nfps_limit=30\r\n\r\nrcas=0\r\n",
+                 b"# Ajustes\r\n[video]\r\n fps_limit = 60 \r\nunknown=\xe9\xff\r\nfps_limit=30\r\n\r\nrcas=0\r\n",
+                 id="CRLF"),
+    pytest.param(b"# Ajustes\n[video]\n fps_limit = 60 \nunknown=\xe9\n\n",
+                 b"# Ajustes\n[video]\n fps_limit = 30 \nunknown=\xe9\n\nrcas=0\n",
+                 b"# Ajustes\n[video]\n fps_limit = 60 \nunknown=\xe9\n\nrcas=0\n", id="LF only"),
+    # A lone CR breaks no line for the program: this whole file is one comment line.
+    pytest.param(b"# Ajustes\rfps_limit=60\ra=1\r",
+                 b"# Ajustes\rfps_limit=60\ra=1\r\r\nfps_limit=30\r\nrcas=0\r\n",
+                 b"# Ajustes\rfps_limit=60\ra=1\r\r\nfps_limit=60\r\nrcas=0\r\n", id="CR only"),
+    pytest.param(b"a=1\r\nfps_limit = 60\nb=2\rc=3\r\nd=4\n",
+                 b"a=1\r\nfps_limit = 30\nb=2\rc=3\r\nd=4\nrcas=0\r\n",
+                 b"a=1\r\nfps_limit = 60\nb=2\rc=3\r\nd=4\nrcas=0\r\n", id="mixed"),
+]
+
+
+@pytest.mark.parametrize("original, changed, restored", ROUND_TRIPS)
+def test_set_round_trip_keeps_every_other_byte(tmp_path, original, changed, restored):
     path = tmp_path / "olm.ini"
-    original = b"# Ajustes\r\n[video]\r\n fps_limit = 60 \r\nunknown=\xe9\xff\r\nfps_limit=30\r\n\r\n"
     path.write_bytes(original)
     settings = SettingsFile(path)
     settings.set_many({"fps_limit": "30", "rcas": "0"})
-    assert path.read_bytes() == original.replace(b" fps_limit = 60 ", b" fps_limit = 30 ") + b"rcas=0\r\n"
-    settings.set_many({"fps_limit": "60", "rcas": "1"})
-    assert path.read_bytes() == original + b"rcas=1\r\n"
+    assert path.read_bytes() == changed
+    assert settings.get("fps_limit") == ("30", "archivo") and settings.get("rcas") == ("0", "archivo")
+    settings.set_many({"fps_limit": "60"})
+    assert path.read_bytes() == restored
 
 
 @pytest.mark.parametrize("key, value", [("fps_limit", "120"), ("anisotropy", "3"), ("rcas", ""), ("volume", "1")])
@@ -100,17 +123,48 @@ def test_a_failed_write_leaves_the_old_file_and_no_leftovers(tmp_path, monkeypat
     assert sorted(p.name for p in tmp_path.iterdir()) == ["olm.ini"]
 
 
-@pytest.mark.skipif(os.geteuid() == 0, reason="root can write anywhere")
-def test_an_unwritable_folder_is_a_clear_error(tmp_path):
-    path = tmp_path / "olm.ini"
-    path.write_bytes(b"rcas=1\n")
-    tmp_path.chmod(0o500)
+UNWRITABLE_CHECK = """
+import sys
+sys.path.insert(0, sys.argv[1])
+import olm_settings
+try:
+    olm_settings.SettingsFile(sys.argv[2]).set("rcas", "0")
+except olm_settings.SettingsError as error:
+    print(error)
+    sys.exit(3)
+"""
+
+
+def run_as_unprivileged(folder: Path, settings: Path):
+    """Root writes anywhere: the check then runs as nobody, which root's tests cannot bypass."""
+    command = [sys.executable, "-c", UNWRITABLE_CHECK, str(folder), str(settings)]
+    if os.geteuid() == 0:
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+    return subprocess.run(command, capture_output=True, text=True, timeout=60)
+
+
+@pytest.mark.parametrize("writable", [False, True], ids=["unwritable folder", "writable folder"])
+def test_an_unwritable_folder_is_a_clear_error(writable):
+    # In /tmp, not under root's own temporary folder, which nobody could not even enter.
+    folder = Path(tempfile.mkdtemp(prefix="olm-unwritable-", dir="/tmp"))
     try:
-        with pytest.raises(SettingsError):
-            SettingsFile(path).set("rcas", "0")
+        shutil.copy(SCRIPT, folder / "olm_settings.py")
+        path = folder / "olm.ini"
+        path.write_bytes(b"rcas=1\n")
+        path.chmod(0o666)
+        folder.chmod(0o777 if writable else 0o555)
+        result = run_as_unprivileged(folder, path)
+        if writable:
+            assert result.returncode == 0, result.stderr
+            assert path.read_bytes() == b"rcas=0\n"
+        else:
+            assert result.returncode == 3, result.stderr
+            assert "No se pudo escribir en la carpeta" in result.stdout
+            assert path.read_bytes() == b"rcas=1\n"
+            assert sorted(p.name for p in folder.iterdir()) == ["olm.ini", "olm_settings.py"]
     finally:
-        tmp_path.chmod(0o700)
-    assert path.read_bytes() == b"rcas=1\n"
+        folder.chmod(0o700)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def run_cli(*args, cwd=None):

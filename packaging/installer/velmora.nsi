@@ -33,6 +33,9 @@ BrandingText "Velmora ${VERSION}"
 !include "MUI2.nsh"
 !include "${FILE_LIST}"
 
+; The uninstaller's last page: what of the player's stayed, and where.
+Var KeptFiles
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -44,6 +47,10 @@ BrandingText "Velmora ${VERSION}"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The last page says what of the player's stayed, and where: set by the uninstall section.
+!define MUI_FINISHPAGE_TITLE "Velmora se ha desinstalado"
+!define MUI_FINISHPAGE_TEXT "$KeptFiles"
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
 
 LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
@@ -99,7 +106,10 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   retry:
   StrCpy $R9 ""
   !insertmacro VELMORA_EACH_FILE ${CHECK}
+  ; An uninstaller run in place (_?=) is this very program, busy only with itself.
+  StrCmp $EXEPATH "$INSTDIR\${UNINSTALLER}" uninstaller_checked
   !insertmacro ${CHECK} "$INSTDIR\${UNINSTALLER}"
+  uninstaller_checked:
   StrCmp $R9 "" free
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
   SetErrorLevel 2
@@ -109,6 +119,13 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
 
 Function .onInit
   SetShellVarContext current
+  ; The folder recorded by the last installation, shown and used without a trailing backslash.
+  StrCpy $0 $INSTDIR "" -1
+  StrCmp $0 "\" 0 done
+  StrLen $0 $INSTDIR
+  IntCmp $0 3 done done
+  StrCpy $INSTDIR $INSTDIR -1
+  done:
 FunctionEnd
 
 Function un.onInit
@@ -127,7 +144,9 @@ Section "Velmora"
   SetOverwrite on
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  ; The window, and the game itself for a player without Python; both start in $INSTDIR.
   CreateShortcut "$SMPROGRAMS\Velmora.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
+  CreateShortcut "$SMPROGRAMS\Velmora - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Velmora"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -148,7 +167,27 @@ Section "Uninstall"
   ; that still holds something of the player's stays.
   !insertmacro VELMORA_REMOVE_FILES
   Delete "$SMPROGRAMS\Velmora.lnk"
+  Delete "$SMPROGRAMS\Velmora - Jugar.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
+  Call un.DescribeKeptFiles
 SectionEnd
+
+; What of the player's stayed in the folder, for the last page.
+Function un.DescribeKeptFiles
+  StrCpy $KeptFiles ""
+  IfFileExists "$INSTDIR\olm.ini" 0 +2
+  StrCpy $KeptFiles "$KeptFiles$\r$\n- olm.ini: tus ajustes"
+  IfFileExists "$INSTDIR\game_last_run.log" 0 +2
+  StrCpy $KeptFiles "$KeptFiles$\r$\n- game_last_run.log: el registro de la última partida"
+  IfFileExists "$INSTDIR\game_previous_run.log" 0 +2
+  StrCpy $KeptFiles "$KeptFiles$\r$\n- game_previous_run.log: el registro de la partida anterior"
+  IfFileExists "$INSTDIR\user\*.*" 0 +2
+  StrCpy $KeptFiles "$KeptFiles$\r$\n- user\: tus partidas guardadas y las cachés del juego"
+  StrCmp $KeptFiles "" 0 kept
+  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. No quedaba ningún archivo tuyo en la carpeta del juego."
+  Return
+  kept:
+  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. Se han conservado tus archivos en:$\r$\n$INSTDIR$\r$\n$KeptFiles$\r$\n$\r$\nSi ya no los necesitas, puedes borrarlos tú."
+FunctionEnd

@@ -9,10 +9,16 @@
 namespace velmora {
 namespace {
 
+constexpr wchar_t kRunLogName[] = L"\\game_last_run.log";
+constexpr wchar_t kPreviousRunLogName[] = L"\\game_previous_run.log";
+
 // Puts the engine, still suspended, in a job that ends it whenever this program
 // ends first, however it ends. Null when the system cannot: it then runs unbound.
+// A program the engine starts with CREATE_BREAKAWAY_FROM_JOB (a browser view, a crash
+// reporter, an overlay) would fail to start in a job that forbids it; allowed, it runs
+// outside the job as it asked. Silent breakaway stays off: everything else ends with us.
 UniqueHostHandle BindToProgramLifetime(HostServices& host, NativeHandle engine) {
-    auto job = host.CreateKillOnCloseJob();
+    auto job = host.CreateJob(kJobKillOnClose | kJobBreakawayOk);
     if (job && !host.AssignProcessToJob(job.Get(), engine)) {
         job.Reset();
     }
@@ -29,6 +35,14 @@ std::optional<ExitCode> WaitForEngine(HostServices& host, UniqueHostHandle engin
     return exitCode;
 }
 
+// The log of the run before stays for whoever asks about a crash after the game was
+// started again. A log still open in a running engine cannot be moved, and stays too.
+void KeepPreviousRunLog(HostServices& host, const std::wstring& executableDirectory) {
+    // No earlier log, or one that cannot be moved: the run goes on as it would anyway.
+    static_cast<void>(
+        host.MoveFileReplacing(executableDirectory + kRunLogName, executableDirectory + kPreviousRunLogName));
+}
+
 }  // namespace
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {
@@ -38,13 +52,21 @@ std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t erro
 
 ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const std::wstring& executableDirectory,
                    const std::wstring& enginePath) {
+    // Windows refuses such a line, but Wine (and so Proton) starts the engine with its
+    // last argument cut short. Refused before the logs, which an engine never started
+    // has no business touching.
+    if (commandLine.size() > kMaxCommandLineLength) {
+        host.ShowErrorMessage(StartFailureText(enginePath, kErrorFilenameExceedsRange), kStartFailureCaption);
+        return 1;
+    }
     ProcessStartRequest request;
     request.commandLine = commandLine;
     request.inheritHandles = true;
     request.creationFlags = kCreateNoWindow | kCreateSuspended;
     request.currentDirectory = executableDirectory;
 
-    auto runLog = host.CreateRunLog(executableDirectory + L"\\game_last_run.log");
+    KeepPreviousRunLog(host, executableDirectory);
+    auto runLog = host.CreateRunLog(executableDirectory + kRunLogName);
     if (runLog) {
         request.standardHandles = StandardHandles{host.StandardInput(), runLog.Get(), runLog.Get()};
     }

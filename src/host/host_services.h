@@ -23,6 +23,18 @@ using NativeHandle = void*;
 inline constexpr std::uint32_t kCreateNoWindow = 0x08000000;
 inline constexpr std::uint32_t kCreateSuspended = 0x00000004;
 
+// Job limits: every process of the job ends when its last handle closes
+// (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE); a process that asks for it with
+// CREATE_BREAKAWAY_FROM_JOB may start its children outside the job
+// (JOB_OBJECT_LIMIT_BREAKAWAY_OK).
+inline constexpr std::uint32_t kJobKillOnClose = 0x00002000;
+inline constexpr std::uint32_t kJobBreakawayOk = 0x00000800;
+
+// The longest command line CreateProcessW takes, without its terminating NUL,
+// and the system error for one that is longer (ERROR_FILENAME_EXCED_RANGE).
+inline constexpr std::size_t kMaxCommandLineLength = 32766;
+inline constexpr std::uint32_t kErrorFilenameExceedsRange = 206;
+
 class HostServices;
 
 // Closes its handle through the host when it goes out of scope.
@@ -128,6 +140,9 @@ public:
     virtual void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) = 0;
     // Opens a file for reading its bytes; null when it cannot be opened.
     [[nodiscard]] virtual std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) = 0;
+    // Renames the file `from` (never a folder) to `to`, replacing a file there (MoveFileExW
+    // with MOVEFILE_REPLACE_EXISTING). False when nothing was moved.
+    [[nodiscard]] virtual bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
     // The run log: recreated, writable, shared for reading, inheritable; null on failure.
     [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
     [[nodiscard]] virtual NativeHandle StandardInput() = 0;
@@ -135,8 +150,8 @@ public:
     // Lets a process started with kCreateSuspended run.
     [[nodiscard]] virtual HostOutcome ResumeStartedProcess(NativeHandle thread) = 0;
     virtual void EndProcess(NativeHandle process, ExitCode exitCode) = 0;
-    // A job whose processes all end when its last handle closes; null when the system cannot make one.
-    [[nodiscard]] virtual UniqueHostHandle CreateKillOnCloseJob() = 0;
+    // A job with these limits (kJob...), not inheritable; null when the system cannot make one.
+    [[nodiscard]] virtual UniqueHostHandle CreateJob(std::uint32_t limitFlags) = 0;
     // Processes the given one starts later belong to the job too.
     [[nodiscard]] virtual bool AssignProcessToJob(NativeHandle job, NativeHandle process) = 0;
     // From here on the job's processes outlive its last handle.

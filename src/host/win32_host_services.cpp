@@ -20,6 +20,9 @@ namespace {
 
 static_assert(kCreateNoWindow == CREATE_NO_WINDOW);
 static_assert(kCreateSuspended == CREATE_SUSPENDED);
+static_assert(kJobKillOnClose == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+static_assert(kJobBreakawayOk == JOB_OBJECT_LIMIT_BREAKAWAY_OK);
+static_assert(kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
 
 constexpr DWORD kEnvironmentBufferSize = 32768;
@@ -146,6 +149,15 @@ std::unique_ptr<ByteStream> Win32HostServices::OpenFileForReading(const std::wst
     return OpenFileByteStream(path);
 }
 
+bool Win32HostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    // MoveFileExW moves folders too; a folder standing where a file belongs stays where it is.
+    const DWORD attributes = ::GetFileAttributesW(from.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
@@ -200,10 +212,10 @@ void Win32HostServices::EndProcess(NativeHandle process, ExitCode exitCode) {
     static_cast<void>(::TerminateProcess(process, exitCode));
 }
 
-UniqueHostHandle Win32HostServices::CreateKillOnCloseJob() {
+UniqueHostHandle Win32HostServices::CreateJob(std::uint32_t limitFlags) {
     // Not inheritable: only this process holds it, so the job closes when this process ends, however it ends.
     UniqueHostHandle job(*this, ::CreateJobObjectW(nullptr, nullptr));
-    if (job && !SetJobLimitFlags(job.Get(), JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
+    if (job && !SetJobLimitFlags(job.Get(), limitFlags)) {
         job.Reset();
     }
     return job;

@@ -17,12 +17,13 @@ public:
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
+    bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
     HostOutcome ResumeStartedProcess(NativeHandle thread) override;
     void EndProcess(NativeHandle process, ExitCode exitCode) override;
-    UniqueHostHandle CreateKillOnCloseJob() override;
+    UniqueHostHandle CreateJob(std::uint32_t limitFlags) override;
     bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;

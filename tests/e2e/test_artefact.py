@@ -11,7 +11,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
 EXE = BUILD / "Velmora.exe"
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll"}
+# user32 is loaded only for a box and shell32 not at all: importing either costs every start.
+IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
@@ -45,11 +46,14 @@ def test_pe32_plus_x64_gui_with_aslr_high_entropy_and_nx():
         assert headers["dll_characteristics"] & flag, name
 
 
-def test_imports_only_system_dlls():
-    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(EXE)], capture_output=True, text=True,
+def imported_dlls(path: Path) -> set:
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(path)], capture_output=True, text=True,
                           check=True, timeout=60).stdout
-    imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
-    assert imported and imported <= SYSTEM_DLLS, imported
+    return {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+
+
+def test_imports_exactly_kernel32_and_msvcrt():
+    assert imported_dlls(EXE) == IMPORTED_DLLS
 
 
 def test_exactly_one_manifest_with_the_expected_settings():

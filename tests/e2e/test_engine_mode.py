@@ -1,10 +1,11 @@
 """Engine mode of the real Velmora.exe: engine location, environment, command line, run log, exit code."""
 
+import threading
 from pathlib import Path
 
 import pytest
 
-from wine_session import environment_of, lookup
+from wine_session import environment_of, lookup, wait_for_file
 
 MB_ICONERROR = 0x10
 CREATE_NO_WINDOW = 0x08000000
@@ -29,7 +30,7 @@ def engine_install(make_install, name=None, engine="bin/olm_engine.exe", exit_co
 
 def run_engine(install, arguments="--play", engine="bin/olm_engine.exe", **kwargs):
     result = install.run(arguments, **kwargs)
-    assert result.message_boxes == []
+    assert result.message_boxes == [] and result.boxes_dismissed == 0
     [record] = install.records(engine)
     return result, record
 
@@ -185,14 +186,82 @@ def test_the_shared_settings_table_through_the_engine_environment(make_install, 
     assert lookup(environment_of(record), "KEST_RCAS") == expected
 
 
-def test_the_run_log_is_recreated_and_holds_both_streams(make_install):
+THIS_RUN = b"probe: standard output\r\nprobe: standard error\r\n"
+
+
+def test_the_run_log_is_recreated_holds_both_streams_and_keeps_the_last_one(make_install, tmp_path):
     install = engine_install(make_install)
     log = install.folder / "game_last_run.log"
-    log.write_bytes(b"old run\r\n" * 1000)
-    _, record = run_engine(install)
-    assert log.read_bytes() == b"probe: standard output\r\nprobe: standard error\r\n"
+    earlier = b"old run \xff\x00\r\n" * 1000
+    log.write_bytes(earlier)
+    (install.folder / "game_previous_run.log").write_bytes(b"the run before that")
+    # The engine reads from the very standard input Velmora.exe was given.
+    given_input = tmp_path / "input.txt"
+    given_input.write_bytes("primera línea\r\nsegunda\r\n".encode("utf-8"))
+    _, record = run_engine(install, stdin=given_input)
+    assert log.read_bytes() == THIS_RUN
+    assert (install.folder / "game_previous_run.log").read_bytes() == earlier
     assert record["stdout"] is not None and record["stdout"] == record["stderr"]
     assert record["stdinSet"] is True
+    assert record["stdinLine"] == "primera línea"
+
+
+def test_without_an_earlier_log_no_previous_log_appears(make_install):
+    install = engine_install(make_install)
+    run_engine(install)
+    assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
+    assert not (install.folder / "game_previous_run.log").exists()
+
+
+def test_a_second_start_leaves_the_log_of_the_running_engine_alone(make_install):
+    install = engine_install(make_install)
+    install.add_probe("bin/olm_engine.exe", sleep_ms=6000)
+    engine = install.folder / "bin" / "olm_engine.exe"
+    first = {}
+    thread = threading.Thread(target=lambda: first.update(result=install.run("--play", trace=False)))
+    thread.start()
+    try:
+        install.wait_for_records("bin/olm_engine.exe")
+        assert wait_for_file(install.folder / "game_last_run.log")
+        Path(str(engine) + ".sleep").unlink()  # the second engine ends at once
+        second = install.run("--play")
+        assert second.message_boxes == [] and second.exit_code == 0
+        assert not Path(str(engine) + ".finished").exists(), "the first engine ended before the second start"
+        # The running engine holds its log open: it is neither moved away nor emptied.
+        assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
+        assert not (install.folder / "game_previous_run.log").exists()
+    finally:
+        thread.join(timeout=60)
+    assert first["result"].exit_code == 0
+    records = install.records("bin/olm_engine.exe")
+    assert len(records) == 2, "the second engine starts anyway, without a log"
+    assert (records[1]["stdout"], records[1]["stderr"]) == (None, None)
+
+
+@pytest.mark.parametrize("length, starts", [(32766, True), (32767, False)], ids=["32,766 starts", "32,767 refused"])
+def test_an_engine_command_line_the_system_cannot_take_is_refused_whole(make_install, length, starts):
+    install = engine_install(make_install)
+    log = install.folder / "game_last_run.log"
+    log.write_bytes(b"the crashed run")
+    # Default form: the element comes quoted after the boot image and the application root.
+    element = "-" + "x" * (length - len(default_form(install)) - 4)
+    assert len(default_form(install) + f' "{element}"') == length
+    result = install.run(f"-p {element}", trace=not starts)
+    if starts:
+        assert result.exit_code == 0 and result.boxes_dismissed == 0
+        [record] = install.records("bin/olm_engine.exe")
+        assert len(record["commandLine"]) == length
+        assert record["argv"][-1] == element
+        assert (install.folder / "game_previous_run.log").read_bytes() == b"the crashed run"
+    else:
+        assert result.exit_code == 1
+        assert result.message_boxes == [(
+            f"No se pudo iniciar el motor del juego en:\n{install.win}\\bin\\olm_engine.exe\n\n"
+            "Error de Windows: 206", "Velmora - Error de inicio", MB_ICONERROR)]
+        assert result.process_starts == []
+        assert install.records("bin/olm_engine.exe") == []
+        assert log.read_bytes() == b"the crashed run", "a start that never happened leaves the logs alone"
+        assert not (install.folder / "game_previous_run.log").exists()
 
 
 @pytest.mark.parametrize("code", [3, 1, 3221225477, 4294967295])

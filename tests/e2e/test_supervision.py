@@ -4,9 +4,11 @@ from the caller's current folder."""
 
 import os
 import shutil
-import time
+from pathlib import Path
 
 import pytest
+
+from wine_session import wait_for_file
 
 MB_ICONERROR = 0x10
 NO_ENGINE = ("No se encontro bin\\olm_engine.exe ni olm.exe.", "Velmora - Motor", MB_ICONERROR)
@@ -14,15 +16,6 @@ LAUNCHER_CAPTION = "Velmora - Launcher"
 STATUS_CONTROL_C_EXIT = 0xC000013A
 # Long enough to outlive any test; a stray is ended by the fixture.
 STAYS_MS = 120_000
-
-
-def wait_for_file(path, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if path.exists():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 # How the program's own file comes to stand where an engine is looked for: (layout, the name it is run as)
@@ -73,15 +66,36 @@ def test_the_program_in_the_bin_folder_falls_back_to_the_real_engine_beside(make
     assert record["module"] == f"{install.win}\\olm.exe"
 
 
-def test_the_engine_ends_when_the_program_is_ended_from_outside(make_install):
+def test_the_engine_and_its_ordinary_children_end_when_the_program_is_ended_from_outside(make_install):
+    # A helper started the ordinary way ends with the engine; one that asked to leave the job
+    # (CREATE_BREAKAWAY_FROM_JOB) outlives them both, as it asked.
     install = make_install()
-    engine = install.add_probe("bin/olm_engine.exe", sleep_ms=STAYS_MS)
-    result = install.run("--play", end_when=install.folder / "bin" / "olm_engine.exe.jsonl", end_code=9)
-    assert result.exit_code == 9, "ended from outside once the engine had started"
+    stays = install.add_probe("helper/stays.exe", sleep_ms=STAYS_MS)
+    leaves = install.add_probe("helper/leaves.exe", sleep_ms=4000)
+    engine = install.add_probe("bin/olm_engine.exe", sleep_ms=STAYS_MS,
+                               spawn=[f'"{install.win}\\helper\\stays.exe"',
+                                      f'breakaway:"{install.win}\\helper\\leaves.exe"'])
+    result = install.run("--play", end_when=[Path(str(p) + ".jsonl") for p in (engine, stays, leaves)], end_code=9)
+    assert result.exit_code == 9, "ended from outside once the engine and both helpers had started"
     [record] = install.wait_for_records("bin/olm_engine.exe")
+    stays_pid, leaves_pid = install.spawned("bin/olm_engine.exe")
+    assert stays_pid > 0 and leaves_pid > 0, "both helpers started"
     assert install.session.process_ended(record["pid"], 5000), "the engine still runs"
-    assert not install.finished("bin/olm_engine.exe")
-    assert engine.exists()
+    assert install.session.process_ended(stays_pid, 5000), "a helper started the ordinary way still runs"
+    assert not install.finished("bin/olm_engine.exe") and not install.finished("helper/stays.exe")
+    assert wait_for_file(Path(str(leaves) + ".finished")), "the helper that left the job was ended with us"
+
+
+def test_a_helper_the_engine_starts_outside_its_job_starts(make_install):
+    install = make_install()
+    install.add_probe("helper/overlay.exe")
+    install.add_probe("bin/olm_engine.exe", exit_code=3, spawn=f'breakaway:"{install.win}\\helper\\overlay.exe"')
+    result = install.run("--play")
+    assert result.exit_code == 3
+    assert result.message_boxes == []
+    [pid] = install.spawned("bin/olm_engine.exe")
+    assert pid > 0, f"the helper could not start: Windows error {-pid}"
+    install.wait_for_records("helper/overlay.exe")
 
 
 def test_what_the_engine_leaves_running_lives_on_after_it_ends(make_install):

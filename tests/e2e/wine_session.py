@@ -282,11 +282,12 @@ class WineSession:
 
     def run(self, program: Path, arguments: str = "", *, set_env: dict | None = None,
             unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None,
-            end_when: Path | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
-            trace: bool = True) -> RunResult:
+            end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
+            stdin: Path | None = None, trace: bool = True) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path.
 
-        Once the file `end_when` exists the program is ended from outside with `end_code`.
+        Once the file `end_when` (or every file of a list) exists the program is ended from
+        outside with `end_code`. `stdin` is a file the program gets as its standard input.
         With `ctrl_c_when`, the starter runs in a console of its own (Wine makes one only on a
         terminal, so under `script`), and presses Ctrl+C there once that file exists; the
         program shares that console. Without `trace` no Windows call is recorded (relay
@@ -305,7 +306,10 @@ class WineSession:
             f"result={windows_path(run_dir / 'exit-code')}",
         ]
         if end_when is not None:
-            lines += [f"end_when={windows_path(end_when)}", f"end_code={end_code}"]
+            paths = end_when if isinstance(end_when, list) else [end_when]
+            lines += [f"end_when={'|'.join(windows_path(p) for p in paths)}", f"end_code={end_code}"]
+        if stdin is not None:
+            lines.append(f"stdin={windows_path(stdin)}")
         if ctrl_c_when is not None:
             lines.append(f"ctrl_c_when={windows_path(ctrl_c_when)}")
         lines += [f"set={name}={value}" for name, value in (set_env or {}).items()]
@@ -409,15 +413,29 @@ class Installation:
         return self.folder / "Velmora.exe"
 
     def add_probe(self, relative: str, exit_code: int | None = None, *, sleep_ms: int | None = None,
-                  spawn: str | None = None) -> Path:
-        """probe.exe as `relative`; it stays `sleep_ms` and starts the command line `spawn` if asked."""
+                  spawn: str | list | None = None) -> Path:
+        """probe.exe as `relative`; it stays `sleep_ms` and starts the command line `spawn` (or each
+        of a list; one starting "breakaway:" leaves the job) if asked."""
         target = self.folder / relative
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(self.session.probes / "probe.exe", target)
+        if isinstance(spawn, list):
+            spawn = "\n".join(spawn)
         for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn)):
             if value is not None:
                 Path(str(target) + suffix).write_text(str(value), encoding="utf-8")
         return target
+
+    def spawned(self, relative: str) -> list:
+        """What the probe `relative` reported of its own starts: a pid, or the error number as a negative."""
+        path = Path(str(self.folder / relative) + ".spawned")
+        if not wait_for_file(path):
+            raise HarnessError(f"{path} did not appear: the probe never got to its starts")
+        out = []
+        for line in path.read_text(encoding="utf-8").splitlines():
+            word, _, number = line.partition(" ")
+            out.append(int(number) if word == "started" else -int(number))
+        return out
 
     def finished(self, relative: str) -> bool:
         """Whether a sleeping probe stayed its whole time."""
@@ -456,6 +474,15 @@ class Installation:
         return self.session.run(self.exe, arguments, **kwargs)
 
 
+def wait_for_file(path: Path, seconds: float = 20) -> bool:
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if path.exists():
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def probe_records(probe: Path) -> list:
     """What the probe copied in as `probe` recorded, one dict a start."""
     path = Path(str(probe) + ".jsonl")
@@ -475,7 +502,8 @@ def wait_for_probe_records(probe: Path, count: int = 1) -> list:
         if len(records) >= count:
             return records
         time.sleep(0.05)
-    raise HarnessError(f"{probe} left no record within {RECORD_TIMEOUT_SECONDS} s")
+    raise HarnessError(f"{probe} left no record within {RECORD_TIMEOUT_SECONDS} s: the program under test "
+                       "may never have started it, or may have ended or blocked it")
 
 
 def environment_of(record: dict) -> dict:

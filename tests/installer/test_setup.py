@@ -7,6 +7,7 @@ import itertools
 import os
 import pwd
 import shutil
+import struct
 import subprocess
 import time
 from pathlib import Path
@@ -34,9 +35,51 @@ def default_folder(session) -> Path:
     return user_folder(session) / "AppData" / "Local" / "Programs" / "Velmora"
 
 
-def shortcut(session) -> Path:
+def shortcut(session, name: str = "Velmora") -> Path:
     return user_folder(session) / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / \
-        "Velmora.lnk"
+        f"{name}.lnk"
+
+
+SHORTCUTS = ["Velmora", "Velmora - Jugar"]
+
+
+def _utf16z(data: bytes, start: int) -> str:
+    end = start
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[start:end].decode("utf-16-le")
+
+
+def read_shortcut(path: Path) -> dict:
+    """The target, arguments and working folder of a shell link (.lnk) file."""
+    data = path.read_bytes()
+    assert struct.unpack_from("<I", data, 0)[0] == 0x4C, "not a shell link"
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    offset = 0x4C
+    if flags & 0x1:  # HasLinkTargetIDList
+        offset += 2 + struct.unpack_from("<H", data, offset)[0]
+    target = None
+    if flags & 0x2:  # HasLinkInfo, with the target's local path
+        info_size, header_size, info_flags, _, base_offset = struct.unpack_from("<IIIII", data, offset)
+        if info_flags & 0x1:
+            if header_size >= 0x24:
+                target = _utf16z(data, offset + struct.unpack_from("<I", data, offset + 0x1C)[0])
+            else:
+                start = offset + base_offset
+                target = data[start:data.index(b"\0", start)].decode("latin-1")
+        offset += info_size
+    strings = {}
+    for bit, name in ((0x4, "name"), (0x8, "relative_path"), (0x10, "working_folder"), (0x20, "arguments"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, offset)[0]
+            width = 2 if flags & 0x80 else 1  # IsUnicode
+            text = data[offset + 2:offset + 2 + width * count]
+            # Wine counts the terminating NUL too; Windows does not.
+            strings[name] = text.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0")
+            offset += 2 + width * count
+    return {"target": target, "arguments": strings.get("arguments", ""),
+            "working_folder": strings.get("working_folder")}
 
 
 def new_folder(session, name="Velmora") -> Path:
@@ -108,10 +151,12 @@ def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_ent
     assert (folder / "olm.ini").read_bytes() == (ROOT / "packaging" / "olm.ini").read_bytes()
     assert not (folder / "game_last_run.log").exists() and not (folder / "user").exists()
 
-    link = shortcut(installer_wine).read_bytes()
-    assert "Velmora.exe".encode("utf-16-le") in link or b"Velmora.exe" in link
-
     where = "C:\\users\\" + pwd.getpwuid(os.getuid()).pw_name + "\\AppData\\Local\\Programs\\Velmora"
+    # The window, and the game itself for a player without Python.
+    assert {name: read_shortcut(shortcut(installer_wine, name)) for name in SHORTCUTS} == {
+        "Velmora": {"target": where + "\\Velmora.exe", "arguments": "", "working_folder": where},
+        "Velmora - Jugar": {"target": where + "\\Velmora.exe", "arguments": "--play", "working_folder": where},
+    }
     program_bytes = sum(len(staged(name)) for name in PROGRAM_FILES[:4] + GAME_FILES)
     assert uninstall_entry(installer_wine) == {
         "DisplayName": "Velmora",
@@ -178,7 +223,33 @@ def test_a_silent_uninstall_removes_what_it_installed_and_keeps_the_players_file
     for name, content in player_files.items():
         assert (folder / name).read_bytes() == content, name
     assert (folder / "bin" / "mod.dll").exists(), "a folder keeps what the player put in it"
-    assert not shortcut(installer_wine).exists()
+    for name in SHORTCUTS:
+        assert not shortcut(installer_wine, name).exists(), name
+    assert uninstall_entry(installer_wine) == {}
+
+
+def test_an_upgrade_from_the_setup_before_adds_the_play_shortcut_in_the_same_folder(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    # As the setup before this one left it: the window's shortcut only.
+    shortcut(installer_wine, "Velmora - Jugar").unlink()
+    assert run_setup(installer_wine, setup_program) == 0, "an upgrade into the folder of the last installation"
+    assert read_shortcut(shortcut(installer_wine, "Velmora - Jugar"))["arguments"] == "--play"
+    # Taken from the entry without a trailing backslash, and written back the same.
+    assert uninstall_entry(installer_wine)["InstallLocation"] == windows_path(folder)
+
+
+def test_an_uninstaller_run_in_place_with_nothing_running_removes_the_program(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_player_files(folder)
+    # _?= keeps the uninstaller in place, as an upgrade or a package manager may run it.
+    result = installer_wine.run(folder / "Desinstalar.exe", f"/S _?={windows_path(folder)}", trace=False)
+    assert result.exit_code == 0
+    for name in PROGRAM_FILES[:-1] + GAME_FILES:
+        assert not (folder / name).exists(), name
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
     assert uninstall_entry(installer_wine) == {}
 
 
@@ -244,7 +315,40 @@ def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was
     assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
 
 
+def test_a_running_engine_alone_stops_an_upgrade_before_any_file_is_replaced(installer_wine, setup_program):
+    # Every file differs from the setup's, so a file replaced before the check gave up would show.
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    for name in PROGRAM_FILES[:4]:
+        with open(folder / name, "ab") as older:
+            older.write(b"\n# an older version\n" if name.endswith((".py", ".pyw")) else b"older version")
+    engine = folder / "bin" / "olm_engine.exe"
+    shutil.copy(installer_wine.probes / "probe.exe", engine)
+    Path(str(engine) + ".sleep").write_text("120000")
+    before = snapshot(folder)
+    # Only the engine runs, started without Velmora.exe.
+    program = subprocess.Popen(["wine", str(engine)], cwd=folder, env=installer_wine.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        [record] = wait_for_probe_records(engine)
+        before[str(Path("bin") / "olm_engine.exe.jsonl")] = snapshot(folder)["bin/olm_engine.exe.jsonl"]
+        assert run_setup(installer_wine, setup_program, folder) == 2
+        assert snapshot(folder) == before
+    finally:
+        if "record" in locals():
+            installer_wine.end_process(record["pid"])
+        try:
+            program.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            program.kill()
+    assert run_setup(installer_wine, setup_program, folder) == 0, "once the engine has ended"
+    for name in PROGRAM_FILES[:4]:
+        assert (folder / name).read_bytes() == staged(name), name
+
+
 def test_files_in_use_stop_a_silent_uninstall(installer_wine, setup_program, running_game):
+    # Run the same way with nothing running, this uninstall succeeds
+    # (test_an_uninstaller_run_in_place_with_nothing_running_removes_the_program).
     folder, _ = running_game
     before = snapshot(folder)
     # _?= keeps the uninstaller in place, so its own exit code is seen.

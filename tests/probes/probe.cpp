@@ -1,8 +1,11 @@
 // Records how it was started, one JSON line appended to "<its own path>.jsonl":
 // process id, module path, raw command line, argv, current folder, whole
-// environment and its standard handles. Then writes a line to each of its
+// environment and its standard handles, with the first line of its standard
+// input when that is a file. Then writes a line to each of its
 // standard output and standard error, and, as files beside it ask:
-//   "<its own path>.spawn"     starts the command line it holds (UTF-8), without waiting;
+//   "<its own path>.spawn"     starts each command line it holds (UTF-8, one a line), without waiting;
+//                              a line "breakaway:CMD" starts CMD with CREATE_BREAKAWAY_FROM_JOB.
+//                              "<its own path>.spawned" then says, a line each, "started PID" or "error N";
 //   "<its own path>.sleep"     stays that many milliseconds, then creates "<its own path>.finished";
 //   "<its own path>.exitcode"  exits with that code (else 0).
 #define WIN32_LEAN_AND_MEAN
@@ -74,16 +77,59 @@ void WriteTo(HANDLE handle, const std::string& text) {
     }
 }
 
-void Spawn(const std::string& commandLine) {
+// "started PID" or "error N".
+std::string Spawn(std::string commandLine) {
+    DWORD flags = CREATE_NO_WINDOW;
+    constexpr std::string_view kBreakaway = "breakaway:";
+    if (commandLine.rfind(kBreakaway, 0) == 0) {
+        commandLine.erase(0, kBreakaway.size());
+        flags |= CREATE_BREAKAWAY_FROM_JOB;
+    }
     std::wstring wide = WideOf(commandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                         &info)) {
-        ::CloseHandle(info.hThread);
-        ::CloseHandle(info.hProcess);
+    if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info)) {
+        return "error " + std::to_string(::GetLastError());
     }
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return "started " + std::to_string(info.dwProcessId);
+}
+
+void SpawnEach(const std::string& lines, const std::wstring& resultPath) {
+    std::string results;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        auto end = lines.find('\n', start);
+        if (end == std::string::npos)
+            end = lines.size();
+        std::string line = lines.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            results += Spawn(line) + "\n";
+    }
+    HANDLE file = ::CreateFileW(resultPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    WriteTo(file, results);
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+}
+
+// The first line of standard input, read only from a file: a console or a pipe could wait forever.
+std::string FirstInputLine(HANDLE input) {
+    if (!IsUsable(input) || ::GetFileType(input) != FILE_TYPE_DISK)
+        return "null";
+    std::string line;
+    char c = 0;
+    DWORD read = 0;
+    while (line.size() < 1000 && ::ReadFile(input, &c, 1, &read, nullptr) && read == 1 && c != '\n')
+        line += c;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return JsonString(WideOf(line));
 }
 
 }  // namespace
@@ -97,8 +143,9 @@ int wmain() {
     std::string record = "{\"pid\":" + std::to_string(::GetCurrentProcessId()) + ",\"module\":" + JsonString(self) +
                          ",\"commandLine\":" + JsonString(::GetCommandLineW()) + ",\"argv\":" + ArgvJson() +
                          ",\"cwd\":" + JsonString(CurrentDirectory()) +
-                         ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdout\":" + FileIdentity(out) +
-                         ",\"stderr\":" + FileIdentity(err) + ",\"env\":" + EnvironmentJson() + "}\n";
+                         ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdinLine\":" + FirstInputLine(in) +
+                         ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
+                         ",\"env\":" + EnvironmentJson() + "}\n";
 
     const std::wstring recordPath = self + L".jsonl";
     HANDLE file = ::CreateFileW(recordPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -110,8 +157,8 @@ int wmain() {
     WriteTo(out, "probe: standard output\r\n");
     WriteTo(err, "probe: standard error\r\n");
 
-    if (const auto commandLine = ReadFileText(self + L".spawn")) {
-        Spawn(*commandLine);
+    if (const auto commandLines = ReadFileText(self + L".spawn")) {
+        SpawnEach(*commandLines, self + L".spawned");
     }
     if (const auto milliseconds = ReadFileText(self + L".sleep")) {
         ::Sleep(static_cast<DWORD>(std::strtoul(milliseconds->c_str(), nullptr, 10)));

@@ -10,7 +10,9 @@
 //   set=NAME=VALUE    an environment variable it inherits
 //   unset=NAME        a variable it does not inherit
 //   result=PATH       where the exit code is written, in decimal
-//   end_when=PATH     once PATH exists, ends the program from outside, as the Task Manager does,
+//   stdin=PATH        a file opened as its standard input (its other standard handles are the runner's)
+//   end_when=PATHS    once every one of PATHS (separated by "|") exists, ends the program from outside,
+//                       as the Task Manager does,
 //   end_code=N          with exit code N
 //   ctrl_c_when=PATH  once PATH exists, presses Ctrl+C in the console the program shares with it
 #define WIN32_LEAN_AND_MEAN
@@ -29,13 +31,28 @@ bool Exists(const std::wstring& path) {
     return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool AllExist(const std::wstring& paths) {
+    if (paths.empty())
+        return false;
+    std::size_t start = 0;
+    while (start <= paths.size()) {
+        auto end = paths.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = paths.size();
+        if (!Exists(paths.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // Waits for the program, stepping in from outside once the test's marker file appears.
 void Supervise(HANDLE process, const std::wstring& endWhen, UINT endCode, const std::wstring& ctrlCWhen) {
     bool acted = false;
     while (::WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
         if (acted)
             continue;
-        if (Exists(endWhen)) {
+        if (AllExist(endWhen)) {
             ::TerminateProcess(process, endCode);
             acted = true;
         } else if (Exists(ctrlCWhen)) {
@@ -62,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadFileText(argv[1]).value_or("");
-    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -88,6 +105,8 @@ int wmain(int argc, wchar_t** argv) {
             endWhen = value;
         else if (key == L"end_code")
             endCode = static_cast<UINT>(std::wcstoul(value.c_str(), nullptr, 10));
+        else if (key == L"stdin")
+            input = value;
         else if (key == L"ctrl_c_when")
             ctrlCWhen = value;
         else if (key == L"unset")
@@ -100,11 +119,29 @@ int wmain(int argc, wchar_t** argv) {
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    HANDLE inputFile = INVALID_HANDLE_VALUE;
+    if (!input.empty()) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        inputFile = ::CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (inputFile == INVALID_HANDLE_VALUE) {
+            WriteAll(result, "stdin not opened " + std::to_string(::GetLastError()));
+            return 102;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = inputFile;
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION info{};
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
-    if (!::CreateProcessW(app.empty() ? nullptr : app.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          cwd.empty() ? nullptr : cwd.c_str(), &startup, &info)) {
+    const BOOL started = ::CreateProcessW(app.empty() ? nullptr : app.c_str(), writable.data(), nullptr, nullptr,
+                                          inputFile != INVALID_HANDLE_VALUE, 0, nullptr,
+                                          cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
+    if (inputFile != INVALID_HANDLE_VALUE)
+        ::CloseHandle(inputFile);
+    if (!started) {
         WriteAll(result, "start failed " + std::to_string(::GetLastError()));
         return 101;
     }

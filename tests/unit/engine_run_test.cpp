@@ -13,6 +13,7 @@ using testing::ScriptedStart;
 const std::wstring kDir = L"C:\\Juegos\\Velmora";
 const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kLog = kDir + L"\\game_last_run.log";
+const std::wstring kPreviousLog = kDir + L"\\game_previous_run.log";
 const std::wstring kCommandLine = L"\"" + kEngine + L"\" x";
 const std::wstring kProgram = kDir + L"\\Velmora.exe";
 
@@ -41,11 +42,12 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
     FakeHostServices host;
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
+        L"MoveFileReplacing " + kLog + L" " + kPreviousLog,
         L"CreateRunLog " + kLog,
         L"StandardInput",
         L"StartProcess " + kCommandLine,
         L"CloseHandle log",
-        L"CreateKillOnCloseJob",
+        L"CreateJob " + std::to_wstring(kJobKillOnClose | kJobBreakawayOk),
         L"AssignProcessToJob job process",
         L"ResumeStartedProcess thread",
         L"CloseHandle thread",
@@ -55,6 +57,59 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"CloseHandle process",
     };
     EXPECT_EQ(host.calls, expected);
+}
+
+TEST(RunEngine, TheJobEndsTheEngineWithUsButLetsItsChildrenBreakAwayOnlyWhenTheyAsk) {
+    FakeHostServices host;
+    static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
+    ASSERT_TRUE(host.jobLimitFlags.has_value());
+    EXPECT_EQ(*host.jobLimitFlags, kJobKillOnClose | kJobBreakawayOk);
+    // JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK would let everything escape.
+    EXPECT_EQ(*host.jobLimitFlags & 0x00001000U, 0U);
+}
+
+TEST(RunEngine, ThePreviousLogIsKeptAndARunGoesOnWhenItCannotBe) {
+    for (const bool movable : {true, false}) {
+        SCOPED_TRACE(movable ? "moved" : "not movable (no earlier log, or one still open)");
+        FakeHostServices host;
+        host.filesMovable = movable;
+        host.exitCode = 3;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
+        EXPECT_TRUE(host.messageBoxes.empty());
+        EXPECT_LT(host.IndexOfCall(L"MoveFileReplacing " + kLog + L" " + kPreviousLog),
+                  host.IndexOfCall(L"CreateRunLog " + kLog));
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        ASSERT_TRUE(host.processStarts[0].standardHandles.has_value());
+        EXPECT_EQ(host.processStarts[0].standardHandles->output, host.lastRunLog);
+    }
+}
+
+TEST(RunEngine, ACommandLineLongerThanTheSystemTakesIsRefusedBeforeAnyLogIsTouched) {
+    const std::wstring head = L"\"" + kEngine + L"\" ";
+    struct Case {
+        std::size_t length;
+        bool starts;
+    };
+    for (const auto& c : {Case{kMaxCommandLineLength - 1, true}, Case{kMaxCommandLineLength, true},
+                          Case{kMaxCommandLineLength + 1, false}, Case{100000, false}}) {
+        SCOPED_TRACE(c.length);
+        const std::wstring commandLine = head + std::wstring(c.length - head.size(), L'x');
+        ASSERT_EQ(commandLine.size(), c.length);
+        FakeHostServices host;
+        host.exitCode = 0;
+        EXPECT_EQ(RunEngine(host, commandLine, kDir, kEngine), c.starts ? 0U : 1U);
+        EXPECT_EQ(host.processStarts.size(), c.starts ? 1U : 0U);
+        if (c.starts) {
+            EXPECT_EQ(host.processStarts[0].commandLine, commandLine);
+            EXPECT_TRUE(host.messageBoxes.empty());
+        } else {
+            ASSERT_EQ(host.messageBoxes.size(), 1U);
+            EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Error de inicio");
+            EXPECT_EQ(host.messageBoxes[0].text, StartFailureText(kEngine, 206));
+            EXPECT_TRUE(host.CallsStartingWith(L"MoveFileReplacing").empty());
+            EXPECT_TRUE(host.CallsStartingWith(L"CreateRunLog").empty());
+        }
+    }
 }
 
 TEST(RunEngine, WithoutAJobTheEngineRunsUnboundAsBefore) {

@@ -133,6 +133,11 @@ std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstr
     return std::make_unique<MemoryByteStream>(found->second, 4096);
 }
 
+bool FakeHostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    calls.push_back(L"MoveFileReplacing " + from + L" " + to);
+    return filesMovable;
+}
+
 UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
     calls.push_back(L"CreateRunLog " + path);
     if (!runLogCreatable) {
@@ -175,8 +180,9 @@ void FakeHostServices::EndProcess(NativeHandle process, ExitCode code) {
     calls.push_back(L"EndProcess " + NameOf(process) + L" " + std::to_wstring(code));
 }
 
-UniqueHostHandle FakeHostServices::CreateKillOnCloseJob() {
-    calls.emplace_back(L"CreateKillOnCloseJob");
+UniqueHostHandle FakeHostServices::CreateJob(std::uint32_t limitFlags) {
+    calls.push_back(L"CreateJob " + std::to_wstring(limitFlags));
+    jobLimitFlags = limitFlags;
     if (!jobCreatable) {
         return {};
     }

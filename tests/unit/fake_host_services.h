@@ -37,6 +37,7 @@ public:
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
+    bool filesMovable = true;
     bool runLogCreatable = true;
     std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds
     HostOutcome resume{true, 0};
@@ -53,6 +54,7 @@ public:
     std::set<NativeHandle> openHandles;
     std::vector<NativeHandle> closedHandles;
     NativeHandle lastRunLog = nullptr;
+    std::optional<std::uint32_t> jobLimitFlags;  // of the last job asked for
     NativeHandle standardInputHandle = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
 
     // Calls whose record starts with `prefix`, in order.
@@ -70,12 +72,13 @@ public:
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
+    bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
     HostOutcome ResumeStartedProcess(NativeHandle thread) override;
     void EndProcess(NativeHandle process, ExitCode exitCode) override;
-    UniqueHostHandle CreateKillOnCloseJob() override;
+    UniqueHostHandle CreateJob(std::uint32_t limitFlags) override;
     bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
