@@ -143,6 +143,10 @@ def test_python_in_the_callers_current_folder_is_never_started(make_install, tmp
 
 
 def test_python_beside_the_program_wins_over_the_callers_folder(make_install, tmp_path):
+    # What this shows: a pythonw beside the program is the one started, and starts in the
+    # program's folder. It would pass without the program changing its own current folder too,
+    # since the program's folder comes first in the search anyway: the test above, with no
+    # Python beside the program, is the one that guards the folder change.
     install = launcher_install_with_python_in(make_install, tmp_path, beside=True)
     result = install.run(cwd=tmp_path)
     assert result.exit_code == 0

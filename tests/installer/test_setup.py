@@ -304,7 +304,12 @@ def running_game(installer_wine, setup_program):
 
 def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was(installer_wine, setup_program,
                                                                                 running_game):
+    # With Velmora.exe itself running, the first file the setup would write is busy anyway; the
+    # test below, with only the engine running, is the one that shows the check comes first.
     folder, engine_pid = running_game
+    for name in ("olm_launcher.py", "olm_settings.py"):
+        with open(folder / name, "ab") as older:
+            older.write(b"\n# an older version\n")
     before = snapshot(folder)
     assert run_setup(installer_wine, setup_program, folder) == 2, "stopped, not reported as success"
     assert snapshot(folder) == before
@@ -313,6 +318,7 @@ def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was
     assert installer_wine.process_ended(engine_pid, 5000)
     assert run_setup(installer_wine, setup_program, folder) == 0
     assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
+    assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py")
 
 
 def test_a_running_engine_alone_stops_an_upgrade_before_any_file_is_replaced(installer_wine, setup_program):
