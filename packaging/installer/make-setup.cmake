@@ -79,6 +79,15 @@ file(WRITE "${work}/files.nsh"
   "!macro VELMORA_EACH_FILE DO\n${each_lines}!macroend\n")
 
 set(setup "${work}/${CPACK_PACKAGE_FILE_NAME}-setup.exe")
+# When the release is signed, makensis signs the uninstaller before packing it and the setup once written.
+set(sign_define)
+if(CPACK_VELMORA_SIGN_COMMAND)
+  set(sign_command "")
+  foreach(word IN LISTS CPACK_VELMORA_SIGN_COMMAND)
+    string(APPEND sign_command "\"${word}\" ")
+  endforeach()
+  set(sign_define "-DSIGN_COMMAND=${sign_command}")
+endif()
 execute_process(
   COMMAND "${CPACK_VELMORA_MAKENSIS}" -V2 -INPUTCHARSET UTF8
           "-DVERSION=${CPACK_PACKAGE_VERSION}"
@@ -89,6 +98,7 @@ execute_process(
           "-DFILE_LIST=${work}/files.nsh"
           "-DDEFAULT_SETTINGS=${staging}/olm.ini"
           "-DESTIMATED_SIZE_KB=${size_kb}"
+          ${sign_define}
           "${CPACK_VELMORA_NSIS_SCRIPT}"
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output

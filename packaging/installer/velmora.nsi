@@ -4,13 +4,22 @@
 ;   VERSION, VERSION_QUAD, PUBLISHER, ICON, OUTFILE and FILE_LIST, the generated
 ;   list of the program files (the game tree too, when one is packaged) as the
 ;   macros VELMORA_INSTALL_FILES, VELMORA_REMOVE_FILES and VELMORA_EACH_FILE, the
-;   staged default settings file DEFAULT_SETTINGS and ESTIMATED_SIZE_KB.
+;   staged default settings file DEFAULT_SETTINGS and ESTIMATED_SIZE_KB; for a
+;   signed release also SIGN_COMMAND, the signer to which the file is appended.
 ;
 ; What the player made is never touched: an existing olm.ini stays byte for byte,
 ; game_last_run.log and user\ are neither written nor removed.
 
 Unicode true
 Target amd64-unicode
+
+; A signed release (SIGN_COMMAND from make-setup.cmake): the uninstaller is signed
+; before it is packed into the setup, the setup once it is written. A failing
+; signer fails the build.
+!ifdef SIGN_COMMAND
+  !uninstfinalize '${SIGN_COMMAND}"%1"' = 0
+  !finalize '${SIGN_COMMAND}"%1"' = 0
+!endif
 SetCompressor /SOLID lzma
 ; No file times in the setup: two builds of the same files are the same bytes.
 SetDateSave off

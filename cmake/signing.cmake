@@ -1,0 +1,39 @@
+# Optional Authenticode signing of the release: Velmora.exe as it is built, and the
+# setup program and its uninstaller as makensis writes them. With none of these
+# set, nothing is signed and the build stays as it always was.
+
+set(VELMORA_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file with the code-signing key and its certificate chain")
+set(VELMORA_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File whose first line is the PKCS#12 file's password")
+set(VELMORA_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server (optional)")
+set(VELMORA_SIGN_TIME "" CACHE STRING "Unix time to sign at, for byte-identical signed builds (optional)")
+
+set(VELMORA_SIGNING OFF)
+if(VELMORA_SIGN_PKCS12 OR VELMORA_SIGN_PASSWORD_FILE)
+  if(NOT VELMORA_SIGN_PKCS12 OR NOT VELMORA_SIGN_PASSWORD_FILE)
+    message(FATAL_ERROR "Signing needs both VELMORA_SIGN_PKCS12 (the key) and VELMORA_SIGN_PASSWORD_FILE "
+                        "(the file holding its password); only one is set. Set both, or clear both to build "
+                        "unsigned.")
+  endif()
+  foreach(input VELMORA_SIGN_PKCS12 VELMORA_SIGN_PASSWORD_FILE)
+    if(NOT EXISTS "${${input}}" OR IS_DIRECTORY "${${input}}")
+      message(FATAL_ERROR "${input} names no file: ${${input}}")
+    endif()
+  endforeach()
+  if(NOT VELMORA_SIGN_TIME STREQUAL "" AND NOT VELMORA_SIGN_TIME MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "VELMORA_SIGN_TIME is a Unix time in seconds, not: ${VELMORA_SIGN_TIME}")
+  endif()
+  find_program(VELMORA_OSSLSIGNCODE osslsigncode)
+  if(NOT VELMORA_OSSLSIGNCODE)
+    message(FATAL_ERROR "Signing needs osslsigncode (apt-get install osslsigncode)")
+  endif()
+  set(VELMORA_SIGNING ON)
+  # The signer as one command; the file to sign goes last.
+  set(VELMORA_SIGN_COMMAND "${CMAKE_COMMAND}" "-DOSSLSIGNCODE=${VELMORA_OSSLSIGNCODE}"
+      "-DPKCS12=${VELMORA_SIGN_PKCS12}" "-DPASSWORD_FILE=${VELMORA_SIGN_PASSWORD_FILE}"
+      "-DTIMESTAMP_URL=${VELMORA_SIGN_TIMESTAMP_URL}" "-DSIGN_TIME=${VELMORA_SIGN_TIME}"
+      -P "${PROJECT_SOURCE_DIR}/packaging/signing/sign-file.cmake")
+  message(STATUS "Signing Velmora.exe, the setup and its uninstaller with ${VELMORA_SIGN_PKCS12}")
+elseif(VELMORA_SIGN_TIMESTAMP_URL OR NOT VELMORA_SIGN_TIME STREQUAL "")
+  message(FATAL_ERROR "VELMORA_SIGN_TIMESTAMP_URL and VELMORA_SIGN_TIME belong to signing: set "
+                      "VELMORA_SIGN_PKCS12 and VELMORA_SIGN_PASSWORD_FILE too, or clear them.")
+endif()

@@ -1,0 +1,163 @@
+"""A signed release: Velmora.exe, the setup and its uninstaller carry Authenticode signatures
+made with a throwaway key, the password never shows, and a half-configured build stops."""
+
+import os
+import shutil
+import subprocess
+import zipfile
+from pathlib import Path
+
+import pytest
+
+import test_artefact as artefact
+from wine_session import windows_path
+
+ROOT = Path(__file__).resolve().parents[2]
+PASSWORD = "clave-de-prueba-Ñ7x"
+SIGN_TIME = "1760000000"
+# The Authenticode certificate table: data directory 4 of the optional header.
+SECURITY_DIRECTORY = 4
+
+
+@pytest.fixture(scope="session")
+def signing_key(tmp_path_factory):
+    """A throwaway code-signing certificate and its key in a PKCS#12 file with a password."""
+    folder = tmp_path_factory.mktemp("signing-key")
+    (folder / "password.txt").write_text(PASSWORD + "\n", encoding="utf-8")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:3072", "-nodes", "-keyout", "key.pem", "-out",
+                    "cert.pem", "-days", "30", "-subj", "/CN=Velmora Test Signing", "-addext",
+                    "extendedKeyUsage=codeSigning", "-addext", "keyUsage=digitalSignature"],
+                   cwd=folder, check=True, capture_output=True, timeout=120)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "key.p12",
+                    "-passout", "file:password.txt"], cwd=folder, check=True, capture_output=True, timeout=60)
+    (folder / "wrong-password.txt").write_text("not-the-password\n", encoding="utf-8")
+    return folder
+
+
+def configure_and_package(build: Path, *variables: str) -> subprocess.CompletedProcess:
+    """Configures `build` with the variables and builds the package target; output of both, together."""
+    configure = subprocess.run(["cmake", "--preset", "windows", "-B", str(build), "-DVELMORA_TEST_PROGRAMS=OFF",
+                                "-DVELMORA_WINDOWS_UNIT_TESTS=OFF", *variables], cwd=ROOT, capture_output=True,
+                               text=True, timeout=300)
+    if configure.returncode != 0:
+        return configure
+    built = subprocess.run(["cmake", "--build", str(build), "--target", "package"], capture_output=True, text=True,
+                           timeout=600)
+    built.stdout = configure.stdout + built.stdout
+    built.stderr = configure.stderr + built.stderr
+    return built
+
+
+def signing_variables(key: Path, password_file: str = "password.txt") -> list:
+    return [f"-DVELMORA_SIGN_PKCS12={key / 'key.p12'}", f"-DVELMORA_SIGN_PASSWORD_FILE={key / password_file}",
+            f"-DVELMORA_SIGN_TIME={SIGN_TIME}"]
+
+
+@pytest.fixture(scope="session")
+def signed_build(signing_key, tmp_path_factory):
+    build = tmp_path_factory.mktemp("signed") / "build"
+    result = configure_and_package(build, *signing_variables(signing_key))
+    assert result.returncode == 0, result.stdout + result.stderr
+    return build, result
+
+
+def setup_in(build: Path) -> Path:
+    [setup] = (build / "package").glob("Velmora-*-win64-setup.exe")
+    return setup
+
+
+def verify(path: Path, key: Path) -> str:
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", str(key / "cert.pem"), "-in", str(path)],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0 and "Succeeded" in result.stdout, f"{path.name}:\n{result.stdout}{result.stderr}"
+    return result.stdout
+
+
+def certificate_table_size(path: Path) -> int:
+    data = path.read_bytes()
+    optional = int.from_bytes(data[0x3C:0x40], "little") + 24
+    entry = optional + 112 + 8 * SECURITY_DIRECTORY  # PE32+: data directories start at 112
+    return int.from_bytes(data[entry + 4:entry + 8], "little")
+
+
+def test_the_program_in_the_zip_and_the_setup_are_signed_and_still_well_formed(signed_build, signing_key, tmp_path):
+    build, _ = signed_build
+    [archive] = (build / "package").glob("Velmora-*-win64.zip")
+    with zipfile.ZipFile(archive) as package:
+        [name] = [n for n in package.namelist() if n.endswith("/Velmora.exe")]
+        (tmp_path / "Velmora.exe").write_bytes(package.read(name))
+    program, setup = tmp_path / "Velmora.exe", setup_in(build)
+    assert "Velmora" in verify(program, signing_key) and verify(setup, signing_key)
+    assert program.read_bytes() == (build / "Velmora.exe").read_bytes()
+    for signed in (program, setup):
+        assert certificate_table_size(signed) > 0
+        headers = artefact.pe_headers(signed.read_bytes())
+        assert (headers["machine"], headers["magic"], headers["subsystem"]) == (0x8664, 0x20B, 2)
+    assert artefact.imported_dlls(program) == artefact.IMPORTED_DLLS
+    assert artefact.version_values(program) == artefact.version_values(artefact.EXE)
+    assert artefact.version_values(setup)["FileDescription"] == "Instalador de Velmora"
+    assert b"asInvoker" in artefact.resource(24, 1, program) and b"asInvoker" in artefact.resource(24, 1, setup)
+    # The default build carries no signature at all.
+    assert certificate_table_size(artefact.EXE) == 0
+
+
+def test_the_installed_program_and_uninstaller_are_signed_and_the_program_plays(signed_build, signing_key, wine,
+                                                                                make_install):
+    build, _ = signed_build
+    folder = wine.work / "signed-install" / "Velmora"
+    result = wine.run(setup_in(build), f"/S /D={windows_path(folder)}", trace=False)
+    assert result.exit_code == 0
+    verify(folder / "Velmora.exe", signing_key)
+    verify(folder / "Desinstalar.exe", signing_key)
+    # The signed program runs the engine as the unsigned one does.
+    install = make_install()
+    shutil.copy(folder / "Velmora.exe", install.exe)
+    install.add_probe("bin/olm_engine.exe", exit_code=3)
+    played = install.run("--play")
+    assert played.exit_code == 3 and played.message_boxes == []
+    [record] = install.records("bin/olm_engine.exe")
+    assert record["cwd"] == install.win
+
+
+def test_two_signed_builds_at_the_same_signing_time_are_identical(signed_build, signing_key, tmp_path):
+    build, _ = signed_build
+    again = tmp_path / "again"
+    result = configure_and_package(again, *signing_variables(signing_key))
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert (again / "Velmora.exe").read_bytes() == (build / "Velmora.exe").read_bytes()
+    assert setup_in(again).read_bytes() == setup_in(build).read_bytes()
+
+
+def test_the_password_shows_nowhere(signed_build):
+    build, result = signed_build
+    secret = PASSWORD.encode("utf-8")
+    assert PASSWORD not in result.stdout + result.stderr
+    assert secret not in (build / "CMakeCache.txt").read_bytes()
+    holding = [str(p) for p in build.rglob("*") if p.is_file() and not p.is_symlink() and secret in p.read_bytes()]
+    assert holding == []
+
+
+def test_a_wrong_password_fails_the_build_and_names_the_file_not_the_password(signed_build, signing_key, tmp_path):
+    # signed_build: the same build with the right password succeeds.
+    result = configure_and_package(tmp_path / "build", *signing_variables(signing_key, "wrong-password.txt"))
+    output = result.stdout + result.stderr
+    assert result.returncode != 0
+    assert "Could not sign" in output and str(signing_key / "wrong-password.txt") in output
+    assert "not-the-password" not in output and PASSWORD not in output
+    assert not list((tmp_path / "build").glob("package/*.exe"))
+
+
+@pytest.mark.parametrize("variables, named", [
+    (["-DVELMORA_SIGN_PKCS12={key}/key.p12"], "VELMORA_SIGN_PASSWORD_FILE"),
+    (["-DVELMORA_SIGN_PASSWORD_FILE={key}/password.txt"], "VELMORA_SIGN_PKCS12"),
+    (["-DVELMORA_SIGN_TIME=1760000000"], "VELMORA_SIGN_PKCS12"),
+], ids=["key without password", "password without key", "signing time alone"])
+def test_half_configured_signing_stops_configure(signed_build, signing_key, tmp_path, variables, named):
+    # signed_build: configured with both, the same build signs.
+    configure = subprocess.run(["cmake", "--preset", "windows", "-B", str(tmp_path / "build"),
+                                "-DVELMORA_TEST_PROGRAMS=OFF", "-DVELMORA_WINDOWS_UNIT_TESTS=OFF",
+                                *[v.format(key=signing_key) for v in variables]],
+                               cwd=ROOT, capture_output=True, text=True, timeout=300)
+    assert configure.returncode != 0
+    assert named in configure.stderr
+    assert PASSWORD not in configure.stdout + configure.stderr
