@@ -131,6 +131,12 @@ public:
     // case, a short name or a hard link of the same file is the same file. False when either
     // cannot be asked.
     [[nodiscard]] virtual bool IsSameFile(const std::wstring& first, const std::wstring& second) = 0;
+    // The file a process start would run for a bare program name (".exe" appended), searched
+    // as CreateProcessW searches (SearchPathW); none when there is no such file.
+    [[nodiscard]] virtual std::optional<std::wstring> FindProgram(const std::wstring& name) = 0;
+    // The data of an App Execution Alias (a reparse point tagged IO_REPARSE_TAG_APPEXECLINK),
+    // after its tag; none for any other file.
+    [[nodiscard]] virtual std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) = 0;
     // This process's current folder, which the bare-name program search also looks in.
     [[nodiscard]] virtual bool SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void SetDllSearchDirectory(const std::wstring& directory) = 0;

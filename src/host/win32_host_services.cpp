@@ -7,8 +7,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "host/command_line_split.h"
@@ -26,6 +28,10 @@ static_assert(kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
 
 constexpr DWORD kEnvironmentBufferSize = 32768;
+// IO_REPARSE_TAG_APPEXECLINK, which older SDK headers lack.
+constexpr DWORD kAppExecutionLinkTag = 0x8000001BU;
+// The reparse data header before the tag's own data: tag, data length, reserved.
+constexpr std::size_t kReparseHeaderSize = 8;
 
 using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 
@@ -125,6 +131,49 @@ bool Win32HostServices::IsSameFile(const std::wstring& first, const std::wstring
     const auto firstIdentity = FileIdentityOf(first);
     const auto secondIdentity = FileIdentityOf(second);
     return firstIdentity && secondIdentity && *firstIdentity == *secondIdentity;
+}
+
+std::optional<std::wstring> Win32HostServices::FindProgram(const std::wstring& name) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            ::SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.resize(length);  // the size it needs, its NUL included
+    }
+}
+
+std::optional<std::string> Win32HostServices::ReadAppExecutionLink(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return std::nullopt;
+    }
+    // The link itself, not what it leads to; no access to the file's data is needed.
+    HANDLE opened =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHandle link(opened);
+    std::string buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE, '\0');
+    DWORD returned = 0;
+    if (!::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), &returned, nullptr) ||
+        returned < kReparseHeaderSize) {
+        return std::nullopt;
+    }
+    DWORD tag = 0;
+    std::memcpy(&tag, buffer.data(), sizeof(tag));
+    if (tag != kAppExecutionLinkTag) {
+        return std::nullopt;
+    }
+    return buffer.substr(kReparseHeaderSize, returned - kReparseHeaderSize);
 }
 
 bool Win32HostServices::SetCurrentFolder(const std::wstring& folder) {

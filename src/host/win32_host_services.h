@@ -12,6 +12,8 @@ public:
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
+    std::optional<std::wstring> FindProgram(const std::wstring& name) override;
+    std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;

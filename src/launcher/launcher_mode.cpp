@@ -2,15 +2,42 @@
 
 #include <array>
 
+#include "launcher/app_execution_link.h"
+
 namespace velmora {
 namespace {
 
-bool StartScript(HostServices& host, const std::wstring& executableDirectory, const wchar_t* runtime,
-                 const std::wstring& scriptPath, std::uint32_t creationFlags) {
+// One way of starting the launcher: the Python program searched for by its bare name,
+// what goes between it and the quoted script, the script and the creation flags.
+struct ScriptStart {
+    const wchar_t* runtime;
+    const wchar_t* options;
+    const std::wstring* script;
+    std::uint32_t creationFlags;
+};
+
+// A clean Windows answers "python" with the App Installer's stub, which only offers the
+// Store: started with a script and no window it shows nothing and exits with 9009, so the
+// player would see no launcher and no box either.
+bool IsStoreRedirector(HostServices& host, const wchar_t* runtime) {
+    const auto program = host.FindProgram(runtime);
+    // An ordinary file is never an alias: only a WindowsApps folder costs a look at the link.
+    if (!program || !LiesInWindowsAppsFolder(*program)) {
+        return false;
+    }
+    const auto data = host.ReadAppExecutionLink(*program);
+    const auto link = data ? ParseAppExecutionLink(*data) : std::nullopt;
+    return link && IsPythonStoreRedirector(*link);
+}
+
+bool StartScript(HostServices& host, const std::wstring& executableDirectory, const ScriptStart& how) {
+    if (IsStoreRedirector(host, how.runtime)) {
+        return false;
+    }
     ProcessStartRequest request;
-    request.commandLine = std::wstring(runtime) + L" \"" + scriptPath + L"\"";
+    request.commandLine = std::wstring(how.runtime) + L" " + how.options + L"\"" + *how.script + L"\"";
     request.inheritHandles = false;
-    request.creationFlags = creationFlags;
+    request.creationFlags = how.creationFlags;
     request.currentDirectory = executableDirectory;
     // The launcher lives on by itself: its handles close as the result goes out of scope.
     return host.StartProcess(request).started;
@@ -33,8 +60,17 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
     if (!host.SetCurrentFolder(executableDirectory)) {
         return false;
     }
-    return StartScript(host, executableDirectory, L"pythonw", windowlessScript, 0) ||
-           StartScript(host, executableDirectory, L"python", consoleScript, kCreateNoWindow);
+    // Last, the Python launcher for Windows (pyw.exe in the Windows folder), which python.org's
+    // installer puts there even when it leaves Python itself out of PATH, as it does by default.
+    const std::array starts{ScriptStart{L"pythonw", L"", &windowlessScript, 0},
+                            ScriptStart{L"python", L"", &consoleScript, kCreateNoWindow},
+                            ScriptStart{L"pyw", L"-3 ", &windowlessScript, 0}};
+    for (const auto& how : starts) {
+        if (StartScript(host, executableDirectory, how)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ExitCode RunLauncherMode(HostServices& host, const std::wstring& executableDirectory, ArgumentVector arguments) {

@@ -11,10 +11,11 @@ inline constexpr wchar_t kLauncherFailureText[] =
     L"esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH.";
 inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
 
-// Starts the graphical launcher beside the program, through pythonw and failing
-// that through python; true when one of the two started. Never waits for it.
-// The Python runtime is searched for beside the program, then in the system
-// folders and PATH, never in the caller's current folder.
+// Starts the graphical launcher beside the program, through pythonw, failing that
+// through python, and failing both through the Python launcher for Windows (pyw -3);
+// true when one of them started. Never waits for it. Each is searched for beside the
+// program, then in the system folders and PATH, never in the caller's current folder,
+// and the App Installer's "get Python from the Store" stub counts as no Python.
 [[nodiscard]] bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory);
 
 // The whole run in Launcher mode: 0 when the launcher started, 1 after the error box.

@@ -1,5 +1,7 @@
 """Launcher mode of the real Velmora.exe: which script it starts, how, and when it gives up."""
 
+import shutil
+
 import pytest
 
 from wine_session import environment_of, lookup
@@ -98,8 +100,50 @@ def test_without_any_python_the_launcher_box_shows(make_install):
     install = launcher_install(make_install, pythonw=False, python=False)
     result = install.run()
     assert result.exit_code == 1
-    assert len(result.process_starts) == 2
+    assert [start["command_line"] for start in result.process_starts] == [
+        f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"',
+        f'pyw -3 "{install.win}\\olm_launcher.pyw"']
     assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+
+
+def test_with_only_the_python_launcher_for_windows_pyw_starts_the_windowless_script(make_install):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    install.add_probe("pyw.exe")
+    result = install.run()
+    assert result.exit_code == 0
+    assert result.message_boxes == []
+    *_, third = result.process_starts
+    assert third["command_line"] == f'pyw -3 "{install.win}\\olm_launcher.pyw"'
+    assert (third["inherit"], third["flags"], third["environment"]) == (0, 0, 0)
+    assert third["cwd"] == install.win
+    [record] = install.wait_for_records("pyw.exe")
+    assert record["commandLine"] == f'pyw -3 "{install.win}\\olm_launcher.pyw"'
+    assert record["argv"] == ["pyw", "-3", f"{install.win}\\olm_launcher.pyw"]
+    assert record["cwd"] == install.win
+
+
+@pytest.mark.parametrize("present, started", [("pythonw.exe", "pythonw"), ("python.exe", "python")])
+def test_an_earlier_python_wins_over_pyw(make_install, present, started):
+    install = launcher_install(make_install, pythonw=present == "pythonw.exe", python=present == "python.exe")
+    install.add_probe("pyw.exe")
+    result = install.run()
+    assert result.exit_code == 0
+    assert result.process_starts[-1]["command_line"].startswith(started + " ")
+    install.wait_for_records(present)
+    assert install.records("pyw.exe") == []
+
+
+def test_a_pyw_in_the_callers_folder_is_never_started(make_install, tmp_path):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    shutil.copy(install.session.probes / "probe.exe", tmp_path / "pyw.exe")
+    result = install.run(cwd=tmp_path)
+    assert result.exit_code == 1
+    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+    assert not (tmp_path / "pyw.exe.jsonl").exists()
+    # The same pyw beside the program is started.
+    shutil.copy(install.session.probes / "probe.exe", install.folder / "pyw.exe")
+    assert install.run(cwd=tmp_path).exit_code == 0
+    install.wait_for_records("pyw.exe")
 
 
 @pytest.mark.parametrize("name", ["Mis Juegos", "Compañía Ñandú ü"])

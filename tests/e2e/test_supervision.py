@@ -138,7 +138,8 @@ def test_python_in_the_callers_current_folder_is_never_started(make_install, tmp
     [(text, caption, flags)] = result.message_boxes
     assert (caption, flags) == (LAUNCHER_CAPTION, MB_ICONERROR)
     assert [start["command_line"] for start in result.process_starts] == [
-        f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"']
+        f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"',
+        f'pyw -3 "{install.win}\\olm_launcher.pyw"']
     assert not (tmp_path / "pythonw.exe.jsonl").exists() and not (tmp_path / "python.exe.jsonl").exists()
 
 

@@ -93,6 +93,18 @@ bool FakeHostServices::IsSameFile(const std::wstring& first, const std::wstring&
     return a != fileIdentities.end() && b != fileIdentities.end() && a->second == b->second;
 }
 
+std::optional<std::wstring> FakeHostServices::FindProgram(const std::wstring& name) {
+    calls.push_back(L"FindProgram " + name);
+    const auto found = programs.find(name);
+    return found == programs.end() ? std::nullopt : std::optional<std::wstring>(found->second);
+}
+
+std::optional<std::string> FakeHostServices::ReadAppExecutionLink(const std::wstring& path) {
+    calls.push_back(L"ReadAppExecutionLink " + path);
+    const auto found = appExecutionLinks.find(path);
+    return found == appExecutionLinks.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
 bool FakeHostServices::SetCurrentFolder(const std::wstring& folder) {
     calls.push_back(L"SetCurrentFolder " + folder);
     return currentFolderSettable;

@@ -32,7 +32,9 @@ public:
     std::optional<std::wstring> modulePath = L"C:\\Games\\Velmora\\Velmora.exe";
     std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
     std::set<std::wstring> existingPaths;
-    std::map<std::wstring, int> fileIdentities;  // paths of one file share a number; others cannot be asked
+    std::map<std::wstring, int> fileIdentities;             // paths of one file share a number; others cannot be asked
+    std::map<std::wstring, std::wstring> programs;          // bare name -> the file a search finds
+    std::map<std::wstring, std::string> appExecutionLinks;  // path -> the link's data
     bool currentFolderSettable = true;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
@@ -67,6 +69,8 @@ public:
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
+    std::optional<std::wstring> FindProgram(const std::wstring& name) override;
+    std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host_services.h"
+#include "launcher/app_execution_link.h"
 
 namespace velmora {
 namespace {
@@ -60,10 +61,24 @@ TEST_F(LauncherModeTest, FallsBackToPythonWithoutAWindow) {
     EXPECT_TRUE(host.openHandles.empty());
 }
 
-TEST_F(LauncherModeTest, BothStartsFailingShowsTheLauncherBox) {
+TEST_F(LauncherModeTest, FallsBackToThePythonLauncherForWindowsLast) {
     host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}};
+    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
+    ASSERT_EQ(host.processStarts.size(), 3U);
+    const auto& third = host.processStarts[2];
+    EXPECT_EQ(third.commandLine, L"pyw -3 \"C:\\Juegos\\Mi Velmora\\olm_launcher.pyw\"");
+    EXPECT_EQ(third.creationFlags, 0U);
+    EXPECT_FALSE(third.inheritHandles);
+    EXPECT_EQ(third.currentDirectory, kDir);
+    EXPECT_FALSE(third.standardHandles.has_value());
+    EXPECT_TRUE(host.messageBoxes.empty());
+    EXPECT_TRUE(host.openHandles.empty());
+}
+
+TEST_F(LauncherModeTest, AllThreeStartsFailingShowsTheLauncherBox) {
+    host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}, ScriptedStart{false, 2}};
     EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
-    EXPECT_EQ(host.processStarts.size(), 2U);
+    EXPECT_EQ(host.processStarts.size(), 3U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
     EXPECT_EQ(host.messageBoxes[0].text,
@@ -99,6 +114,135 @@ TEST_F(LauncherModeTest, AFolderItCannotSearchFromStartsNothing) {
     EXPECT_TRUE(host.processStarts.empty());
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
+}
+
+// The link data Windows keeps for an App Execution Alias: version 3, then three
+// NUL-terminated UTF-16LE strings.
+std::string LinkData(const std::wstring& packageId, const std::wstring& appId, const std::wstring& target,
+                     std::uint32_t version = 3) {
+    std::string data;
+    for (int i = 0; i < 4; ++i) {
+        data.push_back(static_cast<char>((version >> (8 * i)) & 0xFF));
+    }
+    for (const auto* text : {&packageId, &appId, &target}) {
+        for (const wchar_t c : *text) {
+            data.push_back(static_cast<char>(c & 0xFF));
+            data.push_back(static_cast<char>((c >> 8) & 0xFF));
+        }
+        data.append(2, '\0');
+    }
+    return data;
+}
+
+const std::wstring kAliases = L"C:\\Users\\ana\\AppData\\Local\\Microsoft\\WindowsApps";
+const std::wstring kRedirectorTarget =
+    L"C:\\Program Files\\WindowsApps\\Microsoft.DesktopAppInstaller_1.21.3482.0_x64__8wekyb3d8bbwe\\"
+    L"AppInstallerPythonRedirector.exe";
+const std::string kRedirector =
+    LinkData(L"Microsoft.DesktopAppInstaller_8wekyb3d8bbwe",
+             L"Microsoft.DesktopAppInstaller_8wekyb3d8bbwe!PythonRedirector", kRedirectorTarget);
+
+TEST_F(LauncherModeTest, TheStoreRedirectorIsNoPythonButARealPythonBehindAnAliasIs) {
+    struct Case {
+        const char* name;
+        std::wstring folder;  // where the search finds pythonw.exe
+        std::string link;     // its link data; empty: no link
+        bool pythonwStarted;
+    };
+    const std::vector<Case> cases{
+        {"the App Installer's redirector", kAliases, kRedirector, false},
+        {"the redirector, another letter case", L"C:\\U\\windowsapps",
+         LinkData(L"p", L"a", L"C:\\x\\appinstallerpythonredirector.EXE"), false},
+        {"the Python Install Manager's alias", kAliases,
+         LinkData(L"PythonSoftwareFoundation.PythonManager_3847v3x7pw1km",
+                  L"PythonSoftwareFoundation.PythonManager_3847v3x7pw1km!PythonW",
+                  L"C:\\Program Files\\WindowsApps\\PythonSoftwareFoundation.PythonManager_25.0.0.0_x64__3847v3x7pw1km"
+                  L"\\pywmanager.exe"),
+         true},
+        {"the Store's own Python", kAliases,
+         LinkData(L"PythonSoftwareFoundation.Python.3.12_qbz5n2kfra8p0",
+                  L"PythonSoftwareFoundation.Python.3.12_qbz5n2kfra8p0!PythonW",
+                  L"C:\\Program Files\\WindowsApps\\PythonSoftwareFoundation.Python.3.12_3.12.2032.0_x64__"
+                  L"qbz5n2kfra8p0\\pythonw3.12.exe"),
+         true},
+        {"an alias whose link cannot be read", kAliases, "", true},
+        {"an ordinary python.org install", L"C:\\Python312", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices fresh;
+        fresh.existingPaths = {kWindowless, kConsole, kSettings};
+        const std::wstring pythonw = c.folder + L"\\pythonw.exe";
+        fresh.programs = {{L"pythonw", pythonw}};
+        if (!c.link.empty()) {
+            fresh.appExecutionLinks = {{pythonw, c.link}};
+        }
+        EXPECT_TRUE(TryLaunchGui(fresh, kDir));
+        ASSERT_FALSE(fresh.processStarts.empty());
+        EXPECT_EQ(fresh.processStarts[0].commandLine.rfind(L"pythonw ", 0) == 0, c.pythonwStarted);
+        if (!c.pythonwStarted) {
+            EXPECT_EQ(fresh.processStarts[0].commandLine, L"python \"" + kConsole + L"\"")
+                << "the redirector counts as a failed start, and the next one is tried";
+        }
+        EXPECT_LT(fresh.IndexOfCall(L"FindProgram pythonw"), fresh.IndexOfCall(L"StartProcess"));
+    }
+}
+
+TEST_F(LauncherModeTest, OnlyAProgramInAWindowsAppsFolderHasItsLinkRead) {
+    host.programs = {{L"pythonw", L"C:\\Python312\\pythonw.exe"}};
+    host.appExecutionLinks = {{L"C:\\Python312\\pythonw.exe", kRedirector}};
+    EXPECT_TRUE(TryLaunchGui(host, kDir));
+    EXPECT_TRUE(host.CallsStartingWith(L"ReadAppExecutionLink").empty());
+    EXPECT_EQ(host.processStarts.size(), 1U);
+}
+
+TEST_F(LauncherModeTest, RedirectorsForEveryNameLeaveOnlyTheBox) {
+    for (const auto* name : {L"pythonw", L"python", L"pyw"}) {
+        const std::wstring path = kAliases + L"\\" + name + L".exe";
+        host.programs[name] = path;
+        host.appExecutionLinks[path] = kRedirector;
+    }
+    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
+    EXPECT_TRUE(host.processStarts.empty()) << "a stub is never started";
+    ASSERT_EQ(host.messageBoxes.size(), 1U);
+    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
+}
+
+TEST(ParseAppExecutionLink, ReadsTheThreeStringsAfterTheVersion) {
+    const auto link = ParseAppExecutionLink(LinkData(L"pkg", L"pkg!App", L"C:\\t\\ñ.exe", 3));
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->version, 3U);
+    EXPECT_EQ(link->packageId, L"pkg");
+    EXPECT_EQ(link->appUserModelId, L"pkg!App");
+    EXPECT_EQ(link->targetPath, L"C:\\t\\ñ.exe");
+    EXPECT_TRUE(ParseAppExecutionLink(LinkData(L"", L"", L"")).has_value()) << "empty strings are strings";
+    EXPECT_EQ(ParseAppExecutionLink(LinkData(L"a", L"b", L"c", 0x01020304))->version, 0x01020304U);
+}
+
+TEST(ParseAppExecutionLink, BytesThatDoNotHoldAllThreeStringsAreNoLink) {
+    const std::string whole = LinkData(L"pkg", L"app", L"C:\\target.exe");
+    ASSERT_TRUE(ParseAppExecutionLink(whole).has_value());
+    for (const std::size_t cut :
+         {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{12}, whole.size() - 2, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(ParseAppExecutionLink(whole.substr(0, cut)).has_value());
+    }
+}
+
+TEST(IsPythonStoreRedirector, LooksAtTheTargetsFileNameOnly) {
+    EXPECT_TRUE(IsPythonStoreRedirector(*ParseAppExecutionLink(kRedirector)));
+    EXPECT_FALSE(IsPythonStoreRedirector(*ParseAppExecutionLink(
+        LinkData(L"Microsoft.DesktopAppInstaller_8wekyb3d8bbwe", L"x", L"C:\\AppInstallerPythonRedirector.exe.bak"))));
+    EXPECT_FALSE(IsPythonStoreRedirector(
+        *ParseAppExecutionLink(LinkData(L"p", L"a", L"C:\\AppInstallerPythonRedirector\\python.exe"))));
+}
+
+TEST(LiesInWindowsAppsFolder, OnlyTheFolderRightAboveCounts) {
+    EXPECT_TRUE(LiesInWindowsAppsFolder(L"C:\\Users\\a\\AppData\\Local\\Microsoft\\WindowsApps\\python.exe"));
+    EXPECT_TRUE(LiesInWindowsAppsFolder(L"C:/x/WINDOWSAPPS/python.exe"));
+    EXPECT_FALSE(LiesInWindowsAppsFolder(L"C:\\WindowsApps\\sub\\python.exe"));
+    EXPECT_FALSE(LiesInWindowsAppsFolder(L"C:\\MyWindowsApps\\python.exe"));
+    EXPECT_FALSE(LiesInWindowsAppsFolder(L"python.exe"));
 }
 
 TEST_F(LauncherModeTest, LeavesTheEnvironmentAlone) {

@@ -1,0 +1,80 @@
+#include "launcher/app_execution_link.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+namespace {
+
+// Reads one NUL-terminated UTF-16LE string at `offset` and moves past its NUL.
+std::optional<std::wstring> ReadWideString(std::string_view data, std::size_t& offset) {
+    std::wstring text;
+    while (offset + 2 <= data.size()) {
+        const auto unit = static_cast<wchar_t>(static_cast<unsigned char>(data[offset]) |
+                                               (static_cast<unsigned char>(data[offset + 1]) << 8));
+        offset += 2;
+        if (unit == L'\0') {
+            return text;
+        }
+        text.push_back(unit);
+    }
+    return std::nullopt;
+}
+
+wchar_t FoldAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring_view FileNameOf(std::wstring_view path) {
+    const auto separator = path.find_last_of(L"\\/");
+    return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+std::optional<AppExecutionLink> ParseAppExecutionLink(std::string_view data) {
+    if (data.size() < 4) {
+        return std::nullopt;
+    }
+    AppExecutionLink link;
+    for (std::size_t i = 0; i < 4; ++i) {
+        link.version |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+    }
+    std::size_t offset = 4;
+    auto packageId = ReadWideString(data, offset);
+    auto appUserModelId = packageId ? ReadWideString(data, offset) : std::nullopt;
+    auto targetPath = appUserModelId ? ReadWideString(data, offset) : std::nullopt;
+    if (!targetPath) {
+        return std::nullopt;
+    }
+    link.packageId = std::move(*packageId);
+    link.appUserModelId = std::move(*appUserModelId);
+    link.targetPath = std::move(*targetPath);
+    return link;
+}
+
+bool LiesInWindowsAppsFolder(std::wstring_view path) {
+    const auto separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring_view::npos) {
+        return false;
+    }
+    return EqualsIgnoringAsciiCase(FileNameOf(path.substr(0, separator)), L"WindowsApps");
+}
+
+bool IsPythonStoreRedirector(const AppExecutionLink& link) {
+    return EqualsIgnoringAsciiCase(FileNameOf(link.targetPath), L"AppInstallerPythonRedirector.exe");
+}
+
+}  // namespace velmora
