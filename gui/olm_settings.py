@@ -7,20 +7,43 @@ Ctrl-Z byte ends the file, a NUL ends a line's text, "#" as the first non-blank
 starts a comment, the first "=" splits key from value, the first entry of a key
 wins and keys compare with A-Z folded to a-z only.
 
-Command line:
+Command line (--file may stand anywhere):
     python olm_settings.py [--file PATH] list
     python olm_settings.py [--file PATH] get KEY
     python olm_settings.py [--file PATH] set KEY VALUE
+    python olm_settings.py [--file PATH] convert
 """
 
 from __future__ import annotations
 
-import argparse
 import dataclasses
+import errno
 import os
+import stat
 import sys
 import tempfile
 from pathlib import Path
+
+# The olm.ini the package ships, and the one a missing file is created from on the
+# first save. The build takes the package's olm.ini from between these two markers.
+DEFAULT_FILE_TEXT = """\
+# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;
+# una clave que falta toma el valor por defecto indicado. Las líneas que
+# empiezan por # son comentarios. La ventana de Velmora también las cambia.
+#
+# fps_limit      límite de fotogramas por segundo: 30 o 60 (por defecto 60;
+#                cualquier otro valor cuenta como 60)
+# anisotropy     filtrado anisotrópico: 1, 2, 4, 8 o 16 (por defecto 8)
+# rcas           nitidez RCAS: 0 desactivada, 1 activada (por defecto 1)
+# frames_queued  fotogramas preparados por adelantado: 1, 2 o 3 (por defecto 1)
+# async_shaders  compilar sombreadores en segundo plano: 0 o 1 (por defecto 1)
+fps_limit=60
+anisotropy=8
+rcas=1
+frames_queued=1
+async_shaders=1
+"""  # end of the default olm.ini
+DEFAULT_FILE_BYTES = DEFAULT_FILE_TEXT.encode("utf-8")
 
 CTRL_Z = b"\x1a"
 LINE_BLANKS = b"\t\n\r "
@@ -47,7 +70,20 @@ SETTINGS_BY_KEY = {s.key: s for s in SETTINGS}
 
 
 class SettingsError(Exception):
-    """A change that could not be made; the message is for the player, in Spanish."""
+    """A change that could not be made. The message is for the player, in Spanish; `detail`
+    is the system's own text, if any, shown apart from it."""
+
+    def __init__(self, message: str, detail: str | None = None):
+        super().__init__(message)
+        self.detail = detail
+
+
+def fold_key(key: str) -> str:
+    """Keys compare as the game compares them: A-Z and a-z alike, nothing else folded."""
+    return key.translate(_ASCII_LOWER)
+
+
+_ASCII_LOWER = {c: c + 32 for c in range(65, 91)}
 
 
 def default_settings_path() -> Path:
@@ -64,6 +100,42 @@ class Entry:
     key: bytes
     value_start: int
     value_end: int
+
+
+# --- files the game cannot read -----------------------------------------------------
+
+UTF8_BOM = b"\xef\xbb\xbf"
+UTF16_BOMS = (b"\xff\xfe", b"\xfe\xff")
+# What each problem means to the player.
+NOTICES = {
+    "utf-16": "El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y usa los "
+              "valores por defecto.",
+    "bom": "El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no lee el ajuste de la primera línea.",
+}
+
+
+def encoding_problem(data: bytes) -> str | None:
+    """"utf-16", "bom" or None: how a file's first bytes keep the game from reading it all."""
+    if data.startswith(UTF16_BOMS):
+        return "utf-16"
+    if data.startswith(UTF8_BOM):
+        return "bom"
+    return None
+
+
+def converted(data: bytes) -> bytes:
+    """The same settings as bytes the game reads: UTF-16 becomes UTF-8 text without a BOM, with
+    its line ends as they were; a UTF-8 BOM is dropped. Anything else stays as it is."""
+    problem = encoding_problem(data)
+    if problem == "utf-16":
+        try:
+            return data.decode("utf-16").encode("utf-8")
+        except UnicodeDecodeError as error:
+            raise SettingsError("El archivo olm.ini parece UTF-16 pero no se puede leer como tal; "
+                                "guárdalo de nuevo desde el Bloc de notas como UTF-8.") from error
+    if problem == "bom":
+        return data[len(UTF8_BOM):]
+    return data
 
 
 def _fold(key: bytes) -> bytes:
@@ -167,10 +239,10 @@ def with_value(data: bytes, key: str, value: str) -> bytes:
     if any(c in b"\n\r\0\x1a" for c in encoded_value) or encoded_value != encoded_value.strip(b" \t"):
         raise SettingsError(f"El valor «{value}» no se puede escribir en el archivo de ajustes.")
 
-    if data.startswith((b"\xff\xfe", b"\xfe\xff")):
+    if encoding_problem(data) == "utf-16":
         # Velmora.exe reads nothing from a UTF-16 file, and single bytes added to it would garble it.
-        raise SettingsError("El archivo de ajustes está guardado como UTF-16; guárdalo como texto ANSI o UTF-8 "
-                            "sin BOM para poder cambiarlo.")
+        raise SettingsError("El archivo de ajustes está guardado como UTF-16: conviértelo primero (botón "
+                            "«Convertir el archivo» u olm_settings.py convert) para poder cambiarlo.")
     entry = find_entry(data, key)
     if entry is not None:
         changed = data[: entry.value_start] + encoded_value + data[entry.value_end :]
@@ -186,22 +258,70 @@ def with_value(data: bytes, key: str, value: str) -> bytes:
     return changed
 
 
+def _reason(error: OSError) -> str:
+    """What went wrong, in the player's words."""
+    winerror = getattr(error, "winerror", None)
+    if isinstance(error, IsADirectoryError):
+        return "hay una carpeta con ese nombre en su lugar"
+    if winerror in (32, 33):  # sharing and lock violations
+        return "otro programa lo tiene abierto y bloqueado; ciérralo y vuelve a intentarlo"
+    if error.errno == errno.ENOSPC or winerror in (39, 112):
+        return "el disco está lleno"
+    if error.errno == errno.EROFS:
+        return "el disco o la carpeta son de solo lectura"
+    if error.errno in (errno.EACCES, errno.EPERM) or winerror == 5:
+        return "no tienes permiso para escribir ahí"
+    if isinstance(error, FileNotFoundError):
+        return "la carpeta no existe"
+    return "el sistema no lo ha permitido"
+
+
+def _system_text(error: OSError) -> str:
+    return error.strerror or str(error)
+
+
+def _check_replaceable(path: Path) -> None:
+    """A folder in the file's place, or a file the player made read-only, is never replaced."""
+    try:
+        info = path.stat()
+    except FileNotFoundError:
+        return
+    except OSError as error:
+        raise SettingsError(f"No se pudo guardar {path}: {_reason(error)}.", _system_text(error)) from error
+    if stat.S_ISDIR(info.st_mode):
+        raise SettingsError(f"No se pudo guardar {path}: hay una carpeta con ese nombre en su lugar.")
+    if not info.st_mode & stat.S_IWUSR:
+        raise SettingsError(f"No se pudo guardar {path}: el archivo es de solo lectura. Quítale esa marca en "
+                            "sus propiedades si quieres cambiar los ajustes desde aquí.")
+
+
+def _new_file_mode() -> int:
+    """What a file the player made would get: 0644 under the usual umask."""
+    umask = os.umask(0)
+    os.umask(umask)
+    return 0o666 & ~umask
+
+
 def write_atomically(path: Path, data: bytes) -> None:
     """Replaces the file in one step: a crash or a full disk leaves the old file whole."""
     path = Path(path)
     folder = path.parent if str(path.parent) else Path(".")
+    _check_replaceable(path)
     try:
         handle, temporary = tempfile.mkstemp(prefix=".olm-", suffix=".tmp", dir=folder)
     except OSError as error:
-        raise SettingsError(f"No se pudo escribir en la carpeta {folder}: {error.strerror or error}") from error
+        raise SettingsError(f"No se pudo escribir en la carpeta {folder}: {_reason(error)}.",
+                            _system_text(error)) from error
     try:
         with os.fdopen(handle, "wb") as output:
             output.write(data)
             output.flush()
             os.fsync(output.fileno())
-        if path.exists():
+        # The mode of the file it replaces, or that of a new file (mkstemp's own is 0600). On
+        # Windows the new file takes the folder's inherited permissions anyway.
+        if os.name != "nt":
             try:
-                os.chmod(temporary, path.stat().st_mode & 0o7777)
+                os.chmod(temporary, path.stat().st_mode & 0o7777 if path.exists() else _new_file_mode())
             except OSError:
                 pass
         os.replace(temporary, path)
@@ -210,12 +330,12 @@ def write_atomically(path: Path, data: bytes) -> None:
             os.unlink(temporary)
         except OSError:
             pass
-        raise SettingsError(f"No se pudo guardar {path}: {error.strerror or error}") from error
+        raise SettingsError(f"No se pudo guardar {path}: {_reason(error)}.", _system_text(error)) from error
 
 
 def validate(key: str, value: str) -> None:
-    """Only the five keys, and for each only the values offered for it."""
-    setting = SETTINGS_BY_KEY.get(key)
+    """Only the five keys (in any letter case), and for each only the values offered for it."""
+    setting = SETTINGS_BY_KEY.get(fold_key(key))
     if setting is None:
         raise SettingsError(f"Clave desconocida: {key}. Claves válidas: {', '.join(SETTINGS_BY_KEY)}.")
     if value not in setting.offered:
@@ -228,16 +348,32 @@ class SettingsFile:
     def __init__(self, path: Path | str | None = None):
         self.path = Path(path) if path is not None else default_settings_path()
 
+    def exists(self) -> bool:
+        return self.path.is_file()
+
     def read_bytes(self) -> bytes:
         try:
             return self.path.read_bytes()
         except FileNotFoundError:
             return b""
         except OSError as error:
-            raise SettingsError(f"No se pudo leer {self.path}: {error.strerror or error}") from error
+            raise SettingsError(f"No se pudo leer {self.path}: {_reason(error)}.", _system_text(error)) from error
+
+    def problem(self) -> str | None:
+        """"utf-16", "bom" or None (see encoding_problem)."""
+        return encoding_problem(self._readable_bytes())
+
+    def convert(self) -> str | None:
+        """Rewrites the file in the form the game reads; returns the problem it mended, if any."""
+        data = self.read_bytes()
+        problem = encoding_problem(data)
+        if problem is not None:
+            write_atomically(self.path, converted(data))
+        return problem
 
     def get(self, key: str) -> tuple:
         """(value, source): source is "archivo" or "por defecto"."""
+        key = fold_key(key)
         setting = SETTINGS_BY_KEY[key]
         data = self._readable_bytes()
         entry = find_entry(data, key)
@@ -252,12 +388,14 @@ class SettingsFile:
         self.set_many({key: value})
 
     def set_many(self, changes: dict) -> None:
-        """Applies all changes in one atomic write; nothing is written when any fails."""
+        """Applies all changes in one atomic write; nothing is written when any fails. A missing
+        file is made from the commented default one first."""
         for key, value in changes.items():
             validate(key, value)
         if not changes:
             return
-        data = self.read_bytes()
+        _check_replaceable(self.path)
+        data = self.read_bytes() if self.path.exists() else DEFAULT_FILE_BYTES
         for key, value in changes.items():
             data = with_value(data, key, value)
         write_atomically(self.path, data)
@@ -270,43 +408,152 @@ class SettingsFile:
             return b""
 
 
+# --- what the game makes of a value ------------------------------------------------
+
+
+def game_value(key: str, value: str) -> str:
+    """The value the game uses: fps_limit is checked against 30 and 60, the rest go as they are."""
+    if key == "fps_limit" and value not in ("30", "60"):
+        return "60"
+    return value
+
+
+def value_note(key: str, value: str, source: str) -> str:
+    """Where a value comes from and, for an odd one, what the game does with it."""
+    if source != "archivo":
+        return "por defecto"
+    if value in SETTINGS_BY_KEY[key].offered:
+        return "archivo"
+    if key == "fps_limit":
+        return f"en el archivo; el juego usa {game_value(key, value)}"
+    return "valor del archivo"
+
+
+def shown_value(value: str) -> str:
+    return value if value else "(vacío)"
+
+
 # --- command line ---------------------------------------------------------------
 
 
-def main(argv: list | None = None) -> int:
-    parser = argparse.ArgumentParser(prog="olm_settings.py", description="Ajustes de Velmora (olm.ini).")
-    parser.add_argument("--file", help="archivo de ajustes (por defecto, olm.ini junto a este script)")
-    commands = parser.add_subparsers(dest="command", required=True)
-    commands.add_parser("list", help="muestra cada clave, su valor y de dónde viene")
-    get = commands.add_parser("get", help="muestra el valor de una clave")
-    get.add_argument("key")
-    change = commands.add_parser("set", help="cambia el valor de una clave")
-    change.add_argument("key")
-    change.add_argument("value")
-    args = parser.parse_args(argv)
+PROGRAM = "olm_settings.py"
+USAGE = f"uso: {PROGRAM} [--file ARCHIVO] {{list | get CLAVE | set CLAVE VALOR | convert}}"
+HELP = f"""{USAGE}
 
-    settings = SettingsFile(args.file)
-    try:
-        if args.command == "list":
-            for key, (value, source) in settings.values().items():
-                print(f"{key}={value} ({source})")
-        elif args.command == "get":
-            if args.key not in SETTINGS_BY_KEY:
-                print(f"Clave desconocida: {args.key}. Claves válidas: {', '.join(SETTINGS_BY_KEY)}.",
-                      file=sys.stderr)
-                return 2
-            print(settings.get(args.key)[0])
+Ajustes de Velmora (olm.ini), leídos con las mismas reglas que Velmora.exe.
+
+órdenes:
+  list               muestra cada ajuste, su valor y de dónde viene
+  get CLAVE          muestra el valor de un ajuste
+  set CLAVE VALOR    cambia un ajuste a uno de los valores que ofrece el juego
+  convert            convierte un olm.ini guardado como UTF-16 o con BOM en el formato que lee el juego
+
+opciones:
+  --file ARCHIVO     el archivo de ajustes (por defecto, olm.ini junto a este script)
+  -h, --help         muestra esta ayuda
+
+claves: {", ".join(SETTINGS_BY_KEY)} (en mayúsculas o minúsculas)
+"""
+ARITY = {"list": 0, "get": 1, "set": 2, "convert": 0}
+
+
+class UsageError(Exception):
+    pass
+
+
+def parse_arguments(argv: list) -> tuple:
+    """(file or None, command, its arguments); --file may stand before or after the command."""
+    file = None
+    words = []
+    i = 0
+    while i < len(argv):
+        word = argv[i]
+        if word in ("-h", "--help"):
+            raise UsageError("")
+        if word == "--file":
+            if i + 1 >= len(argv):
+                raise UsageError("--file necesita el nombre de un archivo")
+            file = argv[i + 1]
+            i += 2
+            continue
+        if word.startswith("--file="):
+            file = word[len("--file="):]
+        elif word.startswith("-") and word != "-":
+            raise UsageError(f"opción desconocida: {word}")
         else:
-            try:
-                validate(args.key, args.value)
-            except SettingsError as error:
-                print(error, file=sys.stderr)
-                return 2
-            settings.set(args.key, args.value)
+            words.append(word)
+        i += 1
+    if not words:
+        raise UsageError("falta la orden (list, get, set o convert)")
+    command, rest = words[0], words[1:]
+    if command not in ARITY:
+        raise UsageError(f"orden desconocida: {command}")
+    if len(rest) != ARITY[command]:
+        wanted = {"get": "la clave", "set": "la clave y el valor"}.get(command, "nada más")
+        raise UsageError(f"{command} necesita {wanted}")
+    return file, command, rest
+
+
+def run_command(settings: SettingsFile, command: str, rest: list) -> int:
+    out, err = sys.stdout, sys.stderr
+    if command == "list":
+        if settings.path.is_dir():
+            print(f"En lugar del archivo {settings.path} hay una carpeta: estos son los valores por defecto.",
+                  file=err)
+        elif not settings.exists():
+            print(f"El archivo {settings.path} no existe: estos son los valores por defecto.", file=err)
+        elif settings.problem():
+            print(f"Aviso: {NOTICES[settings.problem()]} Conviértelo con: {PROGRAM} convert", file=err)
+        for key, (value, source) in settings.values().items():
+            print(f"{key}={value} ({value_note(key, value, source)})", file=out)
+        return 0
+    if command == "get":
+        key = fold_key(rest[0])
+        if key not in SETTINGS_BY_KEY:
+            print(f"Clave desconocida: {rest[0]}. Claves válidas: {', '.join(SETTINGS_BY_KEY)}.", file=err)
+            return 2
+        print(settings.get(key)[0], file=out)
+        return 0
+    if command == "set":
+        key, value = fold_key(rest[0]), rest[1]
+        try:
+            validate(key, value)
+        except SettingsError as error:
+            print(error, file=err)
+            return 2
+        settings.set(key, value)
+        print(f"{key}={value} guardado en {settings.path}", file=out)
+        return 0
+    mended = settings.convert()
+    if mended is None:
+        print(f"{settings.path} ya está en el formato que lee el juego: no se ha cambiado nada.", file=out)
+    else:
+        kind = "UTF-16" if mended == "utf-16" else "UTF-8 con BOM"
+        print(f"{settings.path} estaba guardado como {kind}; ahora el juego lo lee entero.", file=out)
+    return 0
+
+
+def main(argv: list | None = None) -> int:
+    argv = sys.argv[1:] if argv is None else argv
+    try:
+        file, command, rest = parse_arguments(argv)
+    except UsageError as error:
+        if not str(error):
+            print(HELP, end="")
+            return 0
+        print(USAGE, file=sys.stderr)
+        print(f"{PROGRAM}: error: {error}", file=sys.stderr)
+        return 2
+    settings = SettingsFile(file)
+    try:
+        return run_command(settings, command, rest)
     except SettingsError as error:
         print(error, file=sys.stderr)
         return 1
-    return 0
+    except Exception as error:  # noqa: BLE001 - a player never gets a traceback
+        print(f"{PROGRAM}: error inesperado ({type(error).__name__}); no se ha cambiado nada más.",
+              file=sys.stderr)
+        return 1
 
 
 if __name__ == "__main__":

@@ -201,3 +201,205 @@ def test_command_line_defaults_to_the_file_beside_the_script(tmp_path):
     (tmp_path / "olm.ini").write_bytes(b"rcas=0\n")
     result = subprocess.run([sys.executable, str(copy), "get", "rcas"], capture_output=True, text=True, timeout=60)
     assert result.stdout == "0\n"
+
+
+# --- files the game cannot read ---------------------------------------------------
+
+UTF16_CRLF = "# Ajustes ñ\r\nfps_limit=30\r\n\r\nrcas=0\r\n".encode("utf-16")
+WITH_BOM = b"\xef\xbb\xbffps_limit=30\nanisotropy=16\r\n\x1atail\xff"
+
+
+@pytest.mark.parametrize("data, problem, after", [
+    (UTF16_CRLF, "utf-16", "# Ajustes ñ\r\nfps_limit=30\r\n\r\nrcas=0\r\n".encode("utf-8")),
+    ("rcas=0\n".encode("utf-16-be"), None, "rcas=0\n".encode("utf-16-be")),  # no BOM: nothing to tell it by
+    (b"\xfe\xff\x00r\x00=\x000\x00\n", "utf-16", b"r=0\n"),
+    (WITH_BOM, "bom", WITH_BOM[3:]),
+    (b"rcas=0\r\n", None, b"rcas=0\r\n"),
+], ids=["UTF-16 LE with CRLF", "UTF-16 without BOM", "UTF-16 BE", "UTF-8 BOM", "plain"])
+def test_a_file_the_game_cannot_read_is_named_and_converted_keeping_every_other_byte(tmp_path, data, problem,
+                                                                                     after):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(data)
+    settings = SettingsFile(path)
+    assert settings.problem() == problem
+    assert settings.convert() == problem
+    assert path.read_bytes() == after
+    assert settings.problem() is None or problem is None
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["olm.ini"]
+
+
+def test_after_conversion_the_game_reads_what_the_player_wrote(tmp_path):
+    path = tmp_path / "olm.ini"
+    for data in (UTF16_CRLF, WITH_BOM):
+        path.write_bytes(data)
+        settings = SettingsFile(path)
+        before = settings.get("fps_limit")
+        settings.convert()
+        assert (before, settings.get("fps_limit")) == (("60", "por defecto"), ("30", "archivo"))
+
+
+# --- what the game makes of a value -------------------------------------------------
+
+@pytest.mark.parametrize("key, value, source, note", [
+    ("fps_limit", "30", "archivo", "archivo"),
+    ("fps_limit", "60", "por defecto", "por defecto"),
+    ("fps_limit", "45", "archivo", "en el archivo; el juego usa 60"),
+    ("fps_limit", "", "archivo", "en el archivo; el juego usa 60"),
+    ("rcas", "yes", "archivo", "valor del archivo"),
+    ("anisotropy", "16", "archivo", "archivo"),
+])
+def test_a_value_is_described_as_the_game_takes_it(key, value, source, note):
+    assert olm_settings.value_note(key, value, source) == note
+
+
+# --- creating and refusing ----------------------------------------------------------
+
+def test_a_missing_file_is_made_from_the_commented_default_with_ordinary_permissions(tmp_path):
+    path = tmp_path / "olm.ini"
+    SettingsFile(path).set("fps_limit", "30")
+    assert path.read_bytes() == olm_settings.DEFAULT_FILE_BYTES.replace(b"fps_limit=60", b"fps_limit=30")
+    assert path.stat().st_mode & 0o777 == 0o666 & ~_umask()
+
+
+def _umask() -> int:
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def test_the_package_ships_the_same_default_file(tmp_path):
+    # The build takes it from olm_settings.py: one source for both.
+    build = ROOT / "build" / "windows" / "generated" / "olm.ini"
+    if build.exists():
+        assert build.read_bytes() == olm_settings.DEFAULT_FILE_BYTES
+
+
+@pytest.mark.parametrize("error, reason", [
+    (PermissionError(13, "Permission denied"), "no tienes permiso para escribir ahí"),
+    (OSError(28, "No space left on device"), "el disco está lleno"),
+    (OSError(30, "Read-only file system"), "el disco o la carpeta son de solo lectura"),
+    (IsADirectoryError(21, "Is a directory"), "hay una carpeta con ese nombre en su lugar"),
+], ids=["no permission", "disk full", "read-only disk", "a folder"])
+def test_a_failed_save_says_why_in_spanish_and_keeps_the_system_text_apart(tmp_path, monkeypatch, error, reason):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\n")
+
+    def fail(*_args):
+        raise error
+
+    monkeypatch.setattr(olm_settings.os, "replace", fail)
+    with pytest.raises(SettingsError) as raised:
+        SettingsFile(path).set("rcas", "0")
+    assert str(raised.value) == f"No se pudo guardar {path}: {reason}."
+    assert raised.value.detail == error.strerror
+    assert path.read_bytes() == b"rcas=1\n"
+
+
+def test_a_file_locked_by_another_program_is_named_so(tmp_path, monkeypatch):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\n")
+    locked = PermissionError(13, "The process cannot access the file")
+    locked.winerror = 32
+
+    def fail(*_args):
+        raise locked
+
+    monkeypatch.setattr(olm_settings.os, "replace", fail)
+    with pytest.raises(SettingsError, match="otro programa lo tiene abierto y bloqueado"):
+        SettingsFile(path).set("rcas", "0")
+
+
+@pytest.mark.parametrize("refused", [True, False], ids=["read-only file", "writable file"])
+def test_a_read_only_file_is_never_replaced(tmp_path, refused):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\n")
+    path.chmod(0o444 if refused else 0o644)
+    if refused:
+        with pytest.raises(SettingsError, match="el archivo es de solo lectura"):
+            SettingsFile(path).set("rcas", "0")
+        assert path.read_bytes() == b"rcas=1\n"
+    else:
+        SettingsFile(path).set("rcas", "0")
+        assert path.read_bytes() == b"rcas=0\n"
+
+
+def test_a_folder_in_the_files_place_is_a_clear_error(tmp_path):
+    (tmp_path / "olm.ini").mkdir()
+    with pytest.raises(SettingsError, match="hay una carpeta con ese nombre en su lugar"):
+        SettingsFile(tmp_path / "olm.ini").set("rcas", "0")
+    SettingsFile(tmp_path / "other.ini").set("rcas", "0")  # the same save where no folder stands
+
+
+# --- the command line in Spanish ------------------------------------------------------
+
+ENGLISH = ("usage:", "positional arguments", "the following arguments", "unrecognized arguments", "Traceback",
+           "Is a directory", "Permission denied", "error:  ")
+
+# (arguments, exit code, what stdout holds, what stderr holds); {f} is the settings file.
+COMMAND_LINES = [
+    (["--help"], 0, "órdenes:", ""),
+    ([], 2, "", "falta la orden"),
+    (["borrar"], 2, "", "orden desconocida: borrar"),
+    (["list", "--verbose"], 2, "", "opción desconocida: --verbose"),
+    (["get"], 2, "", "get necesita la clave"),
+    (["set", "rcas"], 2, "", "set necesita la clave y el valor"),
+    (["list", "--file", "{f}"], 0, "fps_limit=45 (en el archivo; el juego usa 60)", ""),
+    (["--file={f}", "list"], 0, "rcas=yes (valor del archivo)", ""),
+    (["get", "FPS_LIMIT", "--file", "{f}"], 0, "45", ""),
+    (["--file", "{f}", "set", "Anisotropy", "16"], 0, "anisotropy=16 guardado en {f}", ""),
+    (["--file", "{f}", "set", "fps_limit", "45"], 2, "", "Valor no válido para fps_limit"),
+    (["--file", "{f}", "get", "volumen"], 2, "", "Clave desconocida: volumen"),
+    (["--file", "{f}", "convert"], 0, "ya está en el formato que lee el juego", ""),
+    (["--file"], 2, "", "--file necesita el nombre de un archivo"),
+]
+
+
+@pytest.mark.parametrize("args, code, out, err", COMMAND_LINES, ids=[" ".join(c[0]) or "(nothing)"
+                                                                      for c in COMMAND_LINES])
+def test_command_line_speaks_spanish(tmp_path, args, code, out, err):
+    path = tmp_path / "olm.ini"
+    original = b"fps_limit=45\r\nANISOTROPY = 2\r\nrcas=yes\r\n"
+    path.write_bytes(original)
+    result = run_cli(*[a.format(f=path) for a in args])
+    assert result.returncode == code, result.stderr
+    assert out.format(f=path) in result.stdout
+    assert err in result.stderr
+    assert not any(text in result.stdout + result.stderr for text in ENGLISH)
+    if args[-2:] == ["Anisotropy", "16"]:
+        assert path.read_bytes() == original.replace(b"= 2", b"= 16"), "the entry changed in place"
+    elif "set" not in args:
+        assert path.read_bytes() == original
+
+
+def test_command_line_list_of_a_missing_file_says_so_and_gives_the_defaults(tmp_path):
+    result = run_cli("list", "--file", str(tmp_path / "olm.ini"))
+    assert result.returncode == 0
+    assert "no existe" in result.stderr
+    assert result.stdout.splitlines()[0] == "fps_limit=60 (por defecto)"
+    assert not (tmp_path / "olm.ini").exists()
+
+
+def test_command_line_reports_and_converts_a_file_the_game_cannot_read(tmp_path):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(UTF16_CRLF)
+    listed = run_cli("--file", str(path), "list")
+    assert listed.returncode == 0 and "UTF-16" in listed.stderr and "convert" in listed.stderr
+    converted = run_cli("--file", str(path), "convert")
+    assert converted.returncode == 0 and "UTF-16" in converted.stdout
+    assert run_cli("--file", str(path), "get", "fps_limit").stdout == "30\n"
+
+
+@pytest.mark.parametrize("how", ["folder", "unreadable bytes"])
+def test_command_line_errors_exit_non_zero_without_a_traceback(tmp_path, how):
+    if how == "folder":
+        target = tmp_path / "olm.ini"
+        target.mkdir()
+        result = run_cli("--file", str(target), "set", "rcas", "0")
+        assert "hay una carpeta con ese nombre en su lugar" in result.stderr
+    else:
+        target = tmp_path / "bad.ini"
+        target.write_bytes(b"\xff\xfe\x00\xd8")  # a UTF-16 file cut inside a surrogate pair
+        result = run_cli("--file", str(target), "convert")
+        assert "UTF-16" in result.stderr
+    assert result.returncode == 1
+    assert "Traceback" not in result.stderr and "Error" not in result.stderr

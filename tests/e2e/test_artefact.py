@@ -4,6 +4,7 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
@@ -215,11 +216,17 @@ def test_the_package_holds_the_installation_folder():
     with zipfile.ZipFile(archive) as package:
         names = sorted(Path(n).name for n in package.namelist() if not n.endswith("/"))
         ini = next(n for n in package.namelist() if n.endswith("olm.ini"))
-        settings_text = package.read(ini).decode("ascii")
+        settings_bytes = package.read(ini)
+        settings_text = settings_bytes.decode("utf-8")
     assert names == ["Velmora.exe", "olm.ini", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py"]
     for key, default in [("fps_limit", "60"), ("anisotropy", "8"), ("rcas", "1"), ("frames_queued", "1"),
                          ("async_shaders", "1")]:
         assert re.search(rf"^# {key}\b.*por defecto {default}", settings_text, re.M), key
+    # The same file the launcher makes when the player has none.
+    sys.path.insert(0, str(ROOT / "gui"))
+    import olm_settings
+
+    assert settings_bytes == olm_settings.DEFAULT_FILE_BYTES
 
 
 def test_wine_finds_nothing_wrong_with_the_manifest(make_install):

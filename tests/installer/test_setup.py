@@ -148,7 +148,7 @@ def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_ent
     for name in PROGRAM_FILES[:4] + GAME_FILES:
         assert (folder / name).read_bytes() == staged(name), name
     assert (folder / "WKZD58301").is_dir()
-    assert (folder / "olm.ini").read_bytes() == (ROOT / "packaging" / "olm.ini").read_bytes()
+    assert (folder / "olm.ini").read_bytes() == staged("olm.ini")
     assert not (folder / "game_last_run.log").exists() and not (folder / "user").exists()
 
     where = "C:\\users\\" + pwd.getpwuid(os.getuid()).pw_name + "\\AppData\\Local\\Programs\\Velmora"
