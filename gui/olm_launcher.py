@@ -1,9 +1,14 @@
-"""Velmora's graphical launcher: the five game settings, "Guardar", "Jugar" and
-the log of the last run.
+"""Velmora's graphical launcher: the five game settings, "Guardar", "Jugar", and
+the log of the last run, which it shows again with what the exit code means when
+the game ends badly.
 
-Velmora.exe starts it without arguments, through pythonw (olm_launcher.pyw) or
-through python (this file) with no console window. It can also be run on its
-own: python olm_launcher.py
+Velmora.exe starts it without arguments, through pythonw (olm_launcher.pyw),
+python (this file) with no console window, or the Python launcher (pyw -3). It
+can also be run on its own: python olm_launcher.py
+
+Without a Qt binding it still tells the player what to install and offers to
+play; any other error it cannot handle ends in one box naming a file with the
+details, never in a silent exit.
 """
 
 from __future__ import annotations
@@ -11,68 +16,231 @@ from __future__ import annotations
 import os
 import subprocess
 import sys
+import tempfile
+import threading
+import traceback
 from pathlib import Path
+
+
+class _NoQt:
+    """Stands in for the Qt modules where no binding is installed, so that this module still
+    loads (its classes then derive from object) and main() can tell the player what to do."""
+
+    def __getattr__(self, name):
+        return _NoQt()
+
+    def __call__(self, *args, **kwargs):
+        return _NoQt()
+
+    def __mro_entries__(self, bases):
+        return (object,)
+
 
 # The only place that picks the Qt binding: PySide6 on players' machines, PySide2
 # where only that is packaged (Debian 12).
 try:
     from PySide6 import QtCore, QtGui, QtWidgets
 except ImportError:  # pragma: no cover - depends on the machine
-    from PySide2 import QtCore, QtGui, QtWidgets
+    try:
+        from PySide2 import QtCore, QtGui, QtWidgets
+    except ImportError:
+        QtCore = QtGui = QtWidgets = _NoQt()
+HAVE_QT = not isinstance(QtWidgets, _NoQt)
 
-import olm_settings
+import olm_settings  # noqa: E402 - after the binding, which must not fail before it
 
 HERE = Path(__file__).resolve().parent
 RUN_LOG_NAME = "game_last_run.log"
+PREVIOUS_LOG_NAME = "game_previous_run.log"
+ERROR_LOG_NAME = "olm_launcher_error.log"
 PROGRAM_NAME = "Velmora.exe"
+TITLE = "Velmora"
 NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
+NO_PREVIOUS_LOG_TEXT = "No hay registro de la partida anterior."
 # An engine can write a long log; its end is what a player looks for.
 LOG_TAIL_BYTES = 256 * 1024
 LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 OFF_ON = {"0": "Desactivado", "1": "Activado"}
+PLAY_ANYWAY = "¿Jugar con los ajustes que tiene el archivo?"
+
+# What the most common exit codes of a game that ended badly mean to a player.
+EXIT_CODE_MEANINGS = {
+    1: "el juego o Velmora.exe informaron de un error; el aviso de Velmora.exe ya te ha dicho cuál",
+    0xC0000005: "el juego intentó usar memoria que no era suya (violación de acceso) y se cerró",
+    0xC0000135: "falta un archivo DLL: reinstala el juego o instala el runtime de Visual C++",
+    0xC000007B: "un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o el runtime "
+                "de Visual C++",
+    0xC0000409: "el juego detectó un desbordamiento de búfer y se cerró por seguridad",
+    0xC00000FD: "el juego agotó su pila (desbordamiento de pila) y se cerró",
+    0xC0000017: "no había memoria suficiente: cierra otros programas y vuelve a intentarlo",
+    0xC000013A: "el juego se cerró desde fuera (Ctrl+C o al cerrar su consola)",
+    0xC0000374: "la memoria del juego se dañó (montón dañado) y se cerró",
+}
+
+# MessageBoxW flags and answers.
+MB_OK, MB_YESNO = 0x0, 0x4
+MB_ICONERROR, MB_ICONWARNING = 0x10, 0x30
+IDYES = 6
 
 
-def start_detached(arguments: list, folder: Path) -> None:
+def exit_code_line(code: int) -> str:
+    """One line a player can read, and quote to support."""
+    code &= 0xFFFFFFFF
+    line = f"El juego terminó con el código 0x{code:08X} ({code})"
+    meaning = EXIT_CODE_MEANINGS.get(code)
+    return f"{line}: {meaning}." if meaning else f"{line}."
+
+
+# --- starting the game ----------------------------------------------------------------
+
+
+def start_detached(arguments: list, folder: Path) -> subprocess.Popen:
     """Starts the game on its own, so it lives on after the launcher closes."""
     if os.name == "nt":
         flags = subprocess.DETACHED_PROCESS | subprocess.CREATE_NEW_PROCESS_GROUP
-        subprocess.Popen(arguments, cwd=folder, creationflags=flags, close_fds=True,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    else:
-        subprocess.Popen(arguments, cwd=folder, start_new_session=True, close_fds=True,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return subprocess.Popen(arguments, cwd=folder, creationflags=flags, close_fds=True,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return subprocess.Popen(arguments, cwd=folder, start_new_session=True, close_fds=True,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def item_text(key: str, value: str) -> str:
-    if key in ("rcas", "async_shaders") and value in OFF_ON:
-        return OFF_ON[value]
-    if key == "anisotropy" and value in olm_settings.SETTINGS_BY_KEY[key].offered:
-        return f"{value}x"
-    return value
+def run_and_wait(arguments: list, folder: Path) -> int:
+    """Starts the game detached and waits for it; its exit code as Windows gives it (32 bits)."""
+    return start_detached(arguments, folder).wait() & 0xFFFFFFFF
+
+
+# --- boxes without Qt ---------------------------------------------------------------------
+
+
+def native_box(text: str, title: str, flags: int) -> int | None:
+    """A system message box on Windows (standard library only); elsewhere the text goes to
+    standard error and nobody is asked. The button pressed, or None without a box."""
+    if os.name == "nt":
+        import ctypes
+
+        return ctypes.windll.user32.MessageBoxW(None, text, title, flags)
+    print(text, file=sys.stderr)
+    return None
+
+
+def missing_qt_text(python: Path, on_windows: bool = os.name == "nt") -> str:
+    """What a player whose Python (`python`, the program running this) lacks the window's Qt
+    binding reads. The command names the console python.exe of the same folder even when
+    pythonw.exe runs the launcher: pip wants a console."""
+    folder = python.parent
+    console_python = folder / ("python.exe" if on_windows else python.name)
+    return (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
+            f"Para instalarlo, abre una consola (cmd) y escribe:\n\"{console_python}\" -m pip install PySide6\n\n"
+            "¿Quieres jugar ahora con los ajustes guardados?")
+
+
+def run_without_qt(folder: Path = HERE, box=native_box, start=start_detached, text: str | None = None) -> int:
+    """No window to show: say what to install, and offer to play with the saved settings."""
+    answer = box(text or missing_qt_text(Path(sys.executable)), TITLE, MB_YESNO | MB_ICONWARNING)
+    if answer != IDYES:
+        return 1
+    try:
+        start([str(folder / PROGRAM_NAME), "--play"], folder)
+    except OSError as error:
+        box(f"No se pudo iniciar {folder / PROGRAM_NAME}.\n\nDetalle del sistema: {error.strerror or error}",
+            TITLE, MB_OK | MB_ICONERROR)
+        return 1
+    return 0
+
+
+def write_error_log(details: str, folder: Path = HERE) -> Path:
+    """The traceback, beside the scripts or, where that folder cannot be written, in the
+    temporary folder; replaced on each error."""
+    for where in (folder, Path(tempfile.gettempdir())):
+        path = where / ERROR_LOG_NAME
+        try:
+            path.write_text(details, encoding="utf-8")
+            return path
+        except OSError:
+            continue
+    return folder / ERROR_LOG_NAME
+
+
+def report_crash(exc_type, exc, tb, folder: Path = HERE, box=native_box) -> None:
+    details = "".join(traceback.format_exception(exc_type, exc, tb))
+    path = write_error_log(details, folder)
+    box(f"La ventana de Velmora se ha cerrado por un error.\n\nLos detalles están en:\n{path}", TITLE,
+        MB_OK | MB_ICONERROR)
+
+
+# --- the window -------------------------------------------------------------------------
+
+
+def item_text(key: str, value: str, source: str = "archivo") -> str:
+    """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
+    setting = olm_settings.SETTINGS_BY_KEY[key]
+    if value in setting.offered:
+        if key in ("rcas", "async_shaders") and value in OFF_ON:
+            return OFF_ON[value]
+        return f"{value}x" if key == "anisotropy" else value
+    note = olm_settings.value_note(key, value, source)
+    shown = olm_settings.shown_value(value)
+    return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
+
+
+def run_modal(runner) -> int:
+    """exec() where the binding has it (PySide6), exec_() otherwise (PySide2)."""
+    return runner.exec() if hasattr(runner, "exec") else runner.exec_()
+
+
+def open_with_system(path: Path) -> None:
+    """The system's own program for a file, or its file manager for a folder."""
+    QtGui.QDesktopServices.openUrl(QtCore.QUrl.fromLocalFile(str(path)))
+
+
+class GameWatcher(QtCore.QObject):
+    """Carries a game's outcome from the thread that waits for it to the window's thread:
+    an exit code, or the OSError that kept it from starting."""
+
+    ended = QtCore.Signal(object)
 
 
 class LauncherWindow(QtWidgets.QWidget):
-    def __init__(self, folder: Path = HERE, start_process=start_detached):
+    def __init__(self, folder: Path = HERE, run_game=run_and_wait, open_path=open_with_system):
         super().__init__()
         self.folder = Path(folder)
         self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
-        self.start_process = start_process
+        self.run_game = run_game
+        self.open_path = open_path
+        self.game_running = False
+        self.last_exit_code: int | None = None
         self.loaded: dict = {}
         self.choices: dict = {}
-        self.setWindowTitle("Velmora")
+        self.watcher = GameWatcher()
+        self.watcher.ended.connect(self.game_ended)
+        self.setWindowTitle(TITLE)
         self._build()
+        self.show_outcome(None)
         self.reload()
 
     # --- layout ---------------------------------------------------------------------
 
     def _build(self) -> None:
         layout = QtWidgets.QVBoxLayout(self)
-        title = QtWidgets.QLabel("Velmora")
+        title = QtWidgets.QLabel(TITLE)
         font = title.font()
         font.setPointSize(font.pointSize() + 8)
         font.setBold(True)
         title.setFont(font)
         layout.addWidget(title)
+
+        # A settings file the game cannot read fully, and the way out of it.
+        self.notice = QtWidgets.QLabel("")
+        self.notice.setObjectName("file_notice")
+        self.notice.setWordWrap(True)
+        self.notice.setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; }")
+        self.convert_button = QtWidgets.QPushButton("Convertir el archivo")
+        self.convert_button.setObjectName("convert_button")
+        self.convert_button.clicked.connect(self.convert_file)
+        notice_row = QtWidgets.QHBoxLayout()
+        notice_row.addWidget(self.notice, 1)
+        notice_row.addWidget(self.convert_button)
+        layout.addLayout(notice_row)
 
         group = QtWidgets.QGroupBox("Ajustes del juego")
         form = QtWidgets.QFormLayout(group)
@@ -95,7 +263,30 @@ class LauncherWindow(QtWidgets.QWidget):
         buttons.addWidget(self.play_button)
         layout.addLayout(buttons)
 
-        layout.addWidget(QtWidgets.QLabel("Registro de la última partida:"))
+        # How the last game ended, when it ended badly.
+        self.outcome = QtWidgets.QLabel("")
+        self.outcome.setObjectName("game_outcome")
+        self.outcome.setWordWrap(True)
+        self.outcome.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
+        self.outcome.setStyleSheet("QLabel { background: #f8d7da; color: #58151c; padding: 6px; }")
+        layout.addWidget(self.outcome)
+
+        log_row = QtWidgets.QHBoxLayout()
+        self.log_title = QtWidgets.QLabel("")
+        self.previous_button = QtWidgets.QPushButton("Ver la partida anterior")
+        self.previous_button.setObjectName("previous_log_button")
+        self.previous_button.setCheckable(True)
+        self.previous_button.toggled.connect(lambda _checked: self.show_run_log())
+        self.open_log_button = QtWidgets.QPushButton("Abrir registro")
+        self.open_log_button.clicked.connect(lambda: self.open_path(self.shown_log_path()))
+        self.open_folder_button = QtWidgets.QPushButton("Abrir carpeta")
+        self.open_folder_button.clicked.connect(lambda: self.open_path(self.folder))
+        log_row.addWidget(self.log_title, 1)
+        log_row.addWidget(self.previous_button)
+        log_row.addWidget(self.open_log_button)
+        log_row.addWidget(self.open_folder_button)
+        layout.addLayout(log_row)
+
         self.log_view = QtWidgets.QPlainTextEdit()
         self.log_view.setReadOnly(True)
         self.log_view.setObjectName("run_log")
@@ -105,29 +296,47 @@ class LauncherWindow(QtWidgets.QWidget):
 
         self.status = QtWidgets.QLabel("")
         layout.addWidget(self.status)
-        self.resize(560, 520)
+        self.resize(620, 560)
 
-    # --- behaviour ------------------------------------------------------------------
+    # --- what the window shows ---------------------------------------------------------
 
     def reload(self) -> None:
-        """Shows what the file says now; a value outside the offered ones is shown as it is."""
-        self.loaded = {key: value for key, (value, _) in self.settings.values().items()}
+        """Shows what the file says now and what the game makes of it."""
+        values = self.settings.values()
+        self.loaded = {key: value for key, (value, _) in values.items()}
         for setting in olm_settings.SETTINGS:
             box = self.choices[setting.key]
             box.clear()
-            current = self.loaded[setting.key]
-            values = list(setting.offered)
-            if current not in values:
-                values.append(current)
-            for value in values:
-                box.addItem(item_text(setting.key, value) if value in setting.offered else f"{value!r} (del archivo)",
-                            value)
-            box.setCurrentIndex(values.index(current))
+            current, source = values[setting.key]
+            offered = list(setting.offered)
+            for value in offered:
+                box.addItem(item_text(setting.key, value), value)
+            if current not in offered:
+                box.addItem(item_text(setting.key, current, source), current)
+            box.setCurrentIndex(box.findData(current))
+        self.show_notice()
         self.show_run_log()
 
+    def show_notice(self) -> None:
+        problem = self.settings.problem()
+        self.notice.setText(olm_settings.NOTICES[problem] if problem else "")
+        self.notice.setVisible(problem is not None)
+        self.convert_button.setVisible(problem is not None)
+
+    def shown_log_path(self) -> Path:
+        name = PREVIOUS_LOG_NAME if self.previous_button.isChecked() else RUN_LOG_NAME
+        return self.folder / name
+
     def show_run_log(self) -> None:
+        has_previous = (self.folder / PREVIOUS_LOG_NAME).is_file()
+        if not has_previous and self.previous_button.isChecked():
+            self.previous_button.setChecked(False)  # shows the last run's log again through its signal
+            return
+        self.previous_button.setVisible(has_previous)
+        previous = self.previous_button.isChecked()
+        self.log_title.setText("Registro de la partida anterior:" if previous else "Registro de la última partida:")
         try:
-            with open(self.folder / RUN_LOG_NAME, "rb") as log:
+            with open(self.shown_log_path(), "rb") as log:
                 size = log.seek(0, os.SEEK_END)
                 log.seek(max(0, size - LOG_TAIL_BYTES))
                 data = log.read()
@@ -136,7 +345,17 @@ class LauncherWindow(QtWidgets.QWidget):
         text = data.decode("utf-8", errors="replace")
         if len(data) < size:
             text = LOG_CUT_NOTE + text
-        self.log_view.setPlainText(text if text else NO_LOG_TEXT)
+        self.log_view.setPlainText(text if text else (NO_PREVIOUS_LOG_TEXT if previous else NO_LOG_TEXT))
+        # The error a player looks for is at the end.
+        self.log_view.moveCursor(QtGui.QTextCursor.End)
+        self.log_view.verticalScrollBar().setValue(self.log_view.verticalScrollBar().maximum())
+
+    def show_outcome(self, code: int | None) -> None:
+        self.last_exit_code = code
+        self.outcome.setText(exit_code_line(code) if code is not None else "")
+        self.outcome.setVisible(code is not None)
+
+    # --- what the player does -------------------------------------------------------------
 
     def chosen(self) -> dict:
         return {key: box.currentData() for key, box in self.choices.items()}
@@ -145,44 +364,134 @@ class LauncherWindow(QtWidgets.QWidget):
         """Only what the player changed: an odd value nobody touched stays in the file."""
         return {key: value for key, value in self.chosen().items() if value != self.loaded.get(key)}
 
-    def save(self) -> bool:
+    def save(self, to_play: bool = False) -> bool:
+        """Writes the changes. From "Jugar", a failed save asks whether to play with the file as
+        it is; True then means "go on"."""
         try:
             self.settings.set_many(self.changes())
         except olm_settings.SettingsError as error:
-            self.show_error("No se pudieron guardar los ajustes", str(error))
+            title = "No se pudieron guardar los ajustes"
+            if to_play:
+                return self.ask(title, str(error), error.detail, PLAY_ANYWAY)
+            self.ask(title, str(error), error.detail)
             return False
         self.loaded = self.chosen()
         self.status.setText("Ajustes guardados.")
         return True
 
+    def convert_file(self) -> None:
+        try:
+            self.settings.convert()
+        except olm_settings.SettingsError as error:
+            self.ask("No se pudo convertir el archivo", str(error), error.detail)
+            return
+        self.status.setText("Archivo convertido: el juego ya lo lee entero.")
+        self.reload()
+
     def play(self) -> None:
-        if not self.save():
+        if self.game_running:
+            return
+        if not self.save(to_play=True):
             return
         program = self.folder / PROGRAM_NAME
         if not program.exists():
-            self.show_error("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
+            self.ask("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
             return
+        self.game_running = True
+        self.play_button.setEnabled(False)
+        self.show_outcome(None)
+        self.hide()
+        threading.Thread(target=self._wait_for_game, args=([str(program), "--play"],), daemon=True).start()
+
+    def _wait_for_game(self, arguments: list) -> None:
         try:
-            self.start_process([str(program), "--play"], self.folder)
+            outcome = self.run_game(arguments, self.folder)
         except OSError as error:
-            self.show_error("No se puede iniciar el juego", f"No se pudo iniciar {program}: {error}")
+            outcome = error
+        self.watcher.ended.emit(outcome)
+
+    def game_ended(self, outcome) -> None:
+        self.game_running = False
+        self.play_button.setEnabled(True)
+        if outcome == 0:
+            self.close()
             return
-        self.close()
+        self.previous_button.setChecked(False)
+        self.reload()
+        if isinstance(outcome, OSError):
+            self.bring_to_front()
+            self.ask("No se puede iniciar el juego", f"No se pudo iniciar {self.folder / PROGRAM_NAME}.",
+                     outcome.strerror or str(outcome))
+            return
+        self.show_outcome(outcome)
+        self.bring_to_front()
 
-    def show_error(self, title: str, text: str) -> None:
-        QtWidgets.QMessageBox.critical(self, f"Velmora - {title}", text)
+    def bring_to_front(self) -> None:
+        self.show()
+        self.setWindowState(self.windowState() & ~QtCore.Qt.WindowMinimized)
+        self.raise_()
+        self.activateWindow()
+
+    def ask(self, title: str, text: str, detail: str | None = None, question: str | None = None) -> bool:
+        """One box: what happened in Spanish, the system's own text only as a detail line, and,
+        with a question, Sí and No. True for Sí."""
+        box = QtWidgets.QMessageBox(self)
+        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setIcon(QtWidgets.QMessageBox.Warning if question else QtWidgets.QMessageBox.Critical)
+        box.setText(text if question is None else f"{text}\n\n{question}")
+        if detail:
+            box.setInformativeText(f"Detalle del sistema: {detail}")
+        if question is None:
+            box.setStandardButtons(QtWidgets.QMessageBox.Ok)
+            box.button(QtWidgets.QMessageBox.Ok).setText("Aceptar")
+            run_modal(box)
+            return False
+        box.setStandardButtons(QtWidgets.QMessageBox.Yes | QtWidgets.QMessageBox.No)
+        box.button(QtWidgets.QMessageBox.Yes).setText("Sí")
+        box.button(QtWidgets.QMessageBox.No).setText("No")
+        box.setDefaultButton(QtWidgets.QMessageBox.No)
+        return run_modal(box) == QtWidgets.QMessageBox.Yes
 
 
-def main(argv: list | None = None) -> int:
+def install_crash_handler(folder: Path = HERE, box=native_box) -> None:
+    """An error nobody caught, in the window's code too (Qt hands those to sys.excepthook and
+    carries on), ends the launcher with one box and exit code 1."""
+
+    def handle(exc_type, exc, tb):
+        if issubclass(exc_type, KeyboardInterrupt):
+            sys.__excepthook__(exc_type, exc, tb)
+            return
+        report_crash(exc_type, exc, tb, folder, box)
+        app = QtWidgets.QApplication.instance() if HAVE_QT else None
+        if app is not None:
+            app.exit(1)
+        else:
+            os._exit(1)
+
+    sys.excepthook = handle
+
+
+def run_window(argv: list | None = None) -> int:
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication(argv if argv is not None else sys.argv)
-    app.setApplicationName("Velmora")
+    app.setApplicationName(TITLE)
     program = HERE / PROGRAM_NAME
     if program.exists():
         # The program's own icon, as the system shows it.
         app.setWindowIcon(QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program))))
     window = LauncherWindow()
     window.show()
-    return app.exec() if hasattr(app, "exec") else app.exec_()
+    return run_modal(app)
+
+
+def main(argv: list | None = None) -> int:
+    if not HAVE_QT:
+        return run_without_qt()
+    install_crash_handler()
+    try:
+        return run_window(argv)
+    except Exception:  # noqa: BLE001 - reported, never a silent exit
+        report_crash(*sys.exc_info())
+        return 1
 
 
 if __name__ == "__main__":

@@ -1,0 +1,116 @@
+"""The launcher where it cannot show its window: a Python without PySide6 or PySide2, and an
+error nobody caught. The player always gets one box (or, off Windows, the text on standard
+error), never a traceback and never a silent exit."""
+
+import importlib.util
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+LAUNCHER = ROOT / "gui" / "olm_launcher.py"
+MB_YESNO, MB_ICONWARNING, MB_ICONERROR = 0x4, 0x30, 0x10
+IDYES, IDNO = 6, 7
+
+
+def load_launcher_without_qt(monkeypatch):
+    """A fresh copy of olm_launcher.py that finds neither Qt binding."""
+    monkeypatch.setitem(sys.modules, "PySide6", None)
+    monkeypatch.setitem(sys.modules, "PySide2", None)
+    spec = importlib.util.spec_from_file_location("olm_launcher_without_qt", LAUNCHER)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class Recorder:
+    def __init__(self, answer=None):
+        self.answer = answer
+        self.calls = []
+
+    def __call__(self, *args):
+        self.calls.append(args)
+        return self.answer
+
+
+@pytest.mark.parametrize("answer, code", [(IDYES, 0), (IDNO, 1), (None, 1)], ids=["Sí", "No", "no box"])
+def test_without_a_qt_binding_the_player_learns_what_to_install_and_may_play(monkeypatch, tmp_path, answer, code):
+    launcher = load_launcher_without_qt(monkeypatch)
+    assert launcher.HAVE_QT is False
+    box, start = Recorder(answer), Recorder()
+    python = Path("/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")
+    text = launcher.missing_qt_text(python, on_windows=True)
+    assert launcher.run_without_qt(tmp_path, box=box, start=start, text=text) == code
+    [(text, title, flags)] = box.calls
+    assert (title, flags) == ("Velmora", MB_YESNO | MB_ICONWARNING)
+    assert "La ventana de Velmora necesita PySide6" in text
+    assert str(python.parent) in text
+    # The console Python of the same folder, even when pythonw runs the launcher.
+    assert f'"{python.parent / "python.exe"}" -m pip install PySide6' in text
+    assert text.endswith("¿Quieres jugar ahora con los ajustes guardados?")
+    assert start.calls == ([([str(tmp_path / "Velmora.exe"), "--play"], tmp_path)] if answer == IDYES else [])
+
+
+def test_without_a_qt_binding_off_windows_the_text_goes_to_standard_error(tmp_path):
+    # The whole script, as python would run it: nothing is asked, exit 1, no traceback.
+    blocked = ("import runpy, sys; sys.modules['PySide6'] = None; sys.modules['PySide2'] = None; "
+               f"sys.argv = [{str(LAUNCHER)!r}]; runpy.run_path({str(LAUNCHER)!r}, run_name='__main__')")
+    result = subprocess.run([sys.executable, "-c", blocked], capture_output=True, text=True, timeout=60,
+                            cwd=tmp_path, env={"PATH": "/usr/bin:/bin", "PYTHONPATH": str(LAUNCHER.parent)})
+    assert result.returncode == 1
+    assert "La ventana de Velmora necesita PySide6" in result.stderr
+    assert "pip install PySide6" in result.stderr
+    assert "Traceback" not in result.stderr
+    assert result.stdout == ""
+
+
+def test_with_a_qt_binding_the_same_script_loads_its_window():
+    olm_launcher = pytest.importorskip("olm_launcher")
+    if not olm_launcher.HAVE_QT:
+        pytest.skip("no Qt binding on this machine")
+    assert olm_launcher.LauncherWindow.__mro__[1] is olm_launcher.QtWidgets.QWidget
+
+
+def test_an_error_inside_the_window_leaves_its_traceback_in_a_file_and_says_where(tmp_path, monkeypatch):
+    olm_launcher = pytest.importorskip("olm_launcher")
+    if not olm_launcher.HAVE_QT:
+        pytest.skip("no Qt binding on this machine")
+    app = olm_launcher.QtWidgets.QApplication.instance() or olm_launcher.QtWidgets.QApplication([])
+    exits = []
+    monkeypatch.setattr(app, "exit", lambda code=0: exits.append(code), raising=False)
+    box = Recorder()
+    monkeypatch.setattr(sys, "excepthook", sys.excepthook)  # put back afterwards
+    olm_launcher.install_crash_handler(tmp_path, box=box)
+    window = olm_launcher.LauncherWindow(tmp_path, run_game=lambda *_: 0)
+
+    def broken():
+        raise RuntimeError("algo se rompió")
+
+    monkeypatch.setattr(window, "reload", broken)
+    window.convert_button.clicked.disconnect()
+    window.convert_button.clicked.connect(lambda: window.reload())
+    window.convert_button.click()
+    app.processEvents()
+    log = tmp_path / "olm_launcher_error.log"
+    assert "RuntimeError: algo se rompió" in log.read_text(encoding="utf-8")
+    [(text, title, flags)] = box.calls
+    assert (title, flags) == ("Velmora", MB_ICONERROR)
+    assert text == f"La ventana de Velmora se ha cerrado por un error.\n\nLos detalles están en:\n{log}"
+    assert exits == [1]
+    window.close()
+
+
+def test_the_error_file_goes_to_the_temporary_folder_when_the_scripts_folder_cannot_be_written(tmp_path,
+                                                                                                monkeypatch):
+    olm_launcher = pytest.importorskip("olm_launcher")
+    (tmp_path / "scripts").write_text("a file where the folder should be")
+    monkeypatch.setattr(olm_launcher.tempfile, "gettempdir", lambda: str(tmp_path))
+    first = olm_launcher.write_error_log("first\n", tmp_path / "scripts")
+    second = olm_launcher.write_error_log("second\n", tmp_path / "scripts")
+    assert first == second == tmp_path / "olm_launcher_error.log"
+    assert second.read_text(encoding="utf-8") == "second\n", "replaced on each error"
+    # Where the scripts' folder can be written, the file goes there.
+    (tmp_path / "ok").mkdir()
+    assert olm_launcher.write_error_log("x", tmp_path / "ok") == tmp_path / "ok" / "olm_launcher_error.log"
