@@ -49,6 +49,7 @@ Var KeptFiles
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
@@ -128,13 +129,20 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
 
 Function .onInit
   SetShellVarContext current
-  ; The folder recorded by the last installation, shown and used without a trailing backslash.
+FunctionEnd
+
+; The folder page shows the folder recorded by the last installation with a trailing
+; backslash; the field gets the folder as it is, without one.
+Function ShowInstallFolder
   StrCpy $0 $INSTDIR "" -1
-  StrCmp $0 "\" 0 done
+  StrCmp $0 "\" 0 show
   StrLen $0 $INSTDIR
-  IntCmp $0 3 done done
+  IntCmp $0 3 show show
   StrCpy $INSTDIR $INSTDIR -1
-  done:
+  show:
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 1019
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
 Function un.onInit
