@@ -2,6 +2,7 @@
 sample game packaged, the installed program running it, an upgrade and an uninstall that
 keep the player's files, a folder with spaces and non-ASCII characters, and files in use."""
 
+import contextlib
 import hashlib
 import itertools
 import os
@@ -275,31 +276,37 @@ def test_a_folder_with_spaces_and_non_ascii_characters(installer_wine, setup_pro
     assert not (folder / "Velmora.exe").exists()
 
 
+@contextlib.contextmanager
+def engine_running(session, folder: Path, program: list):
+    """Starts `program` (a path and its arguments) in `folder` with an engine that stays, and
+    yields the engine's process id once it runs; ends the engine, by that id, afterwards."""
+    engine = folder / "bin" / "olm_engine.exe"
+    shutil.copy(session.probes / "probe.exe", engine)
+    Path(str(engine) + ".sleep").write_text("120000")
+    started = subprocess.Popen(["wine", *map(str, program)], cwd=folder, env=session.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        [record] = wait_for_probe_records(engine)
+    except HarnessError:
+        started.kill()
+        raise
+    try:
+        yield record["pid"]
+    finally:
+        session.end_process(record["pid"])
+        try:
+            started.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            started.kill()
+
+
 @pytest.fixture
 def running_game(installer_wine, setup_program):
     """An installation whose game is running: Velmora.exe --play with an engine that stays."""
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
-    engine = folder / "bin" / "olm_engine.exe"
-    shutil.copy(installer_wine.probes / "probe.exe", engine)
-    Path(str(engine) + ".sleep").write_text("120000")
-    program = subprocess.Popen(["wine", str(folder / "Velmora.exe"), "--play"], cwd=folder, env=installer_wine.env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    try:
-        [record] = wait_for_probe_records(engine)
-    except HarnessError:
-        program.kill()
-        raise
-    pid = record["pid"]
-    try:
+    with engine_running(installer_wine, folder, [folder / "Velmora.exe", "--play"]) as pid:
         yield folder, pid
-    finally:
-        installer_wine.end_process(pid)
-        try:
-            program.wait(timeout=WAIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            program.kill()
 
 
 def test_files_in_use_stop_a_silent_upgrade_and_leave_the_installation_as_it_was(installer_wine, setup_program,
@@ -328,25 +335,11 @@ def test_a_running_engine_alone_stops_an_upgrade_before_any_file_is_replaced(ins
     for name in PROGRAM_FILES[:4]:
         with open(folder / name, "ab") as older:
             older.write(b"\n# an older version\n" if name.endswith((".py", ".pyw")) else b"older version")
-    engine = folder / "bin" / "olm_engine.exe"
-    shutil.copy(installer_wine.probes / "probe.exe", engine)
-    Path(str(engine) + ".sleep").write_text("120000")
-    before = snapshot(folder)
     # Only the engine runs, started without Velmora.exe.
-    program = subprocess.Popen(["wine", str(engine)], cwd=folder, env=installer_wine.env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    try:
-        [record] = wait_for_probe_records(engine)
-        before[str(Path("bin") / "olm_engine.exe.jsonl")] = snapshot(folder)["bin/olm_engine.exe.jsonl"]
+    with engine_running(installer_wine, folder, [folder / "bin" / "olm_engine.exe"]):
+        before = snapshot(folder)
         assert run_setup(installer_wine, setup_program, folder) == 2
         assert snapshot(folder) == before
-    finally:
-        if "record" in locals():
-            installer_wine.end_process(record["pid"])
-        try:
-            program.wait(timeout=WAIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            program.kill()
     assert run_setup(installer_wine, setup_program, folder) == 0, "once the engine has ended"
     for name in PROGRAM_FILES[:4]:
         assert (folder / name).read_bytes() == staged(name), name
