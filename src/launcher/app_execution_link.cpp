@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/ascii_case.h"
+
 namespace velmora {
 namespace {
 
@@ -19,22 +21,6 @@ std::optional<std::wstring> ReadWideString(std::string_view data, std::size_t& o
         text.push_back(unit);
     }
     return std::nullopt;
-}
-
-wchar_t FoldAscii(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::wstring_view FileNameOf(std::wstring_view path) {

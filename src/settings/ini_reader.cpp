@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/ascii_case.h"
+
 namespace velmora {
 namespace {
 
@@ -109,11 +111,6 @@ std::optional<Entry> ParseEntry(std::string_view text) {
         --valueEnd;
     }
     return Entry{text.substr(start, keyEnd - start), text.substr(valueStart, valueEnd - valueStart)};
-}
-
-// Classic-locale folding: only A to Z.
-wchar_t FoldAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
 // File bytes stand for the characters of the same value.
