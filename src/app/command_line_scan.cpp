@@ -34,9 +34,9 @@ CommandLineScan ScanCommandLine(const std::vector<std::wstring_view>& arguments)
         const auto argument = arguments[i];
         if (IsOneOf(argument, kLauncherOptions)) {
             scan.launcherRequested = true;
-        } else if (IsOneOf(argument, kEngineOptions)) {
-            scan.engineRequested = true;
-        } else {
+        } else if (!IsOneOf(argument, kEngineOptions)) {
+            // An engine option only stays out of the list: every run with arguments and no
+            // launcher option is an engine run anyway.
             scan.passThrough.emplace_back(argument);
         }
     }

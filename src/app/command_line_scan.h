@@ -10,7 +10,6 @@ enum class LaunchMode { Launcher, Engine };
 
 struct CommandLineScan {
     bool launcherRequested = false;
-    bool engineRequested = false;
     std::vector<std::wstring> passThrough;  // every non-option argument, in the order given
 };
 

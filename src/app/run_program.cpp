@@ -22,7 +22,7 @@ ExitCode RunProgram(HostServices& host) {
     auto scan = count < 2 ? CommandLineScan{} : ScanCommandLine(arguments.Arguments());
 
     if (DecideLaunchMode(count, scan) == LaunchMode::Launcher) {
-        return RunLauncherMode(host, executableDirectory, std::move(arguments));
+        return RunLauncherMode(host, *modulePath, executableDirectory, std::move(arguments));
     }
     return RunEngineMode(host, *modulePath, executableDirectory, scan.passThrough, std::move(arguments));
 }

@@ -1,5 +1,7 @@
 #include "engine/engine_command_line.h"
 
+#include "host/folder_path.h"
+
 namespace velmora {
 namespace {
 
@@ -53,9 +55,9 @@ std::wstring BuildEngineCommandLine(const std::wstring& enginePath, const std::w
     const bool replacement = UsesReplacementForm(passThrough);
     if (!replacement) {
         commandLine += L' ';
-        AppendQuotedPath(commandLine, executableDirectory + L"\\out\\olm_test\\boot-linked.bin");
+        AppendQuotedPath(commandLine, JoinPath(executableDirectory, L"out\\olm_test\\boot-linked.bin"));
         commandLine += L" --app0 ";
-        AppendQuotedPath(commandLine, executableDirectory + L"\\WKZD58301");
+        AppendQuotedPath(commandLine, JoinPath(executableDirectory, L"WKZD58301"));
     }
     for (const auto& argument : passThrough) {
         commandLine += L' ';

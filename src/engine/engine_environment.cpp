@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/folder_path.h"
 #include "settings/ini_reader.h"
 
 namespace velmora {
@@ -11,7 +12,7 @@ namespace {
 enum class RowSource {
     SearchPath,  // the bin folder and the previous PATH
     Fixed,       // `text` as it stands
-    PathBeside,  // the executable folder followed by `text`
+    PathBeside,  // the file or folder `text` in the executable folder
     Setting,     // the setting named `text`, or `fallback`
     FrameLimit,  // like Setting, but only "30" or "60" pass
     Removed,     // the variable is taken away
@@ -25,25 +26,25 @@ struct EnvironmentRow {
 };
 
 std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
-    return executableDirectory + L"\\bin";
+    return JoinPath(executableDirectory, L"bin");
 }
 
 std::wstring EngineCandidateInBin(const std::wstring& executableDirectory) {
-    return BinDirectoryOf(executableDirectory) + L"\\olm_engine.exe";
+    return JoinPath(BinDirectoryOf(executableDirectory), L"olm_engine.exe");
 }
 
 std::wstring EngineCandidateBeside(const std::wstring& executableDirectory) {
-    return executableDirectory + L"\\olm.exe";
+    return JoinPath(executableDirectory, L"olm.exe");
 }
 
 std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
-    return executableDirectory + L"\\olm.ini";
+    return JoinPath(executableDirectory, L"olm.ini");
 }
 
 // The engine's configuration, applied in this order.
 constexpr std::array<EnvironmentRow, 23> kEngineEnvironmentPlan = {{
     {L"PATH", RowSource::SearchPath, L";C:\\msys64\\clang64\\bin;", nullptr},
-    {L"KEST_CONFIG", RowSource::PathBeside, L"\\olm.ini", nullptr},
+    {L"KEST_CONFIG", RowSource::PathBeside, L"olm.ini", nullptr},
     {L"KEST_UPSCALER", RowSource::Fixed, L"off", nullptr},
     {L"KEST_FSR1", RowSource::Fixed, L"0", nullptr},
     {L"KEST_RCAS", RowSource::Setting, L"rcas", L"1"},
@@ -53,7 +54,7 @@ constexpr std::array<EnvironmentRow, 23> kEngineEnvironmentPlan = {{
     {L"KEST_FPS_LIMIT", RowSource::FrameLimit, L"fps_limit", L"60"},
     {L"KEST_VBLANK_HZ", RowSource::Fixed, L"60", nullptr},
     {L"KEST_ENGINE_FPS", RowSource::Fixed, L"60", nullptr},
-    {L"KEST_GPU_USER_DIR", RowSource::PathBeside, L"\\user", nullptr},
+    {L"KEST_GPU_USER_DIR", RowSource::PathBeside, L"user", nullptr},
     {L"KEST_FULLSCREEN", RowSource::Removed, nullptr, nullptr},
     {L"KEST_RENDER_RES", RowSource::Removed, nullptr, nullptr},
     {L"KEST_INTERNAL_WIDTH", RowSource::Removed, nullptr, nullptr},
@@ -79,7 +80,7 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
         case RowSource::Fixed:
             return std::wstring(row.text);
         case RowSource::PathBeside:
-            return executableDirectory + row.text;
+            return JoinPath(executableDirectory, row.text);
         case RowSource::Setting:
             return ReadIniValue(host, SettingsFileOf(executableDirectory), row.text, row.fallback);
         case RowSource::FrameLimit:

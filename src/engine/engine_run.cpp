@@ -5,12 +5,42 @@
 
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
+#include "host/folder_path.h"
 
 namespace velmora {
 namespace {
 
-constexpr wchar_t kRunLogName[] = L"\\game_last_run.log";
-constexpr wchar_t kPreviousRunLogName[] = L"\\game_previous_run.log";
+constexpr wchar_t kRunLogName[] = L"game_last_run.log";
+constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
+// Where the log of the run before the previous one waits while the engine is being started.
+constexpr wchar_t kSetAsideLogName[] = L"game_previous_run.log.tmp";
+
+// What a player can do about the errors a start meets most; none for the others.
+const wchar_t* StartFailureHint(std::uint32_t error) {
+    switch (error) {
+        case 2:
+        case 3:
+            return L"El archivo o la carpeta no existe: reinstala el juego para recuperarlo.";
+        case 5:
+            return L"Windows no lo ha permitido: revisa los permisos de la carpeta del juego o si tu antivirus "
+                   L"lo está bloqueando.";
+        case 193:
+        case 216:
+            return L"No es un programa de Windows válido para este equipo: reinstala el juego.";
+        case kErrorFilenameExceedsRange:
+            return L"La línea de comandos del juego es más larga de lo que Windows admite.";
+        case 225:
+            return L"Tu antivirus lo ha bloqueado porque cree que contiene un virus.";
+        case 740:
+            return L"Necesita permisos de administrador.";
+        case 1260:
+            return L"Una directiva de este equipo bloquea el programa.";
+        case 4551:
+            return L"El control de aplicaciones de Windows (Control inteligente de aplicaciones) lo ha bloqueado.";
+        default:
+            return nullptr;
+    }
+}
 
 // Puts the engine, still suspended, in a job that ends it whenever this program
 // ends first, however it ends. Null when the system cannot: it then runs unbound.
@@ -35,19 +65,79 @@ std::optional<ExitCode> WaitForEngine(HostServices& host, UniqueHostHandle engin
     return exitCode;
 }
 
+// The run logs as one engine start moved them, so that a start that fails can put them back.
+struct RunLogRotation {
+    std::wstring last;
+    std::wstring previous;
+    std::wstring setAside;
+    bool lastMoved = false;         // the last run's log is now the previous one
+    bool previousSetAside = false;  // the previous run's log waits under the set-aside name
+};
+
 // The log of the run before stays for whoever asks about a crash after the game was
-// started again. A log still open in a running engine cannot be moved, and stays too.
-void KeepPreviousRunLog(HostServices& host, const std::wstring& executableDirectory) {
+// started again. The one before that is only set aside until the engine has started.
+// A log still open in a running engine cannot be moved, and stays too.
+RunLogRotation RotateRunLogs(HostServices& host, const std::wstring& executableDirectory) {
+    RunLogRotation rotation{JoinPath(executableDirectory, kRunLogName),
+                            JoinPath(executableDirectory, kPreviousRunLogName),
+                            JoinPath(executableDirectory, kSetAsideLogName)};
     // No earlier log, or one that cannot be moved: the run goes on as it would anyway.
-    static_cast<void>(
-        host.MoveFileReplacing(executableDirectory + kRunLogName, executableDirectory + kPreviousRunLogName));
+    rotation.previousSetAside = host.MoveFileReplacing(rotation.previous, rotation.setAside);
+    rotation.lastMoved = host.MoveFileReplacing(rotation.last, rotation.previous);
+    if (rotation.previousSetAside && !rotation.lastMoved) {
+        // Nothing took its place.
+        rotation.previousSetAside = !host.MoveFileReplacing(rotation.setAside, rotation.previous);
+    }
+    return rotation;
+}
+
+// The engine has started: the run before the previous one is history.
+void FinishRotation(HostServices& host, const RunLogRotation& rotation) {
+    if (rotation.previousSetAside) {
+        static_cast<void>(host.RemoveFile(rotation.setAside));
+    }
+}
+
+// No engine ran, so no run's log may be lost or emptied: both go back where they were.
+void UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated) {
+    if (logCreated) {
+        static_cast<void>(host.RemoveFile(rotation.last));
+    }
+    if (rotation.lastMoved) {
+        static_cast<void>(host.MoveFileReplacing(rotation.previous, rotation.last));
+    }
+    if (rotation.previousSetAside) {
+        static_cast<void>(host.MoveFileReplacing(rotation.setAside, rotation.previous));
+    }
+}
+
+// Only the run log and the standard input reach the engine: not the handles this program's
+// caller left inheritable, nor a pipe whose reader would then wait for the engine's helpers.
+std::vector<NativeHandle> HandlesForTheEngine(HostServices& host, NativeHandle runLog, NativeHandle input) {
+    std::vector<NativeHandle> handles;
+    if (runLog != nullptr) {
+        handles.push_back(runLog);  // once, though it is both output and error
+    }
+    if (host.IsInheritable(input)) {
+        handles.push_back(input);
+    }
+    return handles;
 }
 
 }  // namespace
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {
-    return L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " +
-           std::to_wstring(error);
+    std::wstring text = L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " +
+                        std::to_wstring(error);
+    if (const auto* hint = StartFailureHint(error)) {
+        text += L"\n\n";
+        text += hint;
+    }
+    return text;
+}
+
+std::wstring NoEngineText() {
+    return std::wstring(kNoEngineText) + L"\n\nReinstala el juego para recuperarlo.";
 }
 
 ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const std::wstring& executableDirectory,
@@ -59,25 +149,36 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         host.ShowErrorMessage(StartFailureText(enginePath, kErrorFilenameExceedsRange), kStartFailureCaption);
         return 1;
     }
+    // Without a window this program cannot be asked at shutdown or sign-out, only ended, and
+    // its job would then take the game down before the game could save. Last in line, the
+    // game (at the usual level) is asked first.
+    host.SetShutdownOrder(kShutdownLevelLastApplication, kShutdownNoRetry);
+
     ProcessStartRequest request;
     request.commandLine = commandLine;
-    request.inheritHandles = true;
     request.creationFlags = kCreateNoWindow | kCreateSuspended;
-    request.currentDirectory = executableDirectory;
+    request.currentDirectory = FolderToStandIn(executableDirectory);
 
-    KeepPreviousRunLog(host, executableDirectory);
-    auto runLog = host.CreateRunLog(executableDirectory + kRunLogName);
+    const auto rotation = RotateRunLogs(host, executableDirectory);
+    auto runLog = host.CreateRunLog(rotation.last);
+    const bool logCreated = static_cast<bool>(runLog);
+    const NativeHandle input = host.StandardInput();
     if (runLog) {
-        request.standardHandles = StandardHandles{host.StandardInput(), runLog.Get(), runLog.Get()};
+        request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
     }
+    request.inheritedHandles = HandlesForTheEngine(host, runLog.Get(), input);
+    // With nothing to hand over, nothing is inherited at all.
+    request.inheritHandles = !request.inheritedHandles.empty();
     auto result = host.StartProcess(request);
-    // The engine holds the only open handle to its log from here on.
+    // Only the engine holds its log open from here on: it was the one handle it inherited.
     runLog.Reset();
 
     if (!result.started) {
+        UndoRotation(host, rotation, logCreated);
         host.ShowErrorMessage(StartFailureText(enginePath, result.error), kStartFailureCaption);
         return 1;
     }
+    FinishRotation(host, rotation);
     auto lifetime = BindToProgramLifetime(host, result.process.Get());
     if (const auto resumed = host.ResumeStartedProcess(result.thread.Get()); !resumed) {
         host.EndProcess(result.process.Get(), 1);
@@ -99,7 +200,7 @@ ExitCode RunEngineMode(HostServices& host, const std::wstring& programPath, cons
                        const std::vector<std::wstring>& passThrough, ArgumentVector arguments) {
     const auto enginePath = LocateEngine(host, executableDirectory, programPath);
     if (!enginePath) {
-        host.ShowErrorMessage(kNoEngineText, kNoEngineCaption);
+        host.ShowErrorMessage(NoEngineText(), kNoEngineCaption);
         arguments.Release();
         return 1;
     }

@@ -10,7 +10,12 @@ namespace velmora {
 inline constexpr wchar_t kStartFailureCaption[] = L"Velmora - Error de inicio";
 inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo de salida del motor del juego.";
 
+// The start-failure box: the path and the system error, then what the player can do about it
+// for the errors that have an answer.
 [[nodiscard]] std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error);
+
+// The no-engine box: its fixed text, then what the player can do about it.
+[[nodiscard]] std::wstring NoEngineText();
 
 // Starts the engine hidden with its output in the run log beside the program,
 // bound to this program's lifetime, waits for it and returns its exit code;

@@ -30,6 +30,12 @@ inline constexpr std::uint32_t kCreateSuspended = 0x00000004;
 inline constexpr std::uint32_t kJobKillOnClose = 0x00002000;
 inline constexpr std::uint32_t kJobBreakawayOk = 0x00000800;
 
+// SetProcessShutdownParameters: the lowest level an application may take, so that at
+// shutdown or sign-out every ordinary program (0x280) is asked before this one is ended,
+// and no "this program is not responding" retry for it (SHUTDOWN_NORETRY).
+inline constexpr std::uint32_t kShutdownLevelLastApplication = 0x100;
+inline constexpr std::uint32_t kShutdownNoRetry = 0x00000001;
+
 // The longest command line CreateProcessW takes, without its terminating NUL,
 // and the system error for one that is longer (ERROR_FILENAME_EXCED_RANGE).
 inline constexpr std::size_t kMaxCommandLineLength = 32766;
@@ -103,10 +109,16 @@ struct StandardHandles {
 struct ProcessStartRequest {
     std::wstring commandLine;  // searched by the system rules for its first word
     bool inheritHandles = false;
+    // With inheritHandles, the only handles the child inherits (PROC_THREAD_ATTRIBUTE_HANDLE_LIST),
+    // each inheritable and listed once; empty: every inheritable handle of this process.
+    std::vector<NativeHandle> inheritedHandles;
     std::uint32_t creationFlags = 0;
     std::wstring currentDirectory;
     std::optional<StandardHandles> standardHandles;  // none: the child gets no standard handles set
 };
+
+// What the player answered in a Yes/No box.
+enum class BoxAnswer { Yes, No, NotShown };
 
 struct ProcessStartResult {
     bool started = false;
@@ -119,7 +131,8 @@ class HostServices {
 public:
     virtual ~HostServices() = default;
 
-    // AttachConsole(ATTACH_PARENT_PROCESS); on success standard output and error go to it.
+    // AttachConsole(ATTACH_PARENT_PROCESS); on success this program's C runtime writes its
+    // standard output and error to that console.
     [[nodiscard]] virtual bool AttachParentConsole() = 0;
     // Full path of the running executable; none when the system cannot tell.
     [[nodiscard]] virtual std::optional<std::wstring> ModuleFileName() = 0;
@@ -134,9 +147,9 @@ public:
     // The file a process start would run for a bare program name (".exe" appended), searched
     // as CreateProcessW searches (SearchPathW); none when there is no such file.
     [[nodiscard]] virtual std::optional<std::wstring> FindProgram(const std::wstring& name) = 0;
-    // The data of an App Execution Alias (a reparse point tagged IO_REPARSE_TAG_APPEXECLINK),
-    // after its tag; none for any other file.
-    [[nodiscard]] virtual std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) = 0;
+    // The reparse data of a file that is a reparse point, whole, as FSCTL_GET_REPARSE_POINT
+    // gives it (REPARSE_DATA_BUFFER: tag, data length, reserved, data); none for any other file.
+    [[nodiscard]] virtual std::optional<std::string> ReadReparsePoint(const std::wstring& path) = 0;
     // This process's current folder, which the bare-name program search also looks in.
     [[nodiscard]] virtual bool SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void SetDllSearchDirectory(const std::wstring& directory) = 0;
@@ -149,9 +162,15 @@ public:
     // Renames the file `from` (never a folder) to `to`, replacing a file there (MoveFileExW
     // with MOVEFILE_REPLACE_EXISTING). False when nothing was moved.
     [[nodiscard]] virtual bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
+    // Deletes a file (never a folder). False when nothing was deleted.
+    [[nodiscard]] virtual bool RemoveFile(const std::wstring& path) = 0;
     // The run log: recreated, writable, shared for reading, inheritable; null on failure.
     [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
     [[nodiscard]] virtual NativeHandle StandardInput() = 0;
+    // Whether a handle is a real one (not null, not invalid) that a child process can inherit.
+    [[nodiscard]] virtual bool IsInheritable(NativeHandle handle) = 0;
+    // SetProcessShutdownParameters: where this process stands in the order of shutdown; result ignored.
+    virtual void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) = 0;
     [[nodiscard]] virtual ProcessStartResult StartProcess(const ProcessStartRequest& request) = 0;
     // Lets a process started with kCreateSuspended run.
     [[nodiscard]] virtual HostOutcome ResumeStartedProcess(NativeHandle thread) = 0;
@@ -164,8 +183,10 @@ public:
     virtual void ClearJobLimits(NativeHandle job) = 0;
     // Waits without a time limit, then reads the exit code; none when either fails.
     [[nodiscard]] virtual std::optional<ExitCode> WaitForExitCode(NativeHandle process) = 0;
-    // A modal error box with no owner window.
+    // A modal error box with no owner window, brought to the front.
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
+    // The same box with "Sí" (the default) and "No".
+    [[nodiscard]] virtual BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) = 0;
 
 protected:
     friend class UniqueHostHandle;

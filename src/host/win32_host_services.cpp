@@ -10,11 +10,12 @@
 #include <winioctl.h>
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "host/command_line_split.h"
-#include "host/file_byte_stream.h"
 #include "host/module_path.h"
 
 namespace velmora {
@@ -27,11 +28,11 @@ static_assert(kJobBreakawayOk == JOB_OBJECT_LIMIT_BREAKAWAY_OK);
 static_assert(kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
 
+static_assert(kShutdownNoRetry == SHUTDOWN_NORETRY);
+
 constexpr DWORD kEnvironmentBufferSize = 32768;
-// IO_REPARSE_TAG_APPEXECLINK, which older SDK headers lack.
-constexpr DWORD kAppExecutionLinkTag = 0x8000001BU;
-// The reparse data header before the tag's own data: tag, data length, reserved.
-constexpr std::size_t kReparseHeaderSize = 8;
+// Every box: an error icon, and in front, though Explorer or the launcher window started us.
+constexpr UINT kErrorBoxStyle = MB_ICONERROR | MB_SETFOREGROUND;
 
 using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 
@@ -49,6 +50,62 @@ MessageBoxFunction LoadMessageBox() {
     // Through void(*)(): the one function pointer type every other converts from without complaint.
     return reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
 }
+
+// Reads a file opened with CreateFileW.
+class HandleByteStream final : public ByteStream {
+public:
+    explicit HandleByteStream(HANDLE file) noexcept : file_(file) {}
+    HandleByteStream(const HandleByteStream&) = delete;
+    HandleByteStream& operator=(const HandleByteStream&) = delete;
+    ~HandleByteStream() override { static_cast<void>(::CloseHandle(file_)); }
+
+    std::size_t Read(char* buffer, std::size_t capacity) override {
+        DWORD read = 0;
+        const auto wanted = static_cast<DWORD>(capacity < 0x40000000U ? capacity : 0x40000000U);
+        if (!::ReadFile(file_, buffer, wanted, &read, nullptr)) {
+            return 0;
+        }
+        return read;
+    }
+
+private:
+    HANDLE file_;
+};
+
+// Starts a process whose inheritable handles are exactly `handles`.
+class HandleListAttribute {
+public:
+    explicit HandleListAttribute(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        static_cast<void>(::InitializeProcThreadAttributeList(nullptr, 1, 0, &size));
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            return;
+        }
+        list_ = list;
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            error_ = ::GetLastError();
+        }
+    }
+    HandleListAttribute(const HandleListAttribute&) = delete;
+    HandleListAttribute& operator=(const HandleListAttribute&) = delete;
+    ~HandleListAttribute() {
+        if (list_ != nullptr) {
+            ::DeleteProcThreadAttributeList(list_);
+        }
+    }
+
+    [[nodiscard]] LPPROC_THREAD_ATTRIBUTE_LIST Get() const noexcept { return error_ == 0 ? list_ : nullptr; }
+    [[nodiscard]] DWORD Error() const noexcept { return list_ == nullptr ? ERROR_INVALID_PARAMETER : error_; }
+
+private:
+    std::vector<HANDLE> handles_;  // read by the system until the process has started
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    DWORD error_ = 0;
+};
 
 bool SetJobLimitFlags(HANDLE job, DWORD flags) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -148,7 +205,7 @@ std::optional<std::wstring> Win32HostServices::FindProgram(const std::wstring& n
     }
 }
 
-std::optional<std::string> Win32HostServices::ReadAppExecutionLink(const std::wstring& path) {
+std::optional<std::string> Win32HostServices::ReadReparsePoint(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         return std::nullopt;
@@ -164,16 +221,11 @@ std::optional<std::string> Win32HostServices::ReadAppExecutionLink(const std::ws
     std::string buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE, '\0');
     DWORD returned = 0;
     if (!::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                           static_cast<DWORD>(buffer.size()), &returned, nullptr) ||
-        returned < kReparseHeaderSize) {
+                           static_cast<DWORD>(buffer.size()), &returned, nullptr)) {
         return std::nullopt;
     }
-    DWORD tag = 0;
-    std::memcpy(&tag, buffer.data(), sizeof(tag));
-    if (tag != kAppExecutionLinkTag) {
-        return std::nullopt;
-    }
-    return buffer.substr(kReparseHeaderSize, returned - kReparseHeaderSize);
+    buffer.resize(returned);
+    return buffer;
 }
 
 bool Win32HostServices::SetCurrentFolder(const std::wstring& folder) {
@@ -195,7 +247,14 @@ void Win32HostServices::WriteEnvironmentVariable(const std::wstring& name, const
 }
 
 std::unique_ptr<ByteStream> Win32HostServices::OpenFileForReading(const std::wstring& path) {
-    return OpenFileByteStream(path);
+    // Shared every way: a settings file another program has open, even for writing, is still
+    // read, and a save by rename (the launcher window's) is not refused while we read.
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::make_unique<HandleByteStream>(file);
 }
 
 bool Win32HostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
@@ -205,6 +264,10 @@ bool Win32HostServices::MoveFileReplacing(const std::wstring& from, const std::w
         return false;
     }
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool Win32HostServices::RemoveFile(const std::wstring& path) {
+    return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
 UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
@@ -224,23 +287,45 @@ NativeHandle Win32HostServices::StandardInput() {
     return ::GetStdHandle(STD_INPUT_HANDLE);
 }
 
+bool Win32HostServices::IsInheritable(NativeHandle handle) {
+    DWORD flags = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetHandleInformation(handle, &flags) &&
+           (flags & HANDLE_FLAG_INHERIT) != 0;
+}
+
+void Win32HostServices::SetShutdownOrder(std::uint32_t level, std::uint32_t flags) {
+    static_cast<void>(::SetProcessShutdownParameters(level, flags));
+}
+
 ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& request) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup.StartupInfo);
     if (request.standardHandles) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = request.standardHandles->input;
-        startup.hStdOutput = request.standardHandles->output;
-        startup.hStdError = request.standardHandles->error;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = request.standardHandles->input;
+        startup.StartupInfo.hStdOutput = request.standardHandles->output;
+        startup.StartupInfo.hStdError = request.standardHandles->error;
+    }
+    ProcessStartResult result;
+    DWORD creationFlags = request.creationFlags;
+    std::optional<HandleListAttribute> handleList;
+    if (request.inheritHandles && !request.inheritedHandles.empty()) {
+        handleList.emplace(request.inheritedHandles);
+        if (handleList->Get() == nullptr) {
+            result.error = handleList->Error();
+            return result;
+        }
+        startup.StartupInfo.cb = sizeof(startup);
+        startup.lpAttributeList = handleList->Get();
+        creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
     }
     // CreateProcessW may write into the command line, so it gets its own copy.
     std::vector<wchar_t> commandLine(request.commandLine.begin(), request.commandLine.end());
     commandLine.push_back(L'\0');
 
     PROCESS_INFORMATION info{};
-    ProcessStartResult result;
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, request.inheritHandles ? TRUE : FALSE,
-                          request.creationFlags, nullptr, request.currentDirectory.c_str(), &startup, &info)) {
+                          creationFlags, nullptr, request.currentDirectory.c_str(), &startup.StartupInfo, &info)) {
         result.error = ::GetLastError();
         return result;
     }
@@ -288,7 +373,22 @@ std::optional<ExitCode> Win32HostServices::WaitForExitCode(NativeHandle process)
 
 void Win32HostServices::ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
     if (const auto messageBox = LoadMessageBox()) {
-        static_cast<void>(messageBox(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR));
+        static_cast<void>(messageBox(nullptr, text.c_str(), caption.c_str(), kErrorBoxStyle));
+    }
+}
+
+BoxAnswer Win32HostServices::AskErrorQuestion(const std::wstring& text, const std::wstring& caption) {
+    const auto messageBox = LoadMessageBox();
+    if (!messageBox) {
+        return BoxAnswer::NotShown;
+    }
+    switch (messageBox(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON1 | kErrorBoxStyle)) {
+        case IDYES:
+            return BoxAnswer::Yes;
+        case IDNO:
+            return BoxAnswer::No;
+        default:
+            return BoxAnswer::NotShown;
     }
 }
 

@@ -13,15 +13,18 @@ public:
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
     std::optional<std::wstring> FindProgram(const std::wstring& name) override;
-    std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) override;
+    std::optional<std::string> ReadReparsePoint(const std::wstring& path) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
     bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
+    bool IsInheritable(NativeHandle handle) override;
+    void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
     HostOutcome ResumeStartedProcess(NativeHandle thread) override;
     void EndProcess(NativeHandle process, ExitCode exitCode) override;
@@ -30,6 +33,7 @@ public:
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

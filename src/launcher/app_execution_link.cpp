@@ -23,6 +23,15 @@ std::optional<std::wstring> ReadWideString(std::string_view data, std::size_t& o
     return std::nullopt;
 }
 
+// A little-endian number of `size` bytes at `offset`; the caller checked the bounds.
+std::uint32_t LittleEndianAt(std::string_view data, std::size_t offset, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[offset + i])) << (8 * i);
+    }
+    return value;
+}
+
 std::wstring_view FileNameOf(std::wstring_view path) {
     const auto separator = path.find_last_of(L"\\/");
     return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
@@ -30,14 +39,26 @@ std::wstring_view FileNameOf(std::wstring_view path) {
 
 }  // namespace
 
+std::optional<std::string_view> AppExecutionLinkDataOf(std::string_view reparsePoint) {
+    constexpr std::size_t kTagSize = 4;
+    constexpr std::size_t kLengthSize = 2;
+    constexpr std::size_t kHeaderSize = kTagSize + kLengthSize + 2;  // the reserved field last
+    if (reparsePoint.size() < kHeaderSize || LittleEndianAt(reparsePoint, 0, kTagSize) != kAppExecutionLinkTag) {
+        return std::nullopt;
+    }
+    const std::size_t dataLength = LittleEndianAt(reparsePoint, kTagSize, kLengthSize);
+    if (dataLength > reparsePoint.size() - kHeaderSize) {
+        return std::nullopt;
+    }
+    return reparsePoint.substr(kHeaderSize, dataLength);
+}
+
 std::optional<AppExecutionLink> ParseAppExecutionLink(std::string_view data) {
     if (data.size() < 4) {
         return std::nullopt;
     }
     AppExecutionLink link;
-    for (std::size_t i = 0; i < 4; ++i) {
-        link.version |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-    }
+    link.version = LittleEndianAt(data, 0, 4);
     std::size_t offset = 4;
     auto packageId = ReadWideString(data, offset);
     auto appUserModelId = packageId ? ReadWideString(data, offset) : std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/engine_run.h"
+#include "host/folder_path.h"
 #include "launcher/app_execution_link.h"
 
 namespace velmora {
@@ -25,12 +27,13 @@ bool IsStoreRedirector(HostServices& host, const wchar_t* runtime) {
     if (!program || !LiesInWindowsAppsFolder(*program)) {
         return false;
     }
-    const auto data = host.ReadAppExecutionLink(*program);
+    const auto reparsePoint = host.ReadReparsePoint(*program);
+    const auto data = reparsePoint ? AppExecutionLinkDataOf(*reparsePoint) : std::nullopt;
     const auto link = data ? ParseAppExecutionLink(*data) : std::nullopt;
     return link && IsPythonStoreRedirector(*link);
 }
 
-bool StartScript(HostServices& host, const std::wstring& executableDirectory, const ScriptStart& how) {
+bool StartScript(HostServices& host, const std::wstring& startFolder, const ScriptStart& how) {
     if (IsStoreRedirector(host, how.runtime)) {
         return false;
     }
@@ -38,7 +41,7 @@ bool StartScript(HostServices& host, const std::wstring& executableDirectory, co
     request.commandLine = std::wstring(how.runtime) + L" " + how.options + L"\"" + *how.script + L"\"";
     request.inheritHandles = false;
     request.creationFlags = how.creationFlags;
-    request.currentDirectory = executableDirectory;
+    request.currentDirectory = startFolder;
     // The launcher lives on by itself: its handles close as the result goes out of scope.
     return host.StartProcess(request).started;
 }
@@ -46,9 +49,9 @@ bool StartScript(HostServices& host, const std::wstring& executableDirectory, co
 }  // namespace
 
 bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
-    const std::wstring windowlessScript = executableDirectory + L"\\olm_launcher.pyw";
-    const std::wstring consoleScript = executableDirectory + L"\\olm_launcher.py";
-    const std::wstring settingsScript = executableDirectory + L"\\olm_settings.py";
+    const std::wstring windowlessScript = JoinPath(executableDirectory, L"olm_launcher.pyw");
+    const std::wstring consoleScript = JoinPath(executableDirectory, L"olm_launcher.py");
+    const std::wstring settingsScript = JoinPath(executableDirectory, L"olm_settings.py");
     for (const auto* path : std::array{&windowlessScript, &consoleScript, &settingsScript}) {
         if (!host.PathExists(*path)) {
             return false;
@@ -57,7 +60,8 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
     // pythonw and python are found by the system's search for a bare name, which looks in the
     // program's folder, then in this process's current folder: the caller's, wherever that was
     // (Downloads, a console opened anywhere). Ours instead, so nothing from there is run.
-    if (!host.SetCurrentFolder(executableDirectory)) {
+    const auto startFolder = FolderToStandIn(executableDirectory);
+    if (!host.SetCurrentFolder(startFolder)) {
         return false;
     }
     // Last, the Python launcher for Windows (pyw.exe in the Windows folder), which python.org's
@@ -66,21 +70,33 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
                             ScriptStart{L"python", L"", &consoleScript, kCreateNoWindow},
                             ScriptStart{L"pyw", L"-3 ", &windowlessScript, 0}};
     for (const auto& how : starts) {
-        if (StartScript(host, executableDirectory, how)) {
+        if (StartScript(host, startFolder, how)) {
             return true;
         }
     }
     return false;
 }
 
-ExitCode RunLauncherMode(HostServices& host, const std::wstring& executableDirectory, ArgumentVector arguments) {
+std::wstring LauncherFailureQuestion() {
+    return std::wstring(kLauncherFailureText) +
+           L"\n\nPara tener la ventana de ajustes, instala Python 3 desde python.org y después escribe en una "
+           L"consola: py -m pip install PySide6\n\n¿Quieres jugar ahora con los ajustes guardados?";
+}
+
+ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath, const std::wstring& executableDirectory,
+                         ArgumentVector arguments) {
     if (TryLaunchGui(host, executableDirectory)) {
         arguments.Release();
         return 0;
     }
-    host.ShowErrorMessage(kLauncherFailureText, kLauncherFailureCaption);
+    // Without Python the window is out of reach, but the game is not: the box is no dead end.
+    const auto answer = host.AskErrorQuestion(LauncherFailureQuestion(), kLauncherFailureCaption);
     arguments.Release();
-    return 1;
+    if (answer != BoxAnswer::Yes) {
+        return 1;
+    }
+    // Exactly what "--play" does.
+    return RunEngineMode(host, programPath, executableDirectory, {}, ArgumentVector{});
 }
 
 }  // namespace velmora

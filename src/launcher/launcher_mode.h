@@ -18,8 +18,13 @@ inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
 // and the App Installer's "get Python from the Store" stub counts as no Python.
 [[nodiscard]] bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory);
 
-// The whole run in Launcher mode: 0 when the launcher started, 1 after the error box.
-[[nodiscard]] ExitCode RunLauncherMode(HostServices& host, const std::wstring& executableDirectory,
-                                       ArgumentVector arguments);
+// The launcher box: its fixed text, how to get the window, and whether to play now.
+[[nodiscard]] std::wstring LauncherFailureQuestion();
+
+// The whole run in Launcher mode: 0 when the launcher started. Otherwise the box asks whether
+// to play now: "Sí" runs Engine mode as "--play" would and returns its code; "No" returns 1.
+// `programPath` is the running program's own file.
+[[nodiscard]] ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath,
+                                       const std::wstring& executableDirectory, ArgumentVector arguments);
 
 }  // namespace velmora

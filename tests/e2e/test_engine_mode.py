@@ -5,11 +5,12 @@ from pathlib import Path
 
 import pytest
 
+from boxes import ERROR_BOX, NO_ENGINE_BOX, START_FAILURE_CAPTION, start_failure_text
 from wine_session import environment_of, lookup, wait_for_file
 
-MB_ICONERROR = 0x10
 CREATE_NO_WINDOW = 0x08000000
 CREATE_SUSPENDED = 0x00000004
+EXTENDED_STARTUPINFO_PRESENT = 0x00080000  # with the list of the only handles the engine inherits
 ROOT = Path(__file__).resolve().parents[2]
 
 PLAN_ORDER = [
@@ -74,7 +75,8 @@ def test_engine_command_line(make_install, arguments, tail, argv):
     assert record["argv"] == [engine] + [a.format(**names) for a in argv]
     [start] = result.process_starts
     # Suspended until it is bound to the program's lifetime.
-    assert (start["inherit"], start["flags"], start["environment"]) == (1, CREATE_NO_WINDOW | CREATE_SUSPENDED, 0)
+    assert (start["inherit"], start["flags"], start["environment"]) == (
+        1, CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, 0)
     assert start["cwd"] == d and record["cwd"] == d
 
 
@@ -98,8 +100,7 @@ def test_no_engine_shows_the_motor_box_and_changes_nothing(make_install):
     install = engine_install(make_install, engine=None)
     result = install.run("--play")
     assert result.exit_code == 1
-    assert result.message_boxes == [("No se encontro bin\\olm_engine.exe ni olm.exe.", "Velmora - Motor",
-                                     MB_ICONERROR)]
+    assert result.message_boxes == [NO_ENGINE_BOX]
     assert result.environment_changes == [] and result.dll_directories == [] and result.process_starts == []
     assert not (install.folder / "game_last_run.log").exists()
 
@@ -215,7 +216,7 @@ def test_without_an_earlier_log_no_previous_log_appears(make_install):
 
 def test_a_second_start_leaves_the_log_of_the_running_engine_alone(make_install):
     install = engine_install(make_install)
-    install.add_probe("bin/olm_engine.exe", sleep_ms=6000)
+    install.add_probe("bin/olm_engine.exe", sleep_ms=6000, say="the first engine\r\n")
     engine = install.folder / "bin" / "olm_engine.exe"
     first = {}
     thread = threading.Thread(target=lambda: first.update(result=install.run("--play", trace=False)))
@@ -224,11 +225,12 @@ def test_a_second_start_leaves_the_log_of_the_running_engine_alone(make_install)
         install.wait_for_records("bin/olm_engine.exe")
         assert wait_for_file(install.folder / "game_last_run.log")
         Path(str(engine) + ".sleep").unlink()  # the second engine ends at once
+        Path(str(engine) + ".say").write_text("the second engine\r\n")
         second = install.run("--play")
         assert second.message_boxes == [] and second.exit_code == 0
         assert not Path(str(engine) + ".finished").exists(), "the first engine ended before the second start"
-        # The running engine holds its log open: it is neither moved away nor emptied.
-        assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
+        # The running engine holds its log open: it is neither moved away nor emptied and rewritten.
+        assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN + b"the first engine\r\n"
         assert not (install.folder / "game_previous_run.log").exists()
     finally:
         thread.join(timeout=60)
@@ -256,8 +258,9 @@ def test_an_engine_command_line_the_system_cannot_take_is_refused_whole(make_ins
     else:
         assert result.exit_code == 1
         assert result.message_boxes == [(
-            f"No se pudo iniciar el motor del juego en:\n{install.win}\\bin\\olm_engine.exe\n\n"
-            "Error de Windows: 206", "Velmora - Error de inicio", MB_ICONERROR)]
+            start_failure_text(f"{install.win}\\bin\\olm_engine.exe", 206,
+                               "La línea de comandos del juego es más larga de lo que Windows admite."),
+            START_FAILURE_CAPTION, ERROR_BOX)]
         assert result.process_starts == []
         assert install.records("bin/olm_engine.exe") == []
         assert log.read_bytes() == b"the crashed run", "a start that never happened leaves the logs alone"
@@ -281,15 +284,48 @@ def test_a_run_log_that_cannot_be_created_does_not_stop_the_engine(make_install)
     assert (install.folder / "game_last_run.log").is_dir()
 
 
-def test_an_engine_path_naming_a_folder_fails_to_start(make_install):
+def test_an_engine_path_naming_a_folder_fails_to_start_and_leaves_the_log(make_install):
     install = engine_install(make_install, engine=None)
     (install.folder / "bin" / "olm_engine.exe").mkdir(parents=True)
     (install.folder / "game_last_run.log").write_bytes(b"old run\r\n")
     result = install.run("--play")
     assert result.exit_code == 1
     [(text, caption, flags)] = result.message_boxes
-    assert (caption, flags) == ("Velmora - Error de inicio", MB_ICONERROR)
+    assert (caption, flags) == (START_FAILURE_CAPTION, ERROR_BOX)
     prefix = f"No se pudo iniciar el motor del juego en:\n{install.win}\\bin\\olm_engine.exe\n\nError de Windows: "
     assert text.startswith(prefix)
-    assert text[len(prefix):].isdigit() and int(text[len(prefix):]) > 0
-    assert (install.folder / "game_last_run.log").read_bytes() == b""
+    error = int(text[len(prefix):].split("\n")[0])
+    assert error > 0 and text == start_failure_text(f"{install.win}\\bin\\olm_engine.exe", error, HINTS.get(error))
+    assert (install.folder / "game_last_run.log").read_bytes() == b"old run\r\n"
+    assert not (install.folder / "game_previous_run.log").exists()
+
+
+HINTS = {
+    2: "El archivo o la carpeta no existe: reinstala el juego para recuperarlo.",
+    3: "El archivo o la carpeta no existe: reinstala el juego para recuperarlo.",
+    5: "Windows no lo ha permitido: revisa los permisos de la carpeta del juego o si tu antivirus lo está "
+       "bloqueando.",
+    193: "No es un programa de Windows válido para este equipo: reinstala el juego.",
+}
+
+
+def test_an_engine_that_is_no_program_leaves_both_logs_as_they_were_twice_in_a_row(make_install):
+    install = engine_install(make_install, engine=None)
+    engine = install.folder / "bin" / "olm_engine.exe"
+    engine.parent.mkdir()
+    engine.write_bytes(b"not a program\r\n")
+    logs = {"game_last_run.log": b"the crash\r\n", "game_previous_run.log": b"the run before\r\n"}
+    for name, content in logs.items():
+        (install.folder / name).write_bytes(content)
+    for attempt in range(2):
+        result = install.run("--play")
+        assert result.exit_code == 1
+        assert result.message_boxes == [(start_failure_text(f"{install.win}\\bin\\olm_engine.exe", 193, HINTS[193]),
+                                         START_FAILURE_CAPTION, ERROR_BOX)]
+        assert {p.name: p.read_bytes() for p in install.folder.glob("game_*")} == logs, f"attempt {attempt + 1}"
+    # The twin: a real engine in its place rotates the logs.
+    install.add_probe("bin/olm_engine.exe")
+    run_engine(install)
+    assert (install.folder / "game_previous_run.log").read_bytes() == logs["game_last_run.log"]
+    assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
+    assert sorted(p.name for p in install.folder.glob("game_*")) == ["game_last_run.log", "game_previous_run.log"]

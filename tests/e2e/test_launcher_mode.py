@@ -4,13 +4,9 @@ import shutil
 
 import pytest
 
+from boxes import LAUNCHER_BOX, NO_ENGINE_BOX
 from wine_session import environment_of, lookup
 
-LAUNCHER_TEXT = (
-    "No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
-    "esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH."
-)
-MB_ICONERROR = 0x10
 CREATE_NO_WINDOW = 0x08000000
 
 
@@ -75,7 +71,7 @@ def test_a_missing_script_shows_the_launcher_box_and_starts_nothing(make_install
     (install.folder / missing).unlink()
     result = install.run()
     assert result.exit_code == 1
-    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+    assert result.message_boxes == [LAUNCHER_BOX]
     assert result.boxes_dismissed == 1
     assert result.process_starts == []
     assert install.records("pythonw.exe") == [] and install.records("python.exe") == []
@@ -103,7 +99,38 @@ def test_without_any_python_the_launcher_box_shows(make_install):
     assert [start["command_line"] for start in result.process_starts] == [
         f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"',
         f'pyw -3 "{install.win}\\olm_launcher.pyw"']
-    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+    assert result.message_boxes == [LAUNCHER_BOX]
+
+
+def test_yes_in_the_launcher_box_plays_as_play_would(make_install):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    install.add_probe("bin/olm_engine.exe", exit_code=7)
+    result = install.run(answer="yes")
+    assert result.message_boxes == [LAUNCHER_BOX]
+    assert result.exit_code == 7
+    [record] = install.records("bin/olm_engine.exe")
+    d = install.win
+    assert record["argv"] == [f"{d}\\bin\\olm_engine.exe", f"{d}\\out\\olm_test\\boot-linked.bin", "--app0",
+                              f"{d}\\WKZD58301"]
+    assert lookup(environment_of(record), "KEST_CONFIG") == f"{d}\\olm.ini"
+    assert (install.folder / "game_last_run.log").exists()
+
+
+def test_no_in_the_launcher_box_ends_with_one_and_plays_nothing(make_install):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    install.add_probe("bin/olm_engine.exe", exit_code=7)
+    result = install.run(answer="no")
+    assert result.message_boxes == [LAUNCHER_BOX]
+    assert result.exit_code == 1
+    assert install.records("bin/olm_engine.exe") == []
+    assert result.environment_changes == []
+
+
+def test_yes_without_an_engine_ends_on_the_engine_box(make_install):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    result = install.run(answer="yes")
+    assert result.message_boxes == [LAUNCHER_BOX, NO_ENGINE_BOX]
+    assert result.exit_code == 1
 
 
 def test_with_only_the_python_launcher_for_windows_pyw_starts_the_windowless_script(make_install):
@@ -138,7 +165,7 @@ def test_a_pyw_in_the_callers_folder_is_never_started(make_install, tmp_path):
     shutil.copy(install.session.probes / "probe.exe", tmp_path / "pyw.exe")
     result = install.run(cwd=tmp_path)
     assert result.exit_code == 1
-    assert result.message_boxes == [(LAUNCHER_TEXT, "Velmora - Launcher", MB_ICONERROR)]
+    assert result.message_boxes == [LAUNCHER_BOX]
     assert not (tmp_path / "pyw.exe.jsonl").exists()
     # The same pyw beside the program is started.
     shutil.copy(install.session.probes / "probe.exe", install.folder / "pyw.exe")

@@ -8,11 +8,9 @@ from pathlib import Path
 
 import pytest
 
+from boxes import LAUNCHER_BOX, NO_ENGINE_BOX as NO_ENGINE
 from wine_session import wait_for_file
 
-MB_ICONERROR = 0x10
-NO_ENGINE = ("No se encontro bin\\olm_engine.exe ni olm.exe.", "Velmora - Motor", MB_ICONERROR)
-LAUNCHER_CAPTION = "Velmora - Launcher"
 STATUS_CONTROL_C_EXIT = 0xC000013A
 # Long enough to outlive any test; a stray is ended by the fixture.
 STAYS_MS = 120_000
@@ -135,8 +133,7 @@ def test_python_in_the_callers_current_folder_is_never_started(make_install, tmp
     install = launcher_install_with_python_in(make_install, tmp_path, beside=False)
     result = install.run(cwd=tmp_path)
     assert result.exit_code == 1
-    [(text, caption, flags)] = result.message_boxes
-    assert (caption, flags) == (LAUNCHER_CAPTION, MB_ICONERROR)
+    assert result.message_boxes == [LAUNCHER_BOX]
     assert [start["command_line"] for start in result.process_starts] == [
         f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"',
         f'pyw -3 "{install.win}\\olm_launcher.pyw"']

@@ -106,6 +106,31 @@ class RunResult:
 _CALL_LINE = re.compile(r"^[0-9a-f]+:Call ([\w.]+)\((.*)\) ret=[0-9a-f]+$")
 
 
+class CutText(str):
+    """A string Wine's relay trace cut short: it shows a few hundred characters at most, leaving
+    out stretches it marks with "..." and the end. Equal to any text that starts with the first
+    piece shown and holds the others in order. The unit tests hold the whole texts."""
+
+    def __eq__(self, other):
+        if not isinstance(other, str):
+            return False
+        first, *rest = str(self).split("...")
+        if not other.startswith(first):
+            return False
+        position = len(first)
+        for piece in rest:
+            position = other.find(piece, position)
+            if position < 0:
+                return False
+            position += len(piece)
+        return True
+
+    def __ne__(self, other):
+        return not self.__eq__(other)
+
+    __hash__ = str.__hash__
+
+
 def _parse_wide_string(text: str, start: int) -> tuple[str, int]:
     """Decodes Wine's L"..." debug string starting at text[start] == 'L'."""
     assert text[start : start + 2] == 'L"'
@@ -115,7 +140,9 @@ def _parse_wide_string(text: str, start: int) -> tuple[str, int]:
         c = text[i]
         if c == '"':
             if text[i + 1 : i + 4] == "...":
-                raise HarnessError("relay trace cut a string short: " + "".join(out)[:80])
+                if len(out) < 80:
+                    raise HarnessError("relay trace cut a string short: " + "".join(out))
+                return CutText("".join(out)), i + 4
             return "".join(out), i + 1
         if c == "\\":
             nxt = text[i + 1]
@@ -280,29 +307,36 @@ class WineSession:
 
     # --- running the program ----------------------------------------------------
 
-    def run(self, program: Path, arguments: str = "", *, set_env: dict | None = None,
-            unset_env: list | None = None, argv0: str | None = None, cwd: Path | None = None,
+    def run(self, program: Path | str, arguments: str = "", *, set_env: dict | None = None,
+            unset_env: list | None = None, argv0: str | None = None, cwd: Path | str | None = None,
             end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
-            stdin: Path | None = None, trace: bool = True) -> RunResult:
-        """Starts `program` with the raw argument text `arguments` after its quoted path.
+            stdin: Path | None = None, trace: bool = True, answer: str = "no",
+            hold: Path | None = None, leak_event: bool = False) -> RunResult:
+        """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
+        and `cwd` are Unix paths, or Windows paths given as text.
 
         Once the file `end_when` (or every file of a list) exists the program is ended from
         outside with `end_code`. `stdin` is a file the program gets as its standard input.
         With `ctrl_c_when`, the starter runs in a console of its own (Wine makes one only on a
         terminal, so under `script`), and presses Ctrl+C there once that file exists; the
         program shares that console. Without `trace` no Windows call is recorded (relay
-        tracing cuts long strings short).
+        tracing cuts long strings short). A Yes/No box gets `answer` ("no" or "yes"); an OK box is
+        closed either way. `hold` is a file the starter keeps open for writing, sharing everything,
+        while the program runs. With `leak_event` the starter hands the program an inheritable event
+        and names its value in VELMORA_TEST_LEAKED_HANDLE.
         """
         self.runs += 1
         run_dir = self.work / f"run{self.runs}"
         run_dir.mkdir()
-        command_line = (argv0 if argv0 is not None else f'"{windows_path(program)}"')
+        app = program if isinstance(program, str) else windows_path(program)
+        folder = cwd if isinstance(cwd, str) else windows_path(cwd or self.work / "cwd")
+        command_line = (argv0 if argv0 is not None else f'"{app}"')
         if arguments:
             command_line += " " + arguments
         lines = [
-            f"app={windows_path(program)}",
+            f"app={app}",
             f"cmdline={command_line}",
-            f"cwd={windows_path(cwd or self.work / 'cwd')}",
+            f"cwd={folder}",
             f"result={windows_path(run_dir / 'exit-code')}",
         ]
         if end_when is not None:
@@ -312,6 +346,10 @@ class WineSession:
             lines.append(f"stdin={windows_path(stdin)}")
         if ctrl_c_when is not None:
             lines.append(f"ctrl_c_when={windows_path(ctrl_c_when)}")
+        if hold is not None:
+            lines.append(f"hold={windows_path(hold)}")
+        if leak_event:
+            lines.append("leak_event=VELMORA_TEST_LEAKED_HANDLE")
         lines += [f"set={name}={value}" for name, value in (set_env or {}).items()]
         lines += [f"unset={name}" for name in (unset_env or [])]
         (run_dir / "spec").write_text("\n".join(lines) + "\n", encoding="utf-8")
@@ -324,7 +362,7 @@ class WineSession:
         with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
             process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                        start_new_session=True)
-            dismisser = _BoxDismisser(self.env)
+            dismisser = _BoxDismisser(self.env, answer)
             dismisser.start()
             try:
                 process.wait(timeout=RUN_TIMEOUT_SECONDS)
@@ -359,11 +397,16 @@ class WineSession:
 
 
 class _BoxDismisser(threading.Thread):
-    """Presses Return on every window whose title starts with "Velmora" until stopped."""
+    """Answers every window whose title starts with "Velmora" until stopped: "n" answers No in a
+    Yes/No box and does nothing in an OK box, which the Return after it closes; Return alone
+    takes a Yes/No box's default, "Sí"."""
 
-    def __init__(self, env: dict):
+    def __init__(self, env: dict, answer: str = "no"):
         super().__init__(daemon=True)
+        if answer not in ("no", "yes"):
+            raise ValueError(answer)
         self.env = env
+        self.keys = ["n", "Return"] if answer == "no" else ["Return"]
         self.dismissed = 0
         self._stopping = threading.Event()
 
@@ -387,7 +430,7 @@ class _BoxDismisser(threading.Thread):
                     self.dismissed += 1
                 pressed[window] = time.monotonic()
                 try:
-                    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=self.env,
+                    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", *self.keys], env=self.env,
                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=5)
                 except subprocess.TimeoutExpired:
                     pass
@@ -413,15 +456,15 @@ class Installation:
         return self.folder / "Velmora.exe"
 
     def add_probe(self, relative: str, exit_code: int | None = None, *, sleep_ms: int | None = None,
-                  spawn: str | list | None = None) -> Path:
-        """probe.exe as `relative`; it stays `sleep_ms` and starts the command line `spawn` (or each
-        of a list; one starting "breakaway:" leaves the job) if asked."""
+                  spawn: str | list | None = None, say: str | None = None) -> Path:
+        """probe.exe as `relative`; it stays `sleep_ms`, starts the command line `spawn` (or each
+        of a list; one starting "breakaway:" leaves the job) and writes `say` to its output if asked."""
         target = self.folder / relative
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(self.session.probes / "probe.exe", target)
         if isinstance(spawn, list):
             spawn = "\n".join(spawn)
-        for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn)):
+        for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn), (".say", say)):
             if value is not None:
                 Path(str(target) + suffix).write_text(str(value), encoding="utf-8")
         return target

@@ -7,13 +7,18 @@
 //                              a line "breakaway:CMD" starts CMD with CREATE_BREAKAWAY_FROM_JOB.
 //                              "<its own path>.spawned" then says, a line each, "started PID" or "error N";
 //   "<its own path>.sleep"     stays that many milliseconds, then creates "<its own path>.finished";
-//   "<its own path>.exitcode"  exits with that code (else 0).
+//   "<its own path>.exitcode"  exits with that code (else 0);
+//   "<its own path>.say"       writes what it holds to its standard output too.
+// With VELMORA_TEST_LEAKED_HANDLE naming a handle value, it resets that event if it holds it:
+// its caller's runner then sees whether the handle reached this process.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -135,6 +140,13 @@ std::string FirstInputLine(HANDLE input) {
 }  // namespace
 
 int wmain() {
+    // First, before this process opens handles of its own that could take the same value.
+    wchar_t leaked[32] = {};
+    const bool leakAsked = ::GetEnvironmentVariableW(L"VELMORA_TEST_LEAKED_HANDLE", leaked, 32) > 0;
+    const bool leakedReset =
+        leakAsked &&
+        ::ResetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(leaked, nullptr, 10))));
+
     const std::wstring self = ModulePath();
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
@@ -147,6 +159,8 @@ int wmain() {
                          ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
                          ",\"env\":" + EnvironmentJson() + "}\n";
 
+    record.insert(record.size() - 2, std::string(",\"leakedHandleReset\":") + (leakedReset ? "true" : "false"));
+
     const std::wstring recordPath = self + L".jsonl";
     HANDLE file = ::CreateFileW(recordPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -156,6 +170,9 @@ int wmain() {
 
     WriteTo(out, "probe: standard output\r\n");
     WriteTo(err, "probe: standard error\r\n");
+    if (const auto words = ReadFileText(self + L".say")) {
+        WriteTo(out, *words);
+    }
 
     if (const auto commandLines = ReadFileText(self + L".spawn")) {
         SpawnEach(*commandLines, self + L".spawned");

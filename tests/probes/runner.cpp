@@ -15,9 +15,16 @@
 //                       as the Task Manager does,
 //   end_code=N          with exit code N
 //   ctrl_c_when=PATH  once PATH exists, presses Ctrl+C in the console the program shares with it
+//   hold=PATH         keeps PATH open for writing, sharing reading, writing and deleting, while the
+//                       program runs; "<result>.hold" then says what a reader that shares only reading
+//                       met meanwhile: "opened" or "error N"
+//   leak_event=NAME   hands the program an inheritable, signalled event with inheritance on, its value
+//                       in the variable NAME; "<result>.leak" then says "reset" when a process reset it
+//                       (only one that inherited it can), else "kept"
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -79,7 +86,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadFileText(argv[1]).value_or("");
-    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, leakVariable;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -109,6 +116,10 @@ int wmain(int argc, wchar_t** argv) {
             input = value;
         else if (key == L"ctrl_c_when")
             ctrlCWhen = value;
+        else if (key == L"hold")
+            hold = value;
+        else if (key == L"leak_event")
+            leakVariable = value;
         else if (key == L"unset")
             ::SetEnvironmentVariableW(value.c_str(), nullptr);
         else if (key == L"set") {
@@ -133,11 +144,34 @@ int wmain(int argc, wchar_t** argv) {
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (!hold.empty()) {
+        held = ::CreateFileW(hold.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) {
+            WriteAll(result, "hold not opened " + std::to_string(::GetLastError()));
+            return 103;
+        }
+        // What a reader that shares only reading meets, as the C runtime's fopen does on Windows.
+        HANDLE reader = ::CreateFileW(hold.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        WriteAll(result + L".hold",
+                 reader == INVALID_HANDLE_VALUE ? "error " + std::to_string(::GetLastError()) : "opened");
+        if (reader != INVALID_HANDLE_VALUE)
+            ::CloseHandle(reader);
+    }
+    HANDLE leaked = nullptr;
+    if (!leakVariable.empty()) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        leaked = ::CreateEventW(&inheritable, TRUE, TRUE, nullptr);
+        ::SetEnvironmentVariableW(leakVariable.c_str(),
+                                  std::to_wstring(reinterpret_cast<std::uintptr_t>(leaked)).c_str());
+    }
     PROCESS_INFORMATION info{};
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
     const BOOL started = ::CreateProcessW(app.empty() ? nullptr : app.c_str(), writable.data(), nullptr, nullptr,
-                                          inputFile != INVALID_HANDLE_VALUE, 0, nullptr,
+                                          inputFile != INVALID_HANDLE_VALUE || leaked != nullptr, 0, nullptr,
                                           cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     if (inputFile != INVALID_HANDLE_VALUE)
         ::CloseHandle(inputFile);
@@ -150,6 +184,12 @@ int wmain(int argc, wchar_t** argv) {
     DWORD code = 0;
     ::GetExitCodeProcess(info.hProcess, &code);
     ::CloseHandle(info.hProcess);
+    if (held != INVALID_HANDLE_VALUE)
+        ::CloseHandle(held);
+    if (leaked != nullptr) {
+        WriteAll(result + L".leak", ::WaitForSingleObject(leaked, 0) == WAIT_TIMEOUT ? "reset" : "kept");
+        ::CloseHandle(leaked);
+    }
     WriteAll(result, std::to_string(code));
     return 0;
 }

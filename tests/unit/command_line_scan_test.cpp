@@ -2,28 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include "host/folder_path.h"
+
 namespace velmora {
 namespace {
 
 struct DirectoryCase {
     std::wstring modulePath;
-    std::wstring expected;
+    std::wstring directory;  // what paths are built from
+    std::wstring folder;     // where a process stands in it
 };
 
-TEST(ExecutableDirectoryOf, CutsAtTheLastSeparatorOfEitherKind) {
+TEST(ExecutableDirectoryOf, CutsAtTheLastSeparatorOfEitherKindAndADriveRootStaysARootToStandIn) {
     const DirectoryCase cases[] = {
-        {L"C:\\Games\\Velmora\\Velmora.exe", L"C:\\Games\\Velmora"},
-        {L"C:/Games/Velmora/Velmora.exe", L"C:/Games/Velmora"},
-        {L"C:\\Games/Velmora\\Velmora.exe", L"C:\\Games/Velmora"},
-        {L"C:/Games\\Velmora/Velmora.exe", L"C:/Games\\Velmora"},
-        {L"\\\\server\\share\\Velmora.exe", L"\\\\server\\share"},
-        {L"C:\\Velmora.exe", L"C:"},
-        {L"Velmora.exe", L"Velmora.exe"},
-        {L"", L""},
+        {L"C:\\Games\\Velmora\\Velmora.exe", L"C:\\Games\\Velmora", L"C:\\Games\\Velmora"},
+        {L"C:/Games/Velmora/Velmora.exe", L"C:/Games/Velmora", L"C:/Games/Velmora"},
+        {L"C:\\Games/Velmora\\Velmora.exe", L"C:\\Games/Velmora", L"C:\\Games/Velmora"},
+        {L"C:/Games\\Velmora/Velmora.exe", L"C:/Games\\Velmora", L"C:/Games\\Velmora"},
+        {L"\\\\server\\share\\Velmora.exe", L"\\\\server\\share", L"\\\\server\\share"},
+        // "C:" alone is wherever the process last was on drive C.
+        {L"C:\\Velmora.exe", L"C:", L"C:\\"},
+        {L"X:/Velmora.exe", L"X:", L"X:\\"},
+        {L"\\\\?\\X:\\Velmora.exe", L"\\\\?\\X:", L"\\\\?\\X:\\"},
+        {L"Velmora.exe", L"Velmora.exe", L"Velmora.exe"},
+        {L"", L"", L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExecutableDirectoryOf(c.modulePath), c.expected);
+        EXPECT_EQ(ExecutableDirectoryOf(c.modulePath), c.directory);
+        EXPECT_EQ(FolderToStandIn(ExecutableDirectoryOf(c.modulePath)), c.folder);
     }
+}
+
+TEST(JoinPath, PutsOneBackslashBetweenSoADriveRootGivesRootPaths) {
+    EXPECT_EQ(JoinPath(L"X:", L"bin"), L"X:\\bin");
+    EXPECT_EQ(JoinPath(L"X:", L"bin\\olm_engine.exe"), L"X:\\bin\\olm_engine.exe");
+    EXPECT_EQ(JoinPath(L"C:\\Mis Juegos", L"olm.ini"), L"C:\\Mis Juegos\\olm.ini");
 }
 
 std::vector<std::wstring_view> Argv(const std::vector<std::wstring>& storage) {
@@ -74,12 +87,11 @@ TEST(ScanCommandLine, ClassifiesOptionsAndKeepsTheRestInOrder) {
     }
 }
 
-TEST(ScanCommandLine, RecordsWhichOptionsWereSeenAndNeverClassifiesElementZero) {
+TEST(ScanCommandLine, NeverClassifiesElementZero) {
     const std::vector<std::wstring> storage{L"-l", L"-p"};
     const auto scan = ScanCommandLine(Argv(storage));
     EXPECT_FALSE(scan.launcherRequested);
-    EXPECT_TRUE(scan.engineRequested);
-    EXPECT_TRUE(scan.passThrough.empty());
+    EXPECT_TRUE(scan.passThrough.empty()) << "the engine option is still no pass-through element";
 }
 
 TEST(DecideLaunchMode, NoArgumentsOrAFailedSplitIsLauncherMode) {

@@ -14,6 +14,7 @@ const std::wstring kDir = L"C:\\Juegos\\Velmora";
 const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kLog = kDir + L"\\game_last_run.log";
 const std::wstring kPreviousLog = kDir + L"\\game_previous_run.log";
+const std::wstring kSetAsideLog = kDir + L"\\game_previous_run.log.tmp";
 const std::wstring kCommandLine = L"\"" + kEngine + L"\" x";
 const std::wstring kProgram = kDir + L"\\Velmora.exe";
 
@@ -33,18 +34,75 @@ TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
         EXPECT_EQ(start.standardHandles->output, host.lastRunLog);
         EXPECT_EQ(start.standardHandles->error, host.lastRunLog);
         EXPECT_EQ(start.standardHandles->input, host.standardInputHandle);
+        const std::vector<NativeHandle> inherited{host.lastRunLog, host.standardInputHandle};
+        EXPECT_EQ(start.inheritedHandles, inherited);
         EXPECT_TRUE(host.messageBoxes.empty());
         EXPECT_TRUE(host.openHandles.empty());
     }
+}
+
+TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
+    const auto input = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
+    const auto invalid = reinterpret_cast<NativeHandle>(~std::uintptr_t{0});
+    struct Case {
+        const char* name;
+        bool logCreatable;
+        NativeHandle standardInput;
+        bool inputInheritable;
+        bool withLog;
+        bool withInput;
+    };
+    const Case cases[] = {
+        {"log and input", true, input, true, true, true},
+        {"an input that cannot be inherited", true, input, false, true, false},
+        {"no input", true, nullptr, true, true, false},
+        {"an invalid input", true, invalid, false, true, false},
+        {"no log", false, input, true, false, true},
+        {"neither", false, nullptr, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.runLogCreatable = c.logCreatable;
+        host.standardInputHandle = c.standardInput;
+        if (!c.inputInheritable) {
+            host.notInheritable.insert(c.standardInput);
+        }
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0U);
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        const auto& start = host.processStarts[0];
+        std::vector<NativeHandle> expected;
+        if (c.withLog) {
+            expected.push_back(host.lastRunLog);
+        }
+        if (c.withInput) {
+            expected.push_back(c.standardInput);
+        }
+        EXPECT_EQ(start.inheritedHandles, expected);
+        EXPECT_EQ(start.inheritHandles, !expected.empty()) << "with nothing listed, nothing is inherited";
+        EXPECT_EQ(start.standardHandles.has_value(), c.logCreatable);
+    }
+}
+
+TEST(RunEngine, AtADriveRootTheEngineStartsInTheRootAndItsLogLiesThere) {
+    FakeHostServices host;
+    const std::wstring engine = L"X:\\bin\\olm_engine.exe";
+    EXPECT_EQ(RunEngine(host, L"\"" + engine + L"\"", L"X:", engine), 0U);
+    ASSERT_EQ(host.processStarts.size(), 1U);
+    EXPECT_EQ(host.processStarts[0].currentDirectory, L"X:\\");
+    EXPECT_EQ(host.CallsStartingWith(L"CreateRunLog"), std::vector<std::wstring>{L"CreateRunLog X:\\game_last_run.log"});
 }
 
 TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesItWhenItEnds) {
     FakeHostServices host;
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
+        L"SetShutdownOrder 256 1",
+        L"MoveFileReplacing " + kPreviousLog + L" " + kSetAsideLog,
         L"MoveFileReplacing " + kLog + L" " + kPreviousLog,
         L"CreateRunLog " + kLog,
         L"StandardInput",
+        L"IsInheritable stdin",
         L"StartProcess " + kCommandLine,
         L"CloseHandle log",
         L"CreateJob " + std::to_wstring(kJobKillOnClose | kJobBreakawayOk),
@@ -68,20 +126,96 @@ TEST(RunEngine, TheJobEndsTheEngineWithUsButLetsItsChildrenBreakAwayOnlyWhenThey
     EXPECT_EQ(*host.jobLimitFlags & 0x00001000U, 0U);
 }
 
-TEST(RunEngine, ThePreviousLogIsKeptAndARunGoesOnWhenItCannotBe) {
-    for (const bool movable : {true, false}) {
-        SCOPED_TRACE(movable ? "moved" : "not movable (no earlier log, or one still open)");
-        FakeHostServices host;
-        host.filesMovable = movable;
-        host.exitCode = 3;
-        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
-        EXPECT_TRUE(host.messageBoxes.empty());
-        EXPECT_LT(host.IndexOfCall(L"MoveFileReplacing " + kLog + L" " + kPreviousLog),
-                  host.IndexOfCall(L"CreateRunLog " + kLog));
-        ASSERT_EQ(host.processStarts.size(), 1U);
-        ASSERT_TRUE(host.processStarts[0].standardHandles.has_value());
-        EXPECT_EQ(host.processStarts[0].standardHandles->output, host.lastRunLog);
+TEST(RunEngine, AtShutdownTheGameIsAskedBeforeThisProgramIsEnded) {
+    FakeHostServices host;
+    static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
+    // 0x100, the lowest level for applications, and SHUTDOWN_NORETRY.
+    EXPECT_EQ(host.CallsStartingWith(L"SetShutdownOrder"), std::vector<std::wstring>{L"SetShutdownOrder 256 1"});
+    EXPECT_LT(host.IndexOfCall(L"SetShutdownOrder"), host.IndexOfCall(L"StartProcess"));
+}
+
+// The two logs' contents before and after a run; "" for a file that is not there.
+struct LogFiles {
+    std::string last;
+    std::string previous;
+    bool operator==(const LogFiles&) const = default;
+};
+
+void PutLogs(FakeHostServices& host, const LogFiles& logs) {
+    if (!logs.last.empty()) {
+        host.AddFile(kLog, logs.last);
     }
+    if (!logs.previous.empty()) {
+        host.AddFile(kPreviousLog, logs.previous);
+    }
+}
+
+LogFiles LogsOf(const FakeHostServices& host) {
+    const auto contentOf = [&host](const std::wstring& path) {
+        const auto found = host.files.find(path);
+        return host.existingPaths.count(path) == 0 ? std::string() : (found == host.files.end() ? "?" : found->second);
+    };
+    return {contentOf(kLog), contentOf(kPreviousLog)};
+}
+
+TEST(RunEngine, AStartedEngineMovesTheLastLogToThePreviousOneAndNothingIsLeftAside) {
+    struct Case {
+        const char* name;
+        LogFiles before;
+        LogFiles after;  // the new log is empty in the fake: the engine writes it
+    };
+    const Case cases[] = {
+        {"both logs", {"crash", "older"}, {"", "crash"}},
+        {"only the last", {"crash", ""}, {"", "crash"}},
+        {"only the previous", {"", "older"}, {"", "older"}},
+        {"none", {"", ""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        PutLogs(host, c.before);
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0U);
+        EXPECT_EQ(LogsOf(host), c.after);
+        EXPECT_TRUE(host.existingPaths.count(kLog)) << "the new log";
+        EXPECT_FALSE(host.existingPaths.count(kSetAsideLog));
+    }
+}
+
+TEST(RunEngine, ALogStillOpenInARunningEngineIsNeitherMovedNorEmptiedAndTheEngineRunsWithoutIt) {
+    FakeHostServices host;
+    PutLogs(host, {"running", "older"});
+    host.filesInUse = {kLog};
+    host.exitCode = 3;
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
+    EXPECT_TRUE(host.messageBoxes.empty());
+    EXPECT_EQ(LogsOf(host), (LogFiles{"running", "older"}));
+    EXPECT_FALSE(host.existingPaths.count(kSetAsideLog));
+    ASSERT_EQ(host.processStarts.size(), 1U);
+    EXPECT_FALSE(host.processStarts[0].standardHandles.has_value());
+}
+
+TEST(RunEngine, AnEngineThatCannotStartLeavesBothLogsAsTheyWereEvenTwiceInARow) {
+    const LogFiles cases[] = {{"crash", "older"}, {"crash", ""}, {"", "older"}, {"", ""}};
+    for (const auto& before : cases) {
+        SCOPED_TRACE(before.last + "|" + before.previous);
+        FakeHostServices host;
+        PutLogs(host, before);
+        host.starts = {ScriptedStart{false, 193}, ScriptedStart{false, 193}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
+            EXPECT_EQ(LogsOf(host), before);
+            EXPECT_FALSE(host.existingPaths.count(kSetAsideLog));
+        }
+        EXPECT_EQ(host.messageBoxes.size(), 2U);
+        EXPECT_LT(host.IndexOfCall(L"RemoveFile " + kLog), host.IndexOfCall(L"ShowErrorMessage"));
+    }
+}
+
+TEST(RunEngine, TheTwinOfAFailedStartWithTheSameLogsMovesThem) {
+    FakeHostServices host;
+    PutLogs(host, {"crash", "older"});
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0U);
+    EXPECT_NE(LogsOf(host), (LogFiles{"crash", "older"}));
 }
 
 TEST(RunEngine, ACommandLineLongerThanTheSystemTakesIsRefusedBeforeAnyLogIsTouched) {
@@ -90,8 +224,8 @@ TEST(RunEngine, ACommandLineLongerThanTheSystemTakesIsRefusedBeforeAnyLogIsTouch
         std::size_t length;
         bool starts;
     };
-    for (const auto& c : {Case{kMaxCommandLineLength - 1, true}, Case{kMaxCommandLineLength, true},
-                          Case{kMaxCommandLineLength + 1, false}, Case{100000, false}}) {
+    // Windows' own limit, written out: 32,767 characters with the terminating NUL.
+    for (const auto& c : {Case{32765, true}, Case{32766, true}, Case{32767, false}, Case{100000, false}}) {
         SCOPED_TRACE(c.length);
         const std::wstring commandLine = head + std::wstring(c.length - head.size(), L'x');
         ASSERT_EQ(commandLine.size(), c.length);
@@ -100,6 +234,7 @@ TEST(RunEngine, ACommandLineLongerThanTheSystemTakesIsRefusedBeforeAnyLogIsTouch
         EXPECT_EQ(RunEngine(host, commandLine, kDir, kEngine), c.starts ? 0U : 1U);
         EXPECT_EQ(host.processStarts.size(), c.starts ? 1U : 0U);
         if (c.starts) {
+            ASSERT_EQ(host.processStarts.size(), 1U);
             EXPECT_EQ(host.processStarts[0].commandLine, commandLine);
             EXPECT_TRUE(host.messageBoxes.empty());
         } else {
@@ -108,6 +243,7 @@ TEST(RunEngine, ACommandLineLongerThanTheSystemTakesIsRefusedBeforeAnyLogIsTouch
             EXPECT_EQ(host.messageBoxes[0].text, StartFailureText(kEngine, 206));
             EXPECT_TRUE(host.CallsStartingWith(L"MoveFileReplacing").empty());
             EXPECT_TRUE(host.CallsStartingWith(L"CreateRunLog").empty());
+            EXPECT_TRUE(host.CallsStartingWith(L"SetShutdownOrder").empty());
         }
     }
 }
@@ -178,14 +314,42 @@ TEST(RunEngine, AFailedStartShowsThePathAndTheErrorNumber) {
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Error de inicio");
     EXPECT_EQ(host.messageBoxes[0].text,
               L"No se pudo iniciar el motor del juego en:\nC:\\Juegos\\Velmora\\bin\\olm_engine.exe\n\n"
-              L"Error de Windows: 5");
+              L"Error de Windows: 5\n\nWindows no lo ha permitido: revisa los permisos de la carpeta del juego o si "
+              L"tu antivirus lo está bloqueando.");
     EXPECT_LT(host.IndexOfCall(L"CloseHandle log"), host.IndexOfCall(L"ShowErrorMessage"));
     EXPECT_TRUE(host.openHandles.empty());
 }
 
-TEST(StartFailureText, PrintsTheErrorAsAnUnsignedNumber) {
-    EXPECT_EQ(StartFailureText(L"E", 4294967295U),
-              L"No se pudo iniciar el motor del juego en:\nE\n\nError de Windows: 4294967295");
+TEST(StartFailureText, AddsWhatThePlayerCanDoForTheErrorsTheyMeet) {
+    const std::wstring head = L"No se pudo iniciar el motor del juego en:\nE\n\nError de Windows: ";
+    const std::wstring missing = L"El archivo o la carpeta no existe: reinstala el juego para recuperarlo.";
+    const std::wstring notAProgram = L"No es un programa de Windows válido para este equipo: reinstala el juego.";
+    struct Case {
+        std::uint32_t error;
+        std::wstring hint;  // empty: none
+    };
+    const Case cases[] = {
+        {2, missing},
+        {3, missing},
+        {5, L"Windows no lo ha permitido: revisa los permisos de la carpeta del juego o si tu antivirus lo está "
+            L"bloqueando."},
+        {193, notAProgram},
+        {216, notAProgram},
+        {206, L"La línea de comandos del juego es más larga de lo que Windows admite."},
+        {225, L"Tu antivirus lo ha bloqueado porque cree que contiene un virus."},
+        {740, L"Necesita permisos de administrador."},
+        {1260, L"Una directiva de este equipo bloquea el programa."},
+        {4551, L"El control de aplicaciones de Windows (Control inteligente de aplicaciones) lo ha bloqueado."},
+        {0, L""},
+        {31, L""},
+        {4294967295U, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::wstring expected =
+            head + std::to_wstring(c.error) + (c.hint.empty() ? L"" : L"\n\n" + c.hint);
+        EXPECT_EQ(StartFailureText(L"E", c.error), expected);
+    }
 }
 
 TEST(RunEngineMode, NoEngineShowsTheMotorBoxAndChangesNothing) {
@@ -194,9 +358,11 @@ TEST(RunEngineMode, NoEngineShowsTheMotorBoxAndChangesNothing) {
     EXPECT_EQ(RunEngineMode(host, kProgram, kDir, {}, host.CommandLineArguments()), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
-    EXPECT_EQ(host.messageBoxes[0].text, L"No se encontro bin\\olm_engine.exe ni olm.exe.");
+    EXPECT_EQ(host.messageBoxes[0].text,
+              L"No se encontro bin\\olm_engine.exe ni olm.exe.\n\nReinstala el juego para recuperarlo.");
     EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
     EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"SetShutdownOrder").empty());
     EXPECT_TRUE(host.processStarts.empty());
     EXPECT_EQ(host.argumentReleases, 1);
 }
@@ -210,7 +376,7 @@ TEST(RunEngineMode, TheProgramItselfAsTheOnlyCandidateIsNoEngine) {
     EXPECT_EQ(RunEngineMode(host, self, kDir, {}, host.CommandLineArguments()), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
-    EXPECT_EQ(host.messageBoxes[0].text, L"No se encontro bin\\olm_engine.exe ni olm.exe.");
+    EXPECT_EQ(host.messageBoxes[0].text, NoEngineText());
     EXPECT_TRUE(host.processStarts.empty());
     EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
     EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());

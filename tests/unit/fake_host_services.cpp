@@ -57,6 +57,9 @@ NativeHandle FakeHostServices::NewHandle(const std::wstring& what) {
 }
 
 std::wstring FakeHostServices::NameOf(NativeHandle handle) {
+    if (handle == standardInputHandle) {
+        return L"stdin";
+    }
     const auto found = handleNames_.find(handle);
     return found != handleNames_.end() ? found->second : HandleText(handle);
 }
@@ -99,10 +102,10 @@ std::optional<std::wstring> FakeHostServices::FindProgram(const std::wstring& na
     return found == programs.end() ? std::nullopt : std::optional<std::wstring>(found->second);
 }
 
-std::optional<std::string> FakeHostServices::ReadAppExecutionLink(const std::wstring& path) {
-    calls.push_back(L"ReadAppExecutionLink " + path);
-    const auto found = appExecutionLinks.find(path);
-    return found == appExecutionLinks.end() ? std::nullopt : std::optional<std::string>(found->second);
+std::optional<std::string> FakeHostServices::ReadReparsePoint(const std::wstring& path) {
+    calls.push_back(L"ReadReparsePoint " + path);
+    const auto found = reparsePoints.find(path);
+    return found == reparsePoints.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 bool FakeHostServices::SetCurrentFolder(const std::wstring& folder) {
@@ -147,14 +150,37 @@ std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstr
 
 bool FakeHostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
     calls.push_back(L"MoveFileReplacing " + from + L" " + to);
-    return filesMovable;
+    if (!filesMovable || existingPaths.count(from) == 0 || filesInUse.count(from) != 0 || filesInUse.count(to) != 0) {
+        return false;
+    }
+    existingPaths.erase(from);
+    existingPaths.insert(to);
+    const auto found = files.find(from);
+    if (found != files.end()) {
+        files[to] = found->second;
+        files.erase(from);
+    } else {
+        files.erase(to);
+    }
+    return true;
+}
+
+bool FakeHostServices::RemoveFile(const std::wstring& path) {
+    calls.push_back(L"RemoveFile " + path);
+    if (existingPaths.count(path) == 0 || filesInUse.count(path) != 0) {
+        return false;
+    }
+    existingPaths.erase(path);
+    files.erase(path);
+    return true;
 }
 
 UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
     calls.push_back(L"CreateRunLog " + path);
-    if (!runLogCreatable) {
+    if (!runLogCreatable || filesInUse.count(path) != 0) {
         return {};
     }
+    AddFile(path, "");
     lastRunLog = NewHandle(L"log");
     return UniqueHostHandle(*this, lastRunLog);
 }
@@ -162,6 +188,15 @@ UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
 NativeHandle FakeHostServices::StandardInput() {
     calls.emplace_back(L"StandardInput");
     return standardInputHandle;
+}
+
+bool FakeHostServices::IsInheritable(NativeHandle handle) {
+    calls.push_back(L"IsInheritable " + NameOf(handle));
+    return handle != nullptr && notInheritable.count(handle) == 0;
+}
+
+void FakeHostServices::SetShutdownOrder(std::uint32_t level, std::uint32_t flags) {
+    calls.push_back(L"SetShutdownOrder " + std::to_wstring(level) + L" " + std::to_wstring(flags));
 }
 
 ProcessStartResult FakeHostServices::StartProcess(const ProcessStartRequest& request) {
@@ -218,6 +253,13 @@ std::optional<ExitCode> FakeHostServices::WaitForExitCode(NativeHandle process) 
 void FakeHostServices::ShowErrorMessage(const std::wstring& text, const std::wstring& caption) {
     calls.push_back(L"ShowErrorMessage " + caption);
     messageBoxes.push_back({text, caption});
+}
+
+BoxAnswer FakeHostServices::AskErrorQuestion(const std::wstring& text, const std::wstring& caption) {
+    calls.push_back(L"AskErrorQuestion " + caption);
+    messageBoxes.push_back({text, caption});
+    questions.push_back({text, caption});
+    return answer;
 }
 
 void FakeHostServices::CloseHandle(NativeHandle handle) noexcept {

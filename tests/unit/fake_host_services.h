@@ -34,13 +34,16 @@ public:
     std::set<std::wstring> existingPaths;
     std::map<std::wstring, int> fileIdentities;             // paths of one file share a number; others cannot be asked
     std::map<std::wstring, std::wstring> programs;          // bare name -> the file a search finds
-    std::map<std::wstring, std::string> appExecutionLinks;  // path -> the link's data
+    std::map<std::wstring, std::string> reparsePoints;  // path -> the whole reparse data
     bool currentFolderSettable = true;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
-    bool filesMovable = true;
+    bool filesMovable = true;                 // false: no move succeeds
+    std::set<std::wstring> filesInUse;        // neither moved nor deleted
     bool runLogCreatable = true;
+    std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
+    BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion returns
     std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
@@ -49,7 +52,8 @@ public:
 
     // --- what was done ---
     std::vector<std::wstring> calls;
-    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<MessageBoxCall> messageBoxes;  // ShowErrorMessage and AskErrorQuestion alike
+    std::vector<MessageBoxCall> questions;     // AskErrorQuestion only
     std::vector<ProcessStartRequest> processStarts;
     int argumentReleases = 0;
     int filesOpened = 0;
@@ -70,15 +74,18 @@ public:
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
     std::optional<std::wstring> FindProgram(const std::wstring& name) override;
-    std::optional<std::string> ReadAppExecutionLink(const std::wstring& path) override;
+    std::optional<std::string> ReadReparsePoint(const std::wstring& path) override;
     bool SetCurrentFolder(const std::wstring& folder) override;
     void SetDllSearchDirectory(const std::wstring& directory) override;
     std::wstring ReadEnvironmentVariable(const std::wstring& name) override;
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
     bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
+    bool IsInheritable(NativeHandle handle) override;
+    void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;
     HostOutcome ResumeStartedProcess(NativeHandle thread) override;
     void EndProcess(NativeHandle process, ExitCode exitCode) override;
@@ -87,6 +94,7 @@ public:
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

@@ -15,6 +15,7 @@ const std::wstring kDir = L"C:\\Juegos\\Mi Velmora";
 const std::wstring kWindowless = kDir + L"\\olm_launcher.pyw";
 const std::wstring kConsole = kDir + L"\\olm_launcher.py";
 const std::wstring kSettings = kDir + L"\\olm_settings.py";
+const std::wstring kProgram = kDir + L"\\Velmora.exe";
 
 ArgumentVector ArgumentsOf(FakeHostServices& host) {
     return host.CommandLineArguments();
@@ -27,7 +28,7 @@ protected:
 };
 
 TEST_F(LauncherModeTest, StartsTheWindowlessScriptThroughPythonw) {
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 0U);
     ASSERT_EQ(host.processStarts.size(), 1U);
     const auto& start = host.processStarts[0];
     EXPECT_EQ(start.commandLine, L"pythonw \"C:\\Juegos\\Mi Velmora\\olm_launcher.pyw\"");
@@ -50,7 +51,7 @@ TEST_F(LauncherModeTest, ChecksTheScriptsInOrderBeforeStartingAnything) {
 
 TEST_F(LauncherModeTest, FallsBackToPythonWithoutAWindow) {
     host.starts = {ScriptedStart{false, 2}};
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 0U);
     ASSERT_EQ(host.processStarts.size(), 2U);
     const auto& second = host.processStarts[1];
     EXPECT_EQ(second.commandLine, L"python \"C:\\Juegos\\Mi Velmora\\olm_launcher.py\"");
@@ -63,7 +64,7 @@ TEST_F(LauncherModeTest, FallsBackToPythonWithoutAWindow) {
 
 TEST_F(LauncherModeTest, FallsBackToThePythonLauncherForWindowsLast) {
     host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}};
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 0U);
     ASSERT_EQ(host.processStarts.size(), 3U);
     const auto& third = host.processStarts[2];
     EXPECT_EQ(third.commandLine, L"pyw -3 \"C:\\Juegos\\Mi Velmora\\olm_launcher.pyw\"");
@@ -75,17 +76,53 @@ TEST_F(LauncherModeTest, FallsBackToThePythonLauncherForWindowsLast) {
     EXPECT_TRUE(host.openHandles.empty());
 }
 
-TEST_F(LauncherModeTest, AllThreeStartsFailingShowsTheLauncherBox) {
+const std::wstring kLauncherQuestion =
+    L"No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
+    L"esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH.\n\n"
+    L"Para tener la ventana de ajustes, instala Python 3 desde python.org y después escribe en una consola: "
+    L"py -m pip install PySide6\n\n¿Quieres jugar ahora con los ajustes guardados?";
+
+TEST_F(LauncherModeTest, AllThreeStartsFailingAsksWhetherToPlayAndNoEndsWithOne) {
+    for (const auto answer : {BoxAnswer::No, BoxAnswer::NotShown}) {
+        FakeHostServices fresh;
+        fresh.existingPaths = {kWindowless, kConsole, kSettings, kDir + L"\\bin\\olm_engine.exe"};
+        fresh.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}, ScriptedStart{false, 2}};
+        fresh.answer = answer;
+        EXPECT_EQ(RunLauncherMode(fresh, kProgram, kDir, ArgumentsOf(fresh)), 1U);
+        EXPECT_EQ(fresh.processStarts.size(), 3U) << "no engine after No";
+        ASSERT_EQ(fresh.questions.size(), 1U);
+        EXPECT_EQ(fresh.questions[0].caption, L"Velmora - Launcher");
+        EXPECT_EQ(fresh.questions[0].text, kLauncherQuestion);
+        EXPECT_EQ(fresh.messageBoxes.size(), 1U);
+        EXPECT_EQ(fresh.argumentReleases, 1);
+        EXPECT_LT(fresh.IndexOfCall(L"AskErrorQuestion"), fresh.IndexOfCall(L"ReleaseArguments"));
+    }
+}
+
+TEST_F(LauncherModeTest, YesPlaysExactlyAsPlayWouldAndEndsWithTheEnginesCode) {
+    const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
+    host.existingPaths.insert(engine);
     host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}, ScriptedStart{false, 2}};
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
-    EXPECT_EQ(host.processStarts.size(), 3U);
-    ASSERT_EQ(host.messageBoxes.size(), 1U);
-    EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
-    EXPECT_EQ(host.messageBoxes[0].text,
-              L"No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
-              L"esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH.");
+    host.answer = BoxAnswer::Yes;
+    host.exitCode = 7;
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 7U);
+    ASSERT_EQ(host.processStarts.size(), 4U);
+    EXPECT_EQ(host.processStarts[3].commandLine,
+              L"\"" + engine + L"\" \"" + kDir + L"\\out\\olm_test\\boot-linked.bin\" --app0 \"" + kDir +
+                  L"\\WKZD58301\"");
     EXPECT_EQ(host.argumentReleases, 1);
-    EXPECT_LT(host.IndexOfCall(L"ShowErrorMessage"), host.IndexOfCall(L"ReleaseArguments"));
+    EXPECT_EQ(host.messageBoxes.size(), 1U) << "the question only";
+    EXPECT_LT(host.IndexOfCall(L"AskErrorQuestion"), host.IndexOfCall(L"SetDllSearchDirectory"));
+    EXPECT_FALSE(host.CallsStartingWith(L"WriteEnvironmentVariable KEST_CONFIG").empty());
+}
+
+TEST_F(LauncherModeTest, YesWithoutAnEngineEndsOnTheEnginesOwnBox) {
+    host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}, ScriptedStart{false, 2}};
+    host.answer = BoxAnswer::Yes;
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 1U);
+    ASSERT_EQ(host.messageBoxes.size(), 2U);
+    EXPECT_EQ(host.messageBoxes[1].caption, L"Velmora - Motor");
+    EXPECT_EQ(host.argumentReleases, 1);
 }
 
 TEST_F(LauncherModeTest, AnyMissingScriptStartsNothing) {
@@ -94,7 +131,7 @@ TEST_F(LauncherModeTest, AnyMissingScriptStartsNothing) {
         FakeHostServices fresh;
         fresh.existingPaths = {kWindowless, kConsole, kSettings};
         fresh.existingPaths.erase(missing);
-        EXPECT_EQ(RunLauncherMode(fresh, kDir, fresh.CommandLineArguments()), 1U);
+        EXPECT_EQ(RunLauncherMode(fresh, kProgram, kDir, fresh.CommandLineArguments()), 1U);
         EXPECT_TRUE(fresh.processStarts.empty());
         ASSERT_EQ(fresh.messageBoxes.size(), 1U);
         EXPECT_EQ(fresh.messageBoxes[0].caption, L"Velmora - Launcher");
@@ -108,12 +145,41 @@ TEST_F(LauncherModeTest, SearchesForPythonFromItsOwnFolderNotTheCallers) {
     EXPECT_LT(host.IndexOfCall(L"SetCurrentFolder " + kDir), host.IndexOfCall(L"StartProcess"));
 }
 
+TEST(LauncherMode, AtADriveRootItSearchesAndStartsFromTheRootNotTheCallersFolderOnThatDrive) {
+    FakeHostServices host;
+    host.existingPaths = {L"X:\\olm_launcher.pyw", L"X:\\olm_launcher.py", L"X:\\olm_settings.py"};
+    EXPECT_TRUE(TryLaunchGui(host, L"X:"));
+    EXPECT_EQ(host.CallsStartingWith(L"SetCurrentFolder"), std::vector<std::wstring>{L"SetCurrentFolder X:\\"});
+    ASSERT_EQ(host.processStarts.size(), 1U);
+    EXPECT_EQ(host.processStarts[0].commandLine, L"pythonw \"X:\\olm_launcher.pyw\"");
+    EXPECT_EQ(host.processStarts[0].currentDirectory, L"X:\\");
+}
+
 TEST_F(LauncherModeTest, AFolderItCannotSearchFromStartsNothing) {
     host.currentFolderSettable = false;
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 1U);
     EXPECT_TRUE(host.processStarts.empty());
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
+}
+
+// A whole reparse point as FSCTL_GET_REPARSE_POINT gives it (REPARSE_DATA_BUFFER): the tag,
+// the data's length and a reserved field, little-endian, then the data.
+std::string ReparsePoint(std::uint32_t tag, const std::string& data, std::size_t statedLength) {
+    std::string buffer;
+    for (int i = 0; i < 4; ++i) {
+        buffer.push_back(static_cast<char>((tag >> (8 * i)) & 0xFF));
+    }
+    buffer.push_back(static_cast<char>(statedLength & 0xFF));
+    buffer.push_back(static_cast<char>((statedLength >> 8) & 0xFF));
+    buffer.append(2, '\0');
+    return buffer + data;
+}
+
+constexpr std::uint32_t kAppExecLinkTag = 0x8000001BU;  // IO_REPARSE_TAG_APPEXECLINK
+
+std::string AppExecLink(const std::string& data) {
+    return ReparsePoint(kAppExecLinkTag, data, data.size());
 }
 
 // The link data Windows keeps for an App Execution Alias: version 3, then three
@@ -175,7 +241,7 @@ TEST_F(LauncherModeTest, TheStoreRedirectorIsNoPythonButARealPythonBehindAnAlias
         const std::wstring pythonw = c.folder + L"\\pythonw.exe";
         fresh.programs = {{L"pythonw", pythonw}};
         if (!c.link.empty()) {
-            fresh.appExecutionLinks = {{pythonw, c.link}};
+            fresh.reparsePoints = {{pythonw, AppExecLink(c.link)}};
         }
         EXPECT_TRUE(TryLaunchGui(fresh, kDir));
         ASSERT_FALSE(fresh.processStarts.empty());
@@ -190,9 +256,9 @@ TEST_F(LauncherModeTest, TheStoreRedirectorIsNoPythonButARealPythonBehindAnAlias
 
 TEST_F(LauncherModeTest, OnlyAProgramInAWindowsAppsFolderHasItsLinkRead) {
     host.programs = {{L"pythonw", L"C:\\Python312\\pythonw.exe"}};
-    host.appExecutionLinks = {{L"C:\\Python312\\pythonw.exe", kRedirector}};
+    host.reparsePoints = {{L"C:\\Python312\\pythonw.exe", AppExecLink(kRedirector)}};
     EXPECT_TRUE(TryLaunchGui(host, kDir));
-    EXPECT_TRUE(host.CallsStartingWith(L"ReadAppExecutionLink").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"ReadReparsePoint").empty());
     EXPECT_EQ(host.processStarts.size(), 1U);
 }
 
@@ -200,12 +266,39 @@ TEST_F(LauncherModeTest, RedirectorsForEveryNameLeaveOnlyTheBox) {
     for (const auto* name : {L"pythonw", L"python", L"pyw"}) {
         const std::wstring path = kAliases + L"\\" + name + L".exe";
         host.programs[name] = path;
-        host.appExecutionLinks[path] = kRedirector;
+        host.reparsePoints[path] = AppExecLink(kRedirector);
     }
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 1U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 1U);
     EXPECT_TRUE(host.processStarts.empty()) << "a stub is never started";
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Launcher");
+}
+
+TEST(AppExecutionLinkDataOf, TakesTheDataAfterTheEightByteHeaderOfAnAppExecLinkTagOnly) {
+    const std::string data = LinkData(L"pkg", L"app", L"C:\\target.exe");
+    struct Case {
+        const char* name;
+        std::string buffer;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"the right tag", ReparsePoint(kAppExecLinkTag, data, data.size()), data},
+        {"bytes past the stated length are not data", ReparsePoint(kAppExecLinkTag, data + "zz", data.size()), data},
+        {"no data", ReparsePoint(kAppExecLinkTag, "", 0), std::string()},
+        {"a symbolic link's tag", ReparsePoint(0xA000000CU, data, data.size()), std::nullopt},
+        {"a mount point's tag", ReparsePoint(0xA0000003U, data, data.size()), std::nullopt},
+        {"a length past the end", ReparsePoint(kAppExecLinkTag, data, data.size() + 1), std::nullopt},
+        {"only the header's first seven bytes", ReparsePoint(kAppExecLinkTag, "", 0).substr(0, 7), std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = AppExecutionLinkDataOf(c.buffer);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (found) {
+            EXPECT_EQ(std::string(*found), *c.expected);
+        }
+    }
 }
 
 TEST(ParseAppExecutionLink, ReadsTheThreeStringsAfterTheVersion) {
@@ -246,9 +339,10 @@ TEST(LiesInWindowsAppsFolder, OnlyTheFolderRightAboveCounts) {
 }
 
 TEST_F(LauncherModeTest, LeavesTheEnvironmentAlone) {
-    EXPECT_EQ(RunLauncherMode(host, kDir, ArgumentsOf(host)), 0U);
+    EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 0U);
     EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
     EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());
+    EXPECT_TRUE(host.CallsStartingWith(L"SetShutdownOrder").empty()) << "the window is asked at shutdown itself";
 }
 
 }  // namespace
