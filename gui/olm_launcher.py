@@ -13,13 +13,19 @@ details, never in a silent exit.
 
 from __future__ import annotations
 
+import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import traceback
 from pathlib import Path
+
+# Nothing of ours is left beside the game: no __pycache__ for the uninstaller to trip over.
+sys.dont_write_bytecode = True
 
 
 class _NoQt:
@@ -56,20 +62,29 @@ ERROR_LOG_NAME = "olm_launcher_error.log"
 PROGRAM_NAME = "Velmora.exe"
 TITLE = "Velmora"
 NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
+EMPTY_LOG_TEXT = "El juego no escribió nada en el registro."
 NO_PREVIOUS_LOG_TEXT = "No hay registro de la partida anterior."
+NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+RUNNING_TEXT = "El juego está en marcha."
+ENDED_WELL_TEXT = "La partida terminó bien."
+UNSAVED_TEXT = "Cambios sin guardar"
+SAVED_TEXT = "Ajustes guardados."
+SHOW_PREVIOUS_TEXT = "Ver la partida anterior"
+SHOW_LAST_TEXT = "Ver la última partida"
 # An engine can write a long log; its end is what a player looks for.
 LOG_TAIL_BYTES = 256 * 1024
 LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
-OFF_ON = {"0": "Desactivado", "1": "Activado"}
+# "Nitidez" is feminine, "sombreadores" masculine.
+OFF_ON = {"rcas": {"0": "Desactivada", "1": "Activada"}, "async_shaders": {"0": "Desactivado", "1": "Activado"}}
 PLAY_ANYWAY = "¿Jugar con los ajustes que tiene el archivo?"
+VISUAL_CPP = "los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"
 
 # What the most common exit codes of a game that ended badly mean to a player.
 EXIT_CODE_MEANINGS = {
     1: "el juego o Velmora.exe informaron de un error; el aviso de Velmora.exe ya te ha dicho cuál",
     0xC0000005: "el juego intentó usar memoria que no era suya (violación de acceso) y se cerró",
-    0xC0000135: "falta un archivo DLL: reinstala el juego o instala el runtime de Visual C++",
-    0xC000007B: "un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o el runtime "
-                "de Visual C++",
+    0xC0000135: f"falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}",
+    0xC000007B: f"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o {VISUAL_CPP}",
     0xC0000409: "el juego detectó un desbordamiento de búfer y se cerró por seguridad",
     0xC00000FD: "el juego agotó su pila (desbordamiento de pila) y se cerró",
     0xC0000017: "no había memoria suficiente: cierra otros programas y vuelve a intentarlo",
@@ -104,9 +119,22 @@ def start_detached(arguments: list, folder: Path) -> subprocess.Popen:
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_and_wait(arguments: list, folder: Path) -> int:
-    """Starts the game detached and waits for it; its exit code as Windows gives it (32 bits)."""
-    return start_detached(arguments, folder).wait() & 0xFFFFFFFF
+def log_signature(path: Path):
+    """What tells one run log from another: its time, size and file id; None when there is none."""
+    try:
+        info = path.stat()
+    except OSError:
+        return None
+    return (info.st_mtime_ns, info.st_size, info.st_ino)
+
+
+def decode_log(data: bytes) -> str:
+    """UTF-8 where it is; otherwise the system's ANSI code page on Windows (what an engine writes
+    through the C runtime), cp1252 elsewhere."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("mbcs" if os.name == "nt" else "cp1252", errors="replace")
 
 
 # --- boxes without Qt ---------------------------------------------------------------------
@@ -123,15 +151,26 @@ def native_box(text: str, title: str, flags: int) -> int | None:
     return None
 
 
-def missing_qt_text(python: Path, on_windows: bool = os.name == "nt") -> str:
+def has_python_launcher() -> bool:
+    return os.name == "nt" and shutil.which("py") is not None
+
+
+def missing_qt_text(python: Path, on_windows: bool = os.name == "nt", python_launcher: bool | None = None) -> str:
     """What a player whose Python (`python`, the program running this) lacks the window's Qt
-    binding reads. The command names the console python.exe of the same folder even when
-    pythonw.exe runs the launcher: pip wants a console."""
+    binding reads. The command stands on a line of its own, short enough not to wrap where the
+    Python launcher can run it; otherwise it names the console python.exe of the same folder, even
+    when pythonw.exe runs the launcher: pip wants a console. Off Windows nobody is asked anything."""
     folder = python.parent
-    console_python = folder / ("python.exe" if on_windows else python.name)
-    return (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
-            f"Para instalarlo, abre una consola (cmd) y escribe:\n\"{console_python}\" -m pip install PySide6\n\n"
-            "¿Quieres jugar ahora con los ajustes guardados?")
+    if python_launcher is None:
+        python_launcher = on_windows and has_python_launcher()
+    if python_launcher:
+        command = "py -m pip install PySide6"
+    else:
+        console_python = folder / ("python.exe" if on_windows else python.name)
+        command = f'"{console_python}" -m pip install PySide6'
+    text = (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
+            f"Para instalarlo, abre una consola (cmd) y escribe:\n{command}")
+    return text + "\n\n¿Quieres jugar ahora con los ajustes guardados?" if on_windows else text
 
 
 def run_without_qt(folder: Path = HERE, box=native_box, start=start_detached, text: str | None = None) -> int:
@@ -175,8 +214,8 @@ def item_text(key: str, value: str, source: str = "archivo") -> str:
     """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
     setting = olm_settings.SETTINGS_BY_KEY[key]
     if value in setting.offered:
-        if key in ("rcas", "async_shaders") and value in OFF_ON:
-            return OFF_ON[value]
+        if value in OFF_ON.get(key, {}):
+            return OFF_ON[key][value]
         return f"{value}x" if key == "anisotropy" else value
     note = olm_settings.value_note(key, value, source)
     shown = olm_settings.shown_value(value)
@@ -193,24 +232,42 @@ def open_with_system(path: Path) -> None:
     QtGui.QDesktopServices.openUrl(QtCore.QUrl.fromLocalFile(str(path)))
 
 
+class UnexpectedError:
+    """An error the wait for the game did not expect, already written to the error log."""
+
+    def __init__(self, log: Path):
+        self.log = log
+
+
 class GameWatcher(QtCore.QObject):
     """Carries a game's outcome from the thread that waits for it to the window's thread:
-    an exit code, or the OSError that kept it from starting."""
+    an exit code, or an UnexpectedError."""
 
     ended = QtCore.Signal(object)
 
 
+def log_time(path: Path) -> str | None:
+    """When a log was last written, as a player reads dates here."""
+    try:
+        return time.strftime("%d/%m/%Y %H:%M", time.localtime(path.stat().st_mtime))
+    except OSError:
+        return None
+
+
 class LauncherWindow(QtWidgets.QWidget):
-    def __init__(self, folder: Path = HERE, run_game=run_and_wait, open_path=open_with_system):
+    def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system):
         super().__init__()
         self.folder = Path(folder)
         self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
-        self.run_game = run_game
+        self.start_game = start_game
         self.open_path = open_path
         self.game_running = False
-        self.last_exit_code: int | None = None
+        self.shown_during_game = False
+        self.log_before_game = None
+        self.outcome_text: str | None = None
         self.loaded: dict = {}
         self.choices: dict = {}
+        self._filling = False
         self.watcher = GameWatcher()
         self.watcher.ended.connect(self.game_ended)
         self.setWindowTitle(TITLE)
@@ -247,7 +304,9 @@ class LauncherWindow(QtWidgets.QWidget):
         for setting in olm_settings.SETTINGS:
             box = QtWidgets.QComboBox()
             box.setObjectName(setting.key)
-            box.setToolTip(f"{setting.key} (por defecto: {item_text(setting.key, setting.default)})")
+            box.setToolTip(f"{setting.explanation}\nPor defecto: {item_text(setting.key, setting.default)}. "
+                           f"En olm.ini: {setting.key}")
+            box.currentIndexChanged.connect(self.choice_changed)
             self.choices[setting.key] = box
             form.addRow(setting.label + ":", box)
         layout.addWidget(group)
@@ -256,7 +315,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.save_button = QtWidgets.QPushButton("Guardar")
         self.play_button = QtWidgets.QPushButton("Jugar")
         self.play_button.setDefault(True)
-        self.save_button.clicked.connect(self.save)
+        self.save_button.clicked.connect(lambda: self.save())
         self.play_button.clicked.connect(self.play)
         buttons.addStretch(1)
         buttons.addWidget(self.save_button)
@@ -273,7 +332,8 @@ class LauncherWindow(QtWidgets.QWidget):
 
         log_row = QtWidgets.QHBoxLayout()
         self.log_title = QtWidgets.QLabel("")
-        self.previous_button = QtWidgets.QPushButton("Ver la partida anterior")
+        self.log_title.setObjectName("log_title")
+        self.previous_button = QtWidgets.QPushButton(SHOW_PREVIOUS_TEXT)
         self.previous_button.setObjectName("previous_log_button")
         self.previous_button.setCheckable(True)
         self.previous_button.toggled.connect(lambda _checked: self.show_run_log())
@@ -295,6 +355,7 @@ class LauncherWindow(QtWidgets.QWidget):
         layout.addWidget(self.log_view, 1)
 
         self.status = QtWidgets.QLabel("")
+        self.status.setObjectName("status")
         layout.addWidget(self.status)
         self.resize(620, 560)
 
@@ -304,18 +365,34 @@ class LauncherWindow(QtWidgets.QWidget):
         """Shows what the file says now and what the game makes of it."""
         values = self.settings.values()
         self.loaded = {key: value for key, (value, _) in values.items()}
-        for setting in olm_settings.SETTINGS:
-            box = self.choices[setting.key]
-            box.clear()
-            current, source = values[setting.key]
-            offered = list(setting.offered)
-            for value in offered:
-                box.addItem(item_text(setting.key, value), value)
-            if current not in offered:
-                box.addItem(item_text(setting.key, current, source), current)
-            box.setCurrentIndex(box.findData(current))
+        self._filling = True
+        try:
+            for setting in olm_settings.SETTINGS:
+                box = self.choices[setting.key]
+                box.clear()
+                current, source = values[setting.key]
+                offered = list(setting.offered)
+                for value in offered:
+                    box.addItem(item_text(setting.key, value), value)
+                if current not in offered:
+                    box.addItem(item_text(setting.key, current, source), current)
+                box.setCurrentIndex(box.findData(current))
+        finally:
+            self._filling = False
         self.show_notice()
         self.show_run_log()
+
+    def set_status(self, text: str) -> None:
+        """The latest thing that happened; it replaces whatever the line said before."""
+        self.status.setText(text)
+
+    def choice_changed(self, _index=None) -> None:
+        if self._filling:
+            return
+        if self.changes():
+            self.set_status(UNSAVED_TEXT)
+        elif self.status.text() == UNSAVED_TEXT:
+            self.set_status("")
 
     def show_notice(self) -> None:
         problem = self.settings.problem()
@@ -323,37 +400,66 @@ class LauncherWindow(QtWidgets.QWidget):
         self.notice.setVisible(problem is not None)
         self.convert_button.setVisible(problem is not None)
 
+    def showing_previous(self) -> bool:
+        return self.previous_button.isChecked()
+
     def shown_log_path(self) -> Path:
-        name = PREVIOUS_LOG_NAME if self.previous_button.isChecked() else RUN_LOG_NAME
-        return self.folder / name
+        return self.folder / (PREVIOUS_LOG_NAME if self.showing_previous() else RUN_LOG_NAME)
 
     def show_run_log(self) -> None:
         has_previous = (self.folder / PREVIOUS_LOG_NAME).is_file()
-        if not has_previous and self.previous_button.isChecked():
+        if not has_previous and self.showing_previous():
             self.previous_button.setChecked(False)  # shows the last run's log again through its signal
             return
         self.previous_button.setVisible(has_previous)
-        previous = self.previous_button.isChecked()
-        self.log_title.setText("Registro de la partida anterior:" if previous else "Registro de la última partida:")
+        previous = self.showing_previous()
+        self.previous_button.setText(SHOW_LAST_TEXT if previous else SHOW_PREVIOUS_TEXT)
+        path = self.shown_log_path()
+        name = "Registro de la partida anterior" if previous else "Registro de la última partida"
+        when = log_time(path)
+        self.log_title.setText(f"{name} ({when}):" if when else f"{name}:")
+        self.open_log_button.setEnabled(path.is_file())
         try:
-            with open(self.shown_log_path(), "rb") as log:
+            with open(path, "rb") as log:
                 size = log.seek(0, os.SEEK_END)
                 log.seek(max(0, size - LOG_TAIL_BYTES))
                 data = log.read()
+            exists = True
         except OSError:
-            size, data = 0, b""
-        text = data.decode("utf-8", errors="replace")
-        if len(data) < size:
+            size, data, exists = 0, b"", False
+        cut = len(data) < size
+        if cut:
+            # A cut may land inside a UTF-8 character: its leftover bytes are dropped.
+            data = data.lstrip(bytes(range(0x80, 0xC0)))
+        text = decode_log(data)
+        if cut:
             text = LOG_CUT_NOTE + text
-        self.log_view.setPlainText(text if text else (NO_PREVIOUS_LOG_TEXT if previous else NO_LOG_TEXT))
-        # The error a player looks for is at the end.
-        self.log_view.moveCursor(QtGui.QTextCursor.End)
-        self.log_view.verticalScrollBar().setValue(self.log_view.verticalScrollBar().maximum())
+        if not text:
+            text = NO_PREVIOUS_LOG_TEXT if previous else (EMPTY_LOG_TEXT if exists else NO_LOG_TEXT)
+        text = text.replace("\r\n", "\n")
+        # The log's last line break would show as one more, empty line at the bottom.
+        self.log_view.setPlainText(text[:-1] if text.endswith("\n") else text)
+        self.outcome.setVisible(self.outcome_text is not None and not previous)
+        self.scroll_log_to_end()
 
-    def show_outcome(self, code: int | None) -> None:
-        self.last_exit_code = code
-        self.outcome.setText(exit_code_line(code) if code is not None else "")
-        self.outcome.setVisible(code is not None)
+    def scroll_log_to_end(self) -> None:
+        """The error a player looks for is at the end: the log's last lines fill the view. From
+        the top down to the last line, not to the scroll bar's end, which a view laid out while
+        hidden sets one line too far, showing nothing but the last line or the empty one after it."""
+        self.log_view.moveCursor(QtGui.QTextCursor.End)
+        self.log_view.moveCursor(QtGui.QTextCursor.StartOfLine)
+        self.log_view.verticalScrollBar().setValue(0)
+        self.log_view.ensureCursorVisible()
+
+    def showEvent(self, event) -> None:  # noqa: N802 - Qt's name
+        super().showEvent(event)
+        # While hidden the view had no height to lay its lines out in: once more, now it has.
+        QtCore.QTimer.singleShot(0, self.scroll_log_to_end)
+
+    def show_outcome(self, text: str | None) -> None:
+        self.outcome_text = text
+        self.outcome.setText(text or "")
+        self.outcome.setVisible(text is not None and not self.showing_previous())
 
     # --- what the player does -------------------------------------------------------------
 
@@ -371,70 +477,131 @@ class LauncherWindow(QtWidgets.QWidget):
             self.settings.set_many(self.changes())
         except olm_settings.SettingsError as error:
             title = "No se pudieron guardar los ajustes"
+            text = f"{error} Usa el botón «Convertir el archivo»." if error.needs_conversion else str(error)
             if to_play:
-                return self.ask(title, str(error), error.detail, PLAY_ANYWAY)
-            self.ask(title, str(error), error.detail)
+                return self.ask(title, text, error.detail, PLAY_ANYWAY)
+            self.ask(title, text, error.detail)
             return False
         self.loaded = self.chosen()
-        self.status.setText("Ajustes guardados.")
+        self.set_status(SAVED_TEXT)
         return True
 
-    def convert_file(self) -> None:
+    def convert_file(self) -> bool:
         try:
             self.settings.convert()
         except olm_settings.SettingsError as error:
             self.ask("No se pudo convertir el archivo", str(error), error.detail)
-            return
-        self.status.setText("Archivo convertido: el juego ya lo lee entero.")
+            return False
+        changes = self.changes()
         self.reload()
+        # What the player had chosen stays chosen: the file's values were only read anew.
+        for key, value in changes.items():
+            box = self.choices[key]
+            box.setCurrentIndex(box.findData(value))
+        self.set_status("Archivo convertido: el juego ya lo lee entero." if not changes else UNSAVED_TEXT)
+        return True
+
+    def settle_unreadable_file(self) -> bool:
+        """Before playing with a file the game cannot read fully: convert it, play with what the
+        game will take, or stay. True to go on."""
+        problem = self.settings.problem()
+        if problem is None:
+            return True
+        if problem == "utf-16":
+            text = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y jugará "
+                    "con los valores por defecto, no con los del archivo.")
+        else:
+            first = first_line_setting(self.settings.read_bytes())
+            named = f"«{first}»" if first else "de la primera línea"
+            text = (f"El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no leerá el ajuste {named} "
+                    "y usará su valor por defecto.")
+        answer = self.choose("El juego no puede leer bien los ajustes", text,
+                             ["Convertir y jugar", "Jugar con los valores por defecto", "Cancelar"], 0)
+        if answer == 0:
+            return self.convert_file()
+        return answer == 1
 
     def play(self) -> None:
         if self.game_running:
             return
-        if not self.save(to_play=True):
+        if not self.settle_unreadable_file():
+            return
+        if self.settings.problem() != "utf-16" and not self.save(to_play=True):
             return
         program = self.folder / PROGRAM_NAME
         if not program.exists():
             self.ask("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
             return
+        self.log_before_game = log_signature(self.folder / RUN_LOG_NAME)
+        try:
+            # Started first, hidden after: Windows lets a process started by the window in front
+            # come to the front itself, and a window that hid first may have lost that right.
+            game = self.start_game([str(program), "--play"], self.folder)
+        except OSError as error:
+            self.ask("No se puede iniciar el juego", f"No se pudo iniciar {program}.", error.strerror or str(error))
+            return
+        except Exception:  # noqa: BLE001 - said in the window, details in the error log
+            self.game_ended(UnexpectedError(write_error_log(traceback.format_exc(), self.folder)))
+            return
         self.game_running = True
+        self.shown_during_game = False
         self.play_button.setEnabled(False)
         self.show_outcome(None)
+        self.set_status(RUNNING_TEXT)
         self.hide()
-        threading.Thread(target=self._wait_for_game, args=([str(program), "--play"],), daemon=True).start()
+        threading.Thread(target=self._wait_for_game, args=(game,), daemon=True).start()
 
-    def _wait_for_game(self, arguments: list) -> None:
+    def _wait_for_game(self, game) -> None:
+        # Whatever happens here, the hidden window must come back: nothing escapes this thread.
         try:
-            outcome = self.run_game(arguments, self.folder)
-        except OSError as error:
-            outcome = error
+            outcome = game.wait() & 0xFFFFFFFF
+        except BaseException:  # noqa: BLE001
+            outcome = UnexpectedError(write_error_log(traceback.format_exc(), self.folder))
         self.watcher.ended.emit(outcome)
 
     def game_ended(self, outcome) -> None:
         self.game_running = False
         self.play_button.setEnabled(True)
         if outcome == 0:
+            if self.shown_during_game and self.isVisible():
+                self.set_status(ENDED_WELL_TEXT)
+                self.reload()
+                return
             self.close()
             return
+        self.set_status("")
         self.previous_button.setChecked(False)
         self.reload()
-        if isinstance(outcome, OSError):
-            self.bring_to_front()
-            self.ask("No se puede iniciar el juego", f"No se pudo iniciar {self.folder / PROGRAM_NAME}.",
-                     outcome.strerror or str(outcome))
-            return
-        self.show_outcome(outcome)
+        if isinstance(outcome, UnexpectedError):
+            self.show_outcome(f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n"
+                              f"{outcome.log}")
+        elif log_signature(self.folder / RUN_LOG_NAME) == self.log_before_game:
+            # Velmora.exe leaves the logs as they were when the engine cannot start.
+            self.show_outcome(NEVER_STARTED_TEXT)
+        else:
+            self.show_outcome(exit_code_line(outcome))
         self.bring_to_front()
 
     def bring_to_front(self) -> None:
+        if self.game_running:
+            self.shown_during_game = True
         self.show()
         self.setWindowState(self.windowState() & ~QtCore.Qt.WindowMinimized)
         self.raise_()
         self.activateWindow()
 
+    def closeEvent(self, event) -> None:  # noqa: N802 - Qt's name
+        if self.changes():
+            answer = self.choose("Cambios sin guardar", "¿Guardar los cambios antes de salir?",
+                                 ["Guardar", "No guardar", "Cancelar"], 0)
+            if answer == 2 or answer is None or (answer == 0 and not self.save()):
+                event.ignore()
+                return
+        event.accept()
+
     def ask(self, title: str, text: str, detail: str | None = None, question: str | None = None) -> bool:
         """One box: what happened in Spanish, the system's own text only as a detail line, and,
-        with a question, Sí and No. True for Sí."""
+        with a question, Sí and No ("No" the default). True for Sí."""
         box = QtWidgets.QMessageBox(self)
         box.setWindowTitle(f"{TITLE} - {title}")
         box.setIcon(QtWidgets.QMessageBox.Warning if question else QtWidgets.QMessageBox.Critical)
@@ -451,6 +618,75 @@ class LauncherWindow(QtWidgets.QWidget):
         box.button(QtWidgets.QMessageBox.No).setText("No")
         box.setDefaultButton(QtWidgets.QMessageBox.No)
         return run_modal(box) == QtWidgets.QMessageBox.Yes
+
+    def choose(self, title: str, text: str, buttons: list, default: int) -> int | None:
+        """A question with buttons of its own words; the index of the one pressed, None if closed."""
+        box = QtWidgets.QMessageBox(self)
+        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setIcon(QtWidgets.QMessageBox.Question)
+        box.setText(text)
+        made = [box.addButton(words, QtWidgets.QMessageBox.ActionRole) for words in buttons]
+        box.setDefaultButton(made[default])
+        box.setEscapeButton(made[-1])
+        run_modal(box)
+        pressed = box.clickedButton()
+        return made.index(pressed) if pressed in made else None
+
+
+def first_line_setting(data: bytes) -> str | None:
+    """The key of the first line, which a UTF-8 BOM hides from the game; None when it is no entry."""
+    line = data[len(olm_settings.UTF8_BOM):] if data.startswith(olm_settings.UTF8_BOM) else data
+    line = line.split(b"\n", 1)[0]
+    key, equals, _ = line.partition(b"=")
+    key = key.strip(b" \t\r").decode("latin-1")
+    return key if equals and key and not key.startswith("#") else None
+
+
+def instance_name(folder: Path) -> str:
+    """One name for each installation folder, however its path is written."""
+    path = os.path.normcase(str(Path(folder).resolve()))
+    return "velmora-launcher-" + hashlib.sha256(path.encode("utf-8")).hexdigest()[:24]
+
+
+def wake_running_window(name: str, network=None) -> bool:
+    """Asks a window already open on this installation to come to the front; True if one did."""
+    network = network or _qt_network()
+    socket = network.QLocalSocket()
+    socket.connectToServer(name)
+    if not socket.waitForConnected(1000):
+        return False
+    socket.write(b"show\n")
+    socket.waitForBytesWritten(1000)
+    socket.disconnectFromServer()
+    return True
+
+
+def listen_for_second_starts(window: LauncherWindow, name: str, network=None):
+    """From now on a second start on this installation brings this window to the front."""
+    network = network or _qt_network()
+    server = network.QLocalServer(window)
+    if not server.listen(name):
+        # Left behind by a window that crashed (Unix keeps the socket file): nobody answered it.
+        network.QLocalServer.removeServer(name)
+        server.listen(name)
+
+    def woken():
+        connection = server.nextPendingConnection()
+        while connection is not None:
+            connection.disconnected.connect(connection.deleteLater)
+            connection = server.nextPendingConnection()
+        window.bring_to_front()
+
+    server.newConnection.connect(woken)
+    return server
+
+
+def _qt_network():
+    try:
+        from PySide6 import QtNetwork
+    except ImportError:  # pragma: no cover - depends on the machine
+        from PySide2 import QtNetwork
+    return QtNetwork
 
 
 def install_crash_handler(folder: Path = HERE, box=native_box) -> None:
@@ -471,14 +707,18 @@ def install_crash_handler(folder: Path = HERE, box=native_box) -> None:
     sys.excepthook = handle
 
 
-def run_window(argv: list | None = None) -> int:
+def run_window(argv: list | None = None, folder: Path = HERE) -> int:
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication(argv if argv is not None else sys.argv)
     app.setApplicationName(TITLE)
-    program = HERE / PROGRAM_NAME
+    name = instance_name(folder)
+    if wake_running_window(name):
+        return 0  # one window per installation: the one already open came to the front
+    program = folder / PROGRAM_NAME
     if program.exists():
         # The program's own icon, as the system shows it.
         app.setWindowIcon(QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program))))
-    window = LauncherWindow()
+    window = LauncherWindow(folder)
+    window.server = listen_for_second_starts(window, name)
     window.show()
     return run_modal(app)
 

@@ -22,6 +22,7 @@ import os
 import stat
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 # The olm.ini the package ships, and the one a missing file is created from on the
@@ -43,7 +44,8 @@ rcas=1
 frames_queued=1
 async_shaders=1
 """  # end of the default olm.ini
-DEFAULT_FILE_BYTES = DEFAULT_FILE_TEXT.encode("utf-8")
+# In Windows' line ends: Notepad before Windows 10 1809 shows a file with LF alone as one line.
+DEFAULT_FILE_BYTES = DEFAULT_FILE_TEXT.replace("\n", "\r\n").encode("utf-8")
 
 CTRL_Z = b"\x1a"
 LINE_BLANKS = b"\t\n\r "
@@ -56,26 +58,37 @@ class Setting:
     label: str
     default: str
     offered: tuple
+    explanation: str = ""  # what it changes for the player, in one sentence
 
 
 # The five keys Velmora.exe reads, the values offered for them and their defaults.
 SETTINGS = (
-    Setting("fps_limit", "Límite de fotogramas por segundo", "60", ("30", "60")),
-    Setting("anisotropy", "Filtrado anisotrópico", "8", ("1", "2", "4", "8", "16")),
-    Setting("rcas", "Nitidez (RCAS)", "1", ("0", "1")),
-    Setting("frames_queued", "Fotogramas en cola", "1", ("1", "2", "3")),
-    Setting("async_shaders", "Sombreadores asíncronos", "1", ("0", "1")),
+    Setting("fps_limit", "Límite de fotogramas por segundo", "60", ("30", "60"),
+            "Cuántas imágenes por segundo dibuja el juego como máximo: 30 gasta menos batería y calienta menos "
+            "el equipo, 60 se ve más fluido."),
+    Setting("anisotropy", "Filtrado anisotrópico", "8", ("1", "2", "4", "8", "16"),
+            "Lo nítidas que se ven las texturas del suelo y las paredes a lo lejos: más alto se ve mejor y "
+            "pide algo más a la tarjeta gráfica."),
+    Setting("rcas", "Nitidez (RCAS)", "1", ("0", "1"),
+            "Afila un poco la imagen; desactívala si ves bordes demasiado marcados."),
+    Setting("frames_queued", "Fotogramas en cola", "1", ("1", "2", "3"),
+            "Cuántas imágenes prepara el juego por adelantado: 1 responde antes a tus mandos, 2 o 3 pueden "
+            "suavizar tirones en equipos lentos."),
+    Setting("async_shaders", "Sombreadores asíncronos", "1", ("0", "1"),
+            "Prepara los efectos gráficos en segundo plano para evitar parones al verlos por primera vez."),
 )
 SETTINGS_BY_KEY = {s.key: s for s in SETTINGS}
 
 
 class SettingsError(Exception):
     """A change that could not be made. The message is for the player, in Spanish; `detail`
-    is the system's own text, if any, shown apart from it."""
+    is the system's own text, if any, shown apart from it. `needs_conversion` marks a file that
+    must be converted first: the window and the command line each say how."""
 
-    def __init__(self, message: str, detail: str | None = None):
+    def __init__(self, message: str, detail: str | None = None, needs_conversion: bool = False):
         super().__init__(message)
         self.detail = detail
+        self.needs_conversion = needs_conversion
 
 
 def fold_key(key: str) -> str:
@@ -241,8 +254,8 @@ def with_value(data: bytes, key: str, value: str) -> bytes:
 
     if encoding_problem(data) == "utf-16":
         # Velmora.exe reads nothing from a UTF-16 file, and single bytes added to it would garble it.
-        raise SettingsError("El archivo de ajustes está guardado como UTF-16: conviértelo primero (botón "
-                            "«Convertir el archivo» u olm_settings.py convert) para poder cambiarlo.")
+        raise SettingsError("El archivo de ajustes está guardado como UTF-16: conviértelo primero para poder "
+                            "cambiarlo.", needs_conversion=True)
     entry = find_entry(data, key)
     if entry is not None:
         changed = data[: entry.value_start] + encoded_value + data[entry.value_end :]
@@ -269,7 +282,10 @@ def _reason(error: OSError) -> str:
         return "el disco está lleno"
     if error.errno == errno.EROFS:
         return "el disco o la carpeta son de solo lectura"
-    if error.errno in (errno.EACCES, errno.EPERM) or winerror == 5:
+    if winerror == 5:
+        # On Windows an antivirus, an indexer or a sync tool holding the file looks the same.
+        return "otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí"
+    if error.errno in (errno.EACCES, errno.EPERM):
         return "no tienes permiso para escribir ahí"
     if isinstance(error, FileNotFoundError):
         return "la carpeta no existe"
@@ -302,6 +318,31 @@ def _new_file_mode() -> int:
     return 0o666 & ~umask
 
 
+# How long a replace is retried while another program holds the file for a moment.
+REPLACE_RETRY_SECONDS = 1.0
+REPLACE_RETRY_PAUSE = 0.05
+
+
+def _is_briefly_busy(error: OSError) -> bool:
+    """Access denied (5) or a sharing violation (32): what Windows answers while an antivirus,
+    an indexer or a sync tool has the file open for a moment."""
+    return isinstance(error, PermissionError) and getattr(error, "winerror", None) in (5, 32)
+
+
+def replace_retrying(source, target, replace=None, sleep=time.sleep, clock=time.monotonic) -> None:
+    """os.replace, tried again for about a second while the target is briefly busy."""
+    replace = replace or os.replace
+    deadline = clock() + REPLACE_RETRY_SECONDS
+    while True:
+        try:
+            replace(source, target)
+            return
+        except OSError as error:
+            if not _is_briefly_busy(error) or clock() >= deadline:
+                raise
+        sleep(REPLACE_RETRY_PAUSE)
+
+
 def write_atomically(path: Path, data: bytes) -> None:
     """Replaces the file in one step: a crash or a full disk leaves the old file whole."""
     path = Path(path)
@@ -324,7 +365,7 @@ def write_atomically(path: Path, data: bytes) -> None:
                 os.chmod(temporary, path.stat().st_mode & 0o7777 if path.exists() else _new_file_mode())
             except OSError:
                 pass
-        os.replace(temporary, path)
+        replace_retrying(temporary, path, os.replace)
     except OSError as error:
         try:
             os.unlink(temporary)
@@ -488,14 +529,34 @@ def parse_arguments(argv: list) -> tuple:
     command, rest = words[0], words[1:]
     if command not in ARITY:
         raise UsageError(f"orden desconocida: {command}")
-    if len(rest) != ARITY[command]:
-        wanted = {"get": "la clave", "set": "la clave y el valor"}.get(command, "nada más")
-        raise UsageError(f"{command} necesita {wanted}")
+    wanted = ARITY[command]
+    if len(rest) > wanted:
+        extra = ", ".join(f"«{word}»" for word in rest[wanted:])
+        raise UsageError(f"{command} lleva {_count_words(wanted)}: sobra {extra}" if len(rest) == wanted + 1
+                         else f"{command} lleva {_count_words(wanted)}: sobran {extra}")
+    if len(rest) < wanted:
+        needed = {"get": "la clave", "set": "la clave y el valor"}[command]
+        raise UsageError(f"{command} necesita {needed}")
     return file, command, rest
 
 
-def run_command(settings: SettingsFile, command: str, rest: list) -> int:
+def _count_words(count: int) -> str:
+    return {0: "ningún argumento", 1: "un argumento (la clave)", 2: "dos argumentos (la clave y el valor)"}[count]
+
+
+def convert_hint(file: str | None) -> str:
+    """The command that converts this same file."""
+    if file is None:
+        return f"{PROGRAM} convert"
+    quoted = f'"{file}"' if any(c in file for c in ' \t"') else file
+    return f"{PROGRAM} --file {quoted} convert"
+
+
+def run_command(settings: SettingsFile, command: str, rest: list, file: str | None = None,
+                done: list | None = None) -> int:
+    """Runs one command; `done` gets "saved" once the file has been changed."""
     out, err = sys.stdout, sys.stderr
+    done = [] if done is None else done
     if command == "list":
         if settings.path.is_dir():
             print(f"En lugar del archivo {settings.path} hay una carpeta: estos son los valores por defecto.",
@@ -503,7 +564,7 @@ def run_command(settings: SettingsFile, command: str, rest: list) -> int:
         elif not settings.exists():
             print(f"El archivo {settings.path} no existe: estos son los valores por defecto.", file=err)
         elif settings.problem():
-            print(f"Aviso: {NOTICES[settings.problem()]} Conviértelo con: {PROGRAM} convert", file=err)
+            print(f"Aviso: {NOTICES[settings.problem()]} Conviértelo con: {convert_hint(file)}", file=err)
         for key, (value, source) in settings.values().items():
             print(f"{key}={value} ({value_note(key, value, source)})", file=out)
         return 0
@@ -522,9 +583,12 @@ def run_command(settings: SettingsFile, command: str, rest: list) -> int:
             print(error, file=err)
             return 2
         settings.set(key, value)
+        done.append("saved")
         print(f"{key}={value} guardado en {settings.path}", file=out)
         return 0
     mended = settings.convert()
+    if mended is not None:
+        done.append("saved")
     if mended is None:
         print(f"{settings.path} ya está en el formato que lee el juego: no se ha cambiado nada.", file=out)
     else:
@@ -533,7 +597,19 @@ def run_command(settings: SettingsFile, command: str, rest: list) -> int:
     return 0
 
 
+def tolerate_unencodable_output() -> None:
+    """A console or a redirected output on Windows takes only its code page, strictly: a path with
+    a letter outside it would end the command with an error after the work was done. What cannot
+    be shown becomes "?" instead."""
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.reconfigure(errors="replace")
+        except (AttributeError, ValueError):
+            pass
+
+
 def main(argv: list | None = None) -> int:
+    tolerate_unencodable_output()
     argv = sys.argv[1:] if argv is None else argv
     try:
         file, command, rest = parse_arguments(argv)
@@ -545,14 +621,16 @@ def main(argv: list | None = None) -> int:
         print(f"{PROGRAM}: error: {error}", file=sys.stderr)
         return 2
     settings = SettingsFile(file)
+    done: list = []
     try:
-        return run_command(settings, command, rest)
+        return run_command(settings, command, rest, file, done)
     except SettingsError as error:
-        print(error, file=sys.stderr)
+        hint = f" Conviértelo con: {convert_hint(file)}" if error.needs_conversion else ""
+        print(f"{error}{hint}", file=sys.stderr)
         return 1
     except Exception as error:  # noqa: BLE001 - a player never gets a traceback
-        print(f"{PROGRAM}: error inesperado ({type(error).__name__}); no se ha cambiado nada más.",
-              file=sys.stderr)
+        what = ("el archivo sí se guardó" if done else "no se ha cambiado nada")
+        print(f"{PROGRAM}: error inesperado ({type(error).__name__}); {what}.", file=sys.stderr)
         return 1
 
 

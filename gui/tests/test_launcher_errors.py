@@ -41,16 +41,54 @@ def test_without_a_qt_binding_the_player_learns_what_to_install_and_may_play(mon
     assert launcher.HAVE_QT is False
     box, start = Recorder(answer), Recorder()
     python = Path("/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")
-    text = launcher.missing_qt_text(python, on_windows=True)
+    text = launcher.missing_qt_text(python, on_windows=True, python_launcher=False)
     assert launcher.run_without_qt(tmp_path, box=box, start=start, text=text) == code
     [(text, title, flags)] = box.calls
     assert (title, flags) == ("Velmora", MB_YESNO | MB_ICONWARNING)
     assert "La ventana de Velmora necesita PySide6" in text
     assert str(python.parent) in text
-    # The console Python of the same folder, even when pythonw runs the launcher.
-    assert f'"{python.parent / "python.exe"}" -m pip install PySide6' in text
+    # The console Python of the same folder, even when pythonw runs the launcher, on a line of its own.
+    assert f'\n"{python.parent / "python.exe"}" -m pip install PySide6\n' in text
     assert text.endswith("¿Quieres jugar ahora con los ajustes guardados?")
     assert start.calls == ([([str(tmp_path / "Velmora.exe"), "--play"], tmp_path)] if answer == IDYES else [])
+
+
+def test_with_the_python_launcher_the_command_is_short_and_on_a_line_of_its_own(monkeypatch):
+    launcher = load_launcher_without_qt(monkeypatch)
+    python = Path("C:/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")
+    text = launcher.missing_qt_text(python, on_windows=True, python_launcher=True)
+    assert "\npy -m pip install PySide6\n" in text
+    assert "python.exe" not in text
+
+
+def test_off_windows_the_text_asks_nothing(monkeypatch):
+    launcher = load_launcher_without_qt(monkeypatch)
+    text = launcher.missing_qt_text(Path("/usr/bin/python3"), on_windows=False)
+    assert text.endswith('"/usr/bin/python3" -m pip install PySide6')
+    assert "?" not in text
+
+
+@pytest.mark.parametrize("script", ["olm_launcher.pyw", "olm_launcher.py"])
+def test_the_entry_scripts_leave_no_pycache_beside_the_game(tmp_path, script):
+    for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
+        (tmp_path / name).write_bytes((ROOT / "gui" / name).read_bytes())
+    blocked = ("import runpy, sys; sys.modules['PySide6'] = None; sys.modules['PySide2'] = None; "
+               f"sys.path.insert(0, {str(tmp_path)!r}); runpy.run_path({str(tmp_path / script)!r}, "
+               "run_name='__main__')")
+    # No PYTHONDONTWRITEBYTECODE: the scripts themselves must see to it.
+    result = subprocess.run([sys.executable, "-c", blocked], capture_output=True, text=True, timeout=60,
+                            cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
+    assert result.returncode == 1, result.stderr
+    assert "La ventana de Velmora necesita PySide6" in result.stderr
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["olm_launcher.py", "olm_launcher.pyw", "olm_settings.py"]
+
+
+def test_the_twin_a_script_that_does_not_see_to_it_leaves_a_pycache(tmp_path):
+    # What the check above would miss if Python never wrote one here at all.
+    (tmp_path / "plain_module.py").write_text("VALUE = 1\n")
+    subprocess.run([sys.executable, "-c", f"import sys; sys.path.insert(0, {str(tmp_path)!r}); import plain_module"],
+                   check=True, timeout=60, cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
+    assert (tmp_path / "__pycache__").is_dir()
 
 
 def test_without_a_qt_binding_off_windows_the_text_goes_to_standard_error(tmp_path):
@@ -83,7 +121,7 @@ def test_an_error_inside_the_window_leaves_its_traceback_in_a_file_and_says_wher
     box = Recorder()
     monkeypatch.setattr(sys, "excepthook", sys.excepthook)  # put back afterwards
     olm_launcher.install_crash_handler(tmp_path, box=box)
-    window = olm_launcher.LauncherWindow(tmp_path, run_game=lambda *_: 0)
+    window = olm_launcher.LauncherWindow(tmp_path, start_game=lambda *_: None)
 
     def broken():
         raise RuntimeError("algo se rompió")

@@ -10,6 +10,7 @@ import pytest
 olm_launcher = pytest.importorskip("olm_launcher")
 if not olm_launcher.HAVE_QT:
     pytest.skip("no Qt binding on this machine", allow_module_level=True)
+QtCore = olm_launcher.QtCore
 QtWidgets = olm_launcher.QtWidgets
 olm_settings = olm_launcher.olm_settings
 
@@ -24,31 +25,51 @@ def app():
 
 
 class Game:
-    """Stands in for starting Velmora.exe --play and waiting for it: records each start and
-    ends with `code` after `delay` seconds, or raises `error`."""
+    """Stands in for starting Velmora.exe --play: records each start, or raises `error` there.
+    The started game writes `log` as its run log (None: an engine that never started, which
+    leaves the log alone) and ends with `code` after `delay` seconds, or its wait raises
+    `wait_error`."""
 
-    def __init__(self, code=0, delay=0.0, error=None):
-        self.code, self.delay, self.error = code, delay, error
+    def __init__(self, code=0, delay=0.0, error=None, log=b"olm_engine: iniciando\r\n", wait_error=None):
+        self.code, self.delay, self.error, self.log, self.wait_error = code, delay, error, log, wait_error
         self.starts = []
 
     def __call__(self, arguments, folder):
         self.starts.append((arguments, Path(folder)))
         if self.error is not None:
             raise self.error
-        time.sleep(self.delay)
-        return self.code
+        return RunningGame(self, Path(folder))
+
+
+class RunningGame:
+    def __init__(self, game, folder):
+        self.game, self.folder = game, folder
+
+    def wait(self):
+        time.sleep(self.game.delay)
+        if self.game.log is not None:
+            (self.folder / "game_last_run.log").write_bytes(self.game.log)
+        if self.game.wait_error is not None:
+            raise self.game.wait_error
+        return self.game.code
 
 
 class Boxes:
-    """Stands in for the window's boxes: records (title, text, detail, question), answers `answer`."""
+    """Stands in for the window's boxes: records (title, text, detail, question), answers `answer`;
+    a question with buttons of its own is recorded in `choices` and answered with `choice`."""
 
-    def __init__(self, answer=False):
-        self.answer = answer
+    def __init__(self, answer=False, choice=1):
+        self.answer, self.choice = answer, choice
         self.shown = []
+        self.choices = []
 
     def __call__(self, title, text, detail=None, question=None):
         self.shown.append((title, text, detail, question))
         return self.answer
+
+    def choose(self, title, text, buttons, default):
+        self.choices.append((title, text, buttons, default))
+        return self.choice
 
 
 @pytest.fixture
@@ -60,11 +81,12 @@ def window(app, tmp_path):
         for name, content in (("olm.ini", ini), ("game_last_run.log", log), ("game_previous_run.log", previous)):
             if content is not None:
                 (tmp_path / name).write_bytes(content)
-        w = olm_launcher.LauncherWindow(tmp_path, run_game=game or Game(), open_path=lambda p: w.opened.append(p))
+        w = olm_launcher.LauncherWindow(tmp_path, start_game=game or Game(), open_path=lambda p: w.opened.append(p))
         w.opened = []
-        w.game = w.run_game
+        w.game = w.start_game
         w.boxes = Boxes(answer)
         w.ask = w.boxes
+        w.choose = w.boxes.choose
         w.show()
         app.processEvents()
         made.append(w)
@@ -72,6 +94,7 @@ def window(app, tmp_path):
 
     yield make
     for w in made:
+        w.loaded = w.chosen()  # nothing left to ask about
         w.close()
 
 
@@ -152,12 +175,14 @@ def test_an_odd_value_shows_what_the_game_makes_of_it_and_is_kept(window, tmp_pa
     assert (tmp_path / "olm.ini").read_bytes() == ini
 
 
-def test_a_missing_settings_file_is_made_from_the_commented_default(window, tmp_path):
+def test_a_missing_settings_file_is_made_from_the_commented_default_in_windows_line_ends(window, tmp_path):
     w = window()
     choose(w, "frames_queued", "3")
     w.save_button.click()
-    assert (tmp_path / "olm.ini").read_bytes() == olm_settings.DEFAULT_FILE_BYTES.replace(
-        b"frames_queued=1", b"frames_queued=3")
+    made = (tmp_path / "olm.ini").read_bytes()
+    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;\r\n")
+    assert made.endswith(b"fps_limit=60\r\nanisotropy=8\r\nrcas=1\r\nframes_queued=3\r\nasync_shaders=1\r\n")
+    assert made.count(b"\n") == made.count(b"\r\n") == 15
 
 
 # --- playing and how the game ended ----------------------------------------------------------
@@ -177,22 +202,35 @@ def test_jugar_saves_hides_the_window_while_the_game_runs_and_closes_after_a_cle
     assert w.boxes.shown == []
 
 
-EXIT_CODES = [(code, meaning) for code, meaning in olm_launcher.EXIT_CODE_MEANINGS.items()] + [
-    (7, None), (0xFFFFFFFF, None)]
+VISUAL_CPP = "los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"
+# Written out here, not read from the window's own table.
+EXIT_CODES = [
+    (1, "el juego o Velmora.exe informaron de un error; el aviso de Velmora.exe ya te ha dicho cuál"),
+    (0xC0000005, "el juego intentó usar memoria que no era suya (violación de acceso) y se cerró"),
+    (0xC0000135, f"falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}"),
+    (0xC000007B, f"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o {VISUAL_CPP}"),
+    (0xC0000409, "el juego detectó un desbordamiento de búfer y se cerró por seguridad"),
+    (0xC00000FD, "el juego agotó su pila (desbordamiento de pila) y se cerró"),
+    (0xC0000017, "no había memoria suficiente: cierra otros programas y vuelve a intentarlo"),
+    (0xC000013A, "el juego se cerró desde fuera (Ctrl+C o al cerrar su consola)"),
+    (0xC0000374, "la memoria del juego se dañó (montón dañado) y se cerró"),
+    (7, None),
+    (0xFFFFFFFF, None),
+]
 
 
 @pytest.mark.parametrize("code, meaning", EXIT_CODES, ids=[f"0x{c:08X}" for c, _ in EXIT_CODES])
 def test_a_game_that_ends_badly_brings_the_window_back_with_what_the_code_means(window, app, tmp_path, code,
                                                                                   meaning):
-    w = window(b"rcas=1\n", b"before the run\n", game=Game(code=code, delay=0.05))
+    w = window(b"rcas=1\n", b"before the run\n",
+               game=Game(code=code, delay=0.05, log=b"line\n" * 200 + b"fatal: the last line\n"))
     w.play_button.click()
     assert not w.isVisible()
-    (tmp_path / "game_last_run.log").write_bytes(b"line\n" * 200 + b"fatal: the last line\n")
     wait_until(app, lambda: not w.game_running, "the game ended")
     assert w.isVisible() and w.play_button.isEnabled()
     expected = f"El juego terminó con el código 0x{code:08X} ({code})"
     assert label(w, "game_outcome") == (f"{expected}: {meaning}." if meaning else f"{expected}.")
-    assert log_text(w).endswith("fatal: the last line\n"), "the log is loaded again"
+    assert log_text(w).endswith("fatal: the last line"), "the log is loaded again"
     assert w.boxes.shown == []
 
 
@@ -202,14 +240,14 @@ def test_the_dll_code_in_the_players_words(window, app):
     play_and_wait(app, w)
     assert label(w, "game_outcome") == (
         "El juego terminó con el código 0xC0000135 (3221225781): falta un archivo DLL: reinstala el juego o "
-        "instala el runtime de Visual C++.")
+        f"instala {VISUAL_CPP}.")
     screenshot(w, "launcher-after-a-failed-run.png")
 
 
-def test_a_game_that_cannot_start_is_said_so_and_the_window_comes_back(window, app):
+def test_a_game_that_cannot_start_is_said_so_and_the_window_stays(window, app):
     w = window(game=Game(error=OSError(2, "No such file or directory")))
-    play_and_wait(app, w)
-    assert w.isVisible()
+    w.play_button.click()
+    assert w.isVisible() and not w.game_running and w.play_button.isEnabled()
     [(title, text, detail, question)] = w.boxes.shown
     assert title == "No se puede iniciar el juego" and detail == "No such file or directory" and question is None
 
@@ -226,12 +264,32 @@ def test_jugar_without_the_program_says_so_and_stays_open(window, tmp_path):
 # --- logs --------------------------------------------------------------------------------------
 
 
-def test_the_log_view_is_scrolled_to_its_last_line(window):
-    w = window(log=b"".join(b"line %d\n" % i for i in range(2000)))
+def visible_lines(w):
+    """The first and the last line numbers the log view shows."""
     view = w.findChild(QtWidgets.QPlainTextEdit, "run_log")
-    bar = view.verticalScrollBar()
-    assert bar.maximum() > 0 and bar.value() == bar.maximum()
-    assert view.textCursor().atEnd()
+    area = view.viewport().rect()
+    first = view.cursorForPosition(area.topLeft()).blockNumber()
+    last = view.cursorForPosition(QtCore.QPoint(0, area.bottom() - 2)).blockNumber()
+    return first, last, view.document().blockCount() - 1
+
+
+def test_the_log_view_is_scrolled_to_its_last_line(window, app):
+    w = window(log=b"".join(b"line %d\n" % i for i in range(2000)))
+    wait_until(app, lambda: visible_lines(w)[1] == 1999, "the last line in view")
+    first, last, final = visible_lines(w)
+    assert last == final == 1999 and first < last - 1, "the last lines fill the view"
+
+
+def test_after_two_identical_failures_the_log_is_in_view_both_times(window, app, tmp_path):
+    log = b"".join(b"olm_engine: paso %d\r\n" % i for i in range(60)) + b"olm_engine: error fatal\r\n"
+    w = window(log=log, game=Game(code=0xC0000005, log=log))
+    for attempt in (1, 2):
+        play_and_wait(app, w)
+        wait_until(app, lambda: visible_lines(w)[1] == 60, f"the last line in view after failure {attempt}")
+        first, last, final = visible_lines(w)
+        assert last == final == 60 and first < last - 1, f"failure {attempt}: more than one line shows"
+        assert log_text(w).endswith("olm_engine: error fatal")
+    screenshot(w, "launcher-after-two-failures.png")
 
 
 def test_a_long_run_log_shows_its_end(window):
@@ -252,10 +310,10 @@ def test_the_previous_runs_log_can_be_shown_and_both_opened(window, tmp_path):
     w = window(log=b"this run\n", previous=b"the run that crashed\n")
     assert w.previous_button.isVisible()
     w.previous_button.click()
-    assert log_text(w) == "the run that crashed\n"
+    assert log_text(w) == "the run that crashed"
     w.open_log_button.click()
     w.previous_button.click()
-    assert log_text(w) == "this run\n"
+    assert log_text(w) == "this run"
     w.open_log_button.click()
     w.open_folder_button.click()
     assert w.opened == [tmp_path / "game_previous_run.log", tmp_path / "game_last_run.log", tmp_path]
@@ -307,7 +365,7 @@ def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkey
         app.processEvents()
         screenshot(dialog, "launcher-failed-save.png")
         seen.append((dialog.windowTitle(), dialog.text(), dialog.informativeText(),
-                     sorted(button.text() for button in dialog.buttons())))
+                     sorted(button.text() for button in dialog.buttons()), dialog.defaultButton().text()))
         dialog.close()
         return QtWidgets.QMessageBox.No
 
@@ -317,7 +375,7 @@ def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkey
                                              olm_launcher.PLAY_ANYWAY)
     assert answer is False
     assert seen == [("Velmora - No se pudieron guardar los ajustes", f"{text}\n\n{olm_launcher.PLAY_ANYWAY}",
-                     "Detalle del sistema: Permission denied", ["No", "Sí"])]
+                     "Detalle del sistema: Permission denied", ["No", "Sí"], "No")]
 
 
 # --- a settings file the game cannot read -------------------------------------------------------
@@ -334,6 +392,7 @@ NOTICE_FILES = [
 def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, tmp_path, ini, notice, after):
     w = window(ini)
     assert notice in label(w, "file_notice")
+    assert w.convert_button.isVisible()
     assert w.chosen()["fps_limit"] == "60", "the window shows what the game reads"
     assert (tmp_path / "olm.ini").read_bytes() == ini, "nothing changes until the player asks"
     if ini.startswith(b"\xff\xfe"):
@@ -341,5 +400,6 @@ def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, t
     w.convert_button.click()
     assert (tmp_path / "olm.ini").read_bytes() == after
     assert label(w, "file_notice") is None
+    assert not w.convert_button.isVisible()
     assert w.chosen()["fps_limit"] == "30"
     assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".olm")) == []

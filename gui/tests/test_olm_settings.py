@@ -257,7 +257,10 @@ def test_a_value_is_described_as_the_game_takes_it(key, value, source, note):
 def test_a_missing_file_is_made_from_the_commented_default_with_ordinary_permissions(tmp_path):
     path = tmp_path / "olm.ini"
     SettingsFile(path).set("fps_limit", "30")
-    assert path.read_bytes() == olm_settings.DEFAULT_FILE_BYTES.replace(b"fps_limit=60", b"fps_limit=30")
+    made = path.read_bytes()
+    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;\r\n")
+    assert b"# rcas           nitidez RCAS: 0 desactivada, 1 activada (por defecto 1)\r\n" in made
+    assert made.endswith(b"\r\nfps_limit=30\r\nanisotropy=8\r\nrcas=1\r\nframes_queued=1\r\nasync_shaders=1\r\n")
     assert path.stat().st_mode & 0o777 == 0o666 & ~_umask()
 
 
@@ -269,9 +272,21 @@ def _umask() -> int:
 
 def test_the_package_ships_the_same_default_file(tmp_path):
     # The build takes it from olm_settings.py: one source for both.
-    build = ROOT / "build" / "windows" / "generated" / "olm.ini"
-    if build.exists():
-        assert build.read_bytes() == olm_settings.DEFAULT_FILE_BYTES
+    windows_build = ROOT / "build" / "windows"
+    if not (windows_build / "CMakeCache.txt").exists():
+        pytest.skip("no Windows build to compare with: scripts/test.sh makes one first")
+    build = windows_build / "generated" / "olm.ini"
+    assert build.exists(), "the Windows build made no default olm.ini"
+    assert build.read_bytes() == olm_settings.DEFAULT_FILE_BYTES
+
+
+def test_the_default_file_holds_the_five_defaults_in_windows_line_ends():
+    data = olm_settings.DEFAULT_FILE_BYTES
+    values = [olm_settings.read_value(data, key, "missing")
+              for key in ("fps_limit", "anisotropy", "rcas", "frames_queued", "async_shaders")]
+    assert values == ["60", "8", "1", "1", "1"]
+    assert data.count(b"\n") == data.count(b"\r\n") > 0
+    assert data.endswith(b"async_shaders=1\r\n")
 
 
 @pytest.mark.parametrize("error, reason", [
