@@ -532,8 +532,8 @@ def parse_arguments(argv: list) -> tuple:
     wanted = ARITY[command]
     if len(rest) > wanted:
         extra = ", ".join(f"«{word}»" for word in rest[wanted:])
-        raise UsageError(f"{command} lleva {_count_words(wanted)}: sobra {extra}" if len(rest) == wanted + 1
-                         else f"{command} lleva {_count_words(wanted)}: sobran {extra}")
+        raise UsageError(f"{command} {_count_words(wanted)}: sobra {extra}" if len(rest) == wanted + 1
+                         else f"{command} {_count_words(wanted)}: sobran {extra}")
     if len(rest) < wanted:
         needed = {"get": "la clave", "set": "la clave y el valor"}[command]
         raise UsageError(f"{command} necesita {needed}")
@@ -541,7 +541,8 @@ def parse_arguments(argv: list) -> tuple:
 
 
 def _count_words(count: int) -> str:
-    return {0: "ningún argumento", 1: "un argumento (la clave)", 2: "dos argumentos (la clave y el valor)"}[count]
+    return {0: "no lleva argumentos", 1: "lleva un argumento (la clave)",
+            2: "lleva dos argumentos (la clave y el valor)"}[count]
 
 
 def convert_hint(file: str | None) -> str:

@@ -403,3 +403,245 @@ def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, t
     assert not w.convert_button.isVisible()
     assert w.chosen()["fps_limit"] == "30"
     assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".olm")) == []
+
+
+# --- what the log area says after a game ------------------------------------------------------
+
+
+def test_an_empty_log_after_a_game_that_ran_says_the_game_wrote_nothing(window, app):
+    w = window(game=Game(code=0xC0000135, log=b""))
+    assert log_text(w) == olm_launcher.NO_LOG_TEXT, "no file yet"
+    play_and_wait(app, w)
+    assert log_text(w) == "El juego no escribió nada en el registro."
+    assert label(w, "game_outcome").startswith("El juego terminó con el código 0xC0000135")
+
+
+def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, tmp_path):
+    # Velmora.exe showed its own box and left the older log as it was.
+    w = window(log=b"an older run\n", game=Game(code=1, log=None))
+    play_and_wait(app, w)
+    assert label(w, "game_outcome") == "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+    assert "código" not in label(w, "game_outcome")
+    screenshot(w, "launcher-game-never-started.png")
+    # The twin: the same code from a game that wrote its log is a game that ran.
+    w.game.log = b"olm_engine: error\n"
+    play_and_wait(app, w)
+    assert label(w, "game_outcome").startswith("El juego terminó con el código 0x00000001 (1)")
+
+
+def test_the_log_titles_carry_their_time_and_the_buttons_say_where_they_lead(window, tmp_path):
+    w = window(log=b"this run\n", previous=b"the run before\n")
+    for name, stamp in (("game_last_run.log", 1765800180), ("game_previous_run.log", 1765796580)):
+        os.utime(tmp_path / name, (stamp, stamp))
+    w.show_run_log()
+    last = time.strftime("%d/%m/%Y %H:%M", time.localtime(1765800180))
+    before = time.strftime("%d/%m/%Y %H:%M", time.localtime(1765796580))
+    assert label(w, "log_title") == f"Registro de la última partida ({last}):"
+    assert w.previous_button.text() == "Ver la partida anterior"
+    w.previous_button.click()
+    assert label(w, "log_title") == f"Registro de la partida anterior ({before}):"
+    assert w.previous_button.text() == "Ver la última partida"
+
+
+def test_the_red_line_is_about_the_last_run_only(window, app):
+    w = window(log=b"before\n", previous=b"older\n", game=Game(code=7))
+    play_and_wait(app, w)
+    assert label(w, "game_outcome") is not None
+    w.previous_button.click()
+    assert label(w, "game_outcome") is None
+    w.previous_button.click()
+    assert label(w, "game_outcome").startswith("El juego terminó con el código 0x00000007")
+
+
+def test_after_a_failed_game_the_view_returns_to_the_new_log(window, app):
+    w = window(log=b"before\n", previous=b"older\n", game=Game(code=7, log=b"the new run\n"))
+    w.previous_button.click()
+    assert log_text(w) == "older"
+    play_and_wait(app, w)
+    assert log_text(w) == "the new run"
+    assert not w.previous_button.isChecked()
+
+
+def test_abrir_registro_is_off_while_the_log_shown_does_not_exist(window, tmp_path):
+    w = window()
+    assert not w.open_log_button.isEnabled()
+    (tmp_path / "game_last_run.log").write_bytes(b"x\n")
+    w.show_run_log()
+    assert w.open_log_button.isEnabled()
+
+
+@pytest.mark.parametrize("data, shown", [
+    ("línea en UTF-8: ñandú\n".encode("utf-8"), "línea en UTF-8: ñandú"),
+    ("línea del código de página: ñandú\n".encode("cp1252"), "línea del código de página: ñandú"),
+], ids=["UTF-8", "ANSI code page"])
+def test_the_log_shows_as_written(window, data, shown):
+    w = window(log=data)
+    assert log_text(w) == shown
+    assert "\ufffd" not in log_text(w)
+
+
+# --- a settings file the game cannot read, from Jugar -----------------------------------------
+
+
+def test_jugar_with_a_utf16_file_offers_to_convert_play_with_defaults_or_cancel(window, app, tmp_path):
+    ini = "fps_limit=30\r\nrcas=0\r\n".encode("utf-16")
+    for choice, started, after in ((2, False, ini), (1, True, ini), (0, True, b"fps_limit=30\r\nrcas=0\r\n")):
+        (tmp_path / "olm.ini").write_bytes(ini)
+        w = window(game=Game(code=0))
+        w.boxes.choice = choice
+        w.play_button.click()
+        wait_until(app, lambda: not w.game_running, "the game ended")
+        [(title, text, buttons, default)] = w.boxes.choices
+        assert buttons == ["Convertir y jugar", "Jugar con los valores por defecto", "Cancelar"] and default == 0
+        assert "jugará con los valores por defecto" in text and "olm_settings" not in text
+        assert bool(w.game.starts) == started, choice
+        assert (tmp_path / "olm.ini").read_bytes() == after
+        assert w.boxes.shown == [], "no failed-save box on top"
+
+
+def test_jugar_with_a_bom_file_names_the_setting_the_game_will_miss(window, app, tmp_path):
+    w = window(b"\xef\xbb\xbfanisotropy=16\r\nrcas=0\r\n", game=Game(code=0))
+    w.boxes.choice = 2
+    w.play_button.click()
+    [(_, text, buttons, _)] = w.boxes.choices
+    assert "«anisotropy»" in text
+    assert buttons[0] == "Convertir y jugar"
+    assert w.game.starts == []
+    # The twin: a file the game reads asks nothing.
+    (tmp_path / "olm.ini").write_bytes(b"anisotropy=16\r\n")
+    w.reload()
+    w.play_button.click()
+    wait_until(app, lambda: not w.game_running, "the game ended")
+    assert len(w.boxes.choices) == 1 and len(w.game.starts) == 1
+
+
+# --- unsaved changes ---------------------------------------------------------------------------
+
+
+def test_a_change_says_it_is_unsaved_and_a_later_action_replaces_the_line(window, tmp_path):
+    w = window(b"rcas=1\r\n")
+    assert label(w, "status") == ""
+    choose(w, "rcas", "0")
+    assert label(w, "status") == "Cambios sin guardar"
+    screenshot(w, "launcher-unsaved-changes.png")
+    w.save_button.click()
+    assert label(w, "status") == "Ajustes guardados."
+    choose(w, "fps_limit", "30")
+    assert label(w, "status") == "Cambios sin guardar"
+
+
+@pytest.mark.parametrize("choice, closes, saved", [(0, True, True), (1, True, False), (2, False, False)],
+                         ids=["Guardar", "No guardar", "Cancelar"])
+def test_closing_with_unsaved_changes_asks_first(window, tmp_path, choice, closes, saved):
+    w = window(b"rcas=1\r\n")
+    choose(w, "rcas", "0")
+    w.boxes.choice = choice
+    w.close()
+    [(_, text, buttons, default)] = w.boxes.choices
+    assert text == "¿Guardar los cambios antes de salir?"
+    assert buttons == ["Guardar", "No guardar", "Cancelar"] and default == 0
+    assert w.isVisible() != closes
+    assert (tmp_path / "olm.ini").read_bytes() == (b"rcas=0\r\n" if saved else b"rcas=1\r\n")
+
+
+def test_closing_without_changes_asks_nothing(window):
+    w = window(b"rcas=1\r\n")
+    w.close()
+    assert w.boxes.choices == [] and not w.isVisible()
+
+
+# --- one game at a time, and the wait that always comes back ---------------------------------------
+
+
+def test_while_the_game_runs_a_window_brought_up_says_so_and_stays_after_a_good_end(window, app):
+    w = window(game=Game(code=0, delay=0.5))
+    w.play_button.click()
+    assert w.game_running and not w.isVisible()
+    w.bring_to_front()  # a second start on this installation
+    assert w.isVisible() and label(w, "status") == "El juego está en marcha." and not w.play_button.isEnabled()
+    wait_until(app, lambda: not w.game_running, "the game ended")
+    assert w.isVisible() and label(w, "status") == "La partida terminó bien."
+    assert w.play_button.isEnabled()
+
+
+def test_the_game_is_started_before_the_window_hides(window):
+    seen = []
+    w = window()
+    game = w.start_game
+
+    def start(arguments, folder):
+        seen.append(w.isVisible())
+        return game(arguments, folder)
+
+    w.start_game = start
+    w.play_button.click()
+    assert seen == [True]
+
+
+@pytest.mark.parametrize("where", ["wait", "start"])
+def test_an_unexpected_error_brings_the_window_back_and_leaves_its_details(window, app, tmp_path, where):
+    error = RuntimeError("algo inesperado")
+    w = window(game=Game(code=0, wait_error=error) if where == "wait" else Game(error=error))
+    w.play_button.click()
+    wait_until(app, lambda: not w.game_running, "the wait ended")
+    assert w.isVisible() and w.play_button.isEnabled()
+    log = tmp_path / "olm_launcher_error.log"
+    assert label(w, "game_outcome") == f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n{log}"
+    assert "RuntimeError: algo inesperado" in log.read_text(encoding="utf-8")
+
+
+# --- words ------------------------------------------------------------------------------------
+
+
+def test_each_setting_explains_itself_and_rcas_is_feminine(window):
+    w = window(b"rcas=0\r\nasync_shaders=0\r\n")
+    assert w.findChild(QtWidgets.QComboBox, "rcas").currentText() == "Desactivada"
+    assert w.findChild(QtWidgets.QComboBox, "async_shaders").currentText() == "Desactivado"
+    for key, default in (("fps_limit", "60"), ("anisotropy", "8x"), ("rcas", "Activada"), ("frames_queued", "1"),
+                         ("async_shaders", "Activado")):
+        tip = w.findChild(QtWidgets.QComboBox, key).toolTip()
+        sentence, rest = tip.split("\n")
+        assert sentence.endswith(".") and len(sentence) > 30
+        assert rest == f"Por defecto: {default}. En olm.ini: {key}"
+
+
+# --- one window per installation ------------------------------------------------------------------
+
+
+def start_window_process(folder):
+    """The real window, as a player's double-click starts it, on Qt's offscreen platform."""
+    import subprocess
+    import sys
+
+    folder.mkdir(exist_ok=True)
+    for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
+        (folder / name).write_bytes((ROOT / "gui" / name).read_bytes())
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    return subprocess.Popen([sys.executable, str(folder / "olm_launcher.py")], cwd=folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for_window_process(app, folder):
+    name = olm_launcher.instance_name(folder)
+    wait_until(app, lambda: olm_launcher.wake_running_window(name), f"a window listening for {folder}")
+
+
+@pytest.mark.parametrize("same_folder", [True, False], ids=["one installation", "two installations"])
+def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, same_folder):
+    first_folder, second_folder = tmp_path / "a", tmp_path / ("a" if same_folder else "b")
+    first = start_window_process(first_folder)
+    second = None
+    try:
+        wait_for_window_process(app, first_folder)
+        second = start_window_process(second_folder)
+        if same_folder:
+            assert second.wait(timeout=10) == 0
+        else:
+            wait_for_window_process(app, second_folder)
+            assert second.poll() is None, "another installation has a window of its own"
+        assert first.poll() is None, "the first window is still open"
+    finally:
+        for process in (first, second):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait(timeout=10)

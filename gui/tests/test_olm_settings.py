@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 import pytest
@@ -358,6 +359,9 @@ COMMAND_LINES = [
     (["list", "--verbose"], 2, "", "opción desconocida: --verbose"),
     (["get"], 2, "", "get necesita la clave"),
     (["set", "rcas"], 2, "", "set necesita la clave y el valor"),
+    (["set", "rcas", "1", "extra"], 2, "", "set lleva dos argumentos (la clave y el valor): sobra «extra»"),
+    (["get", "rcas", "x", "y"], 2, "", "get lleva un argumento (la clave): sobran «x», «y»"),
+    (["list", "todo"], 2, "", "list no lleva argumentos: sobra «todo»"),
     (["list", "--file", "{f}"], 0, "fps_limit=45 (en el archivo; el juego usa 60)", ""),
     (["--file={f}", "list"], 0, "rcas=yes (valor del archivo)", ""),
     (["get", "FPS_LIMIT", "--file", "{f}"], 0, "45", ""),
@@ -398,7 +402,13 @@ def test_command_line_reports_and_converts_a_file_the_game_cannot_read(tmp_path)
     path = tmp_path / "olm.ini"
     path.write_bytes(UTF16_CRLF)
     listed = run_cli("--file", str(path), "list")
-    assert listed.returncode == 0 and "UTF-16" in listed.stderr and "convert" in listed.stderr
+    assert listed.returncode == 0 and "UTF-16" in listed.stderr
+    # The hint converts this same file, and names no button of the window.
+    assert f"olm_settings.py --file {path} convert" in listed.stderr
+    assert "botón" not in listed.stderr
+    refused = run_cli("--file", str(path), "set", "rcas", "0")
+    assert refused.returncode == 1
+    assert f"olm_settings.py --file {path} convert" in refused.stderr and "botón" not in refused.stderr
     converted = run_cli("--file", str(path), "convert")
     assert converted.returncode == 0 and "UTF-16" in converted.stdout
     assert run_cli("--file", str(path), "get", "fps_limit").stdout == "30\n"
@@ -418,3 +428,99 @@ def test_command_line_errors_exit_non_zero_without_a_traceback(tmp_path, how):
         assert "UTF-16" in result.stderr
     assert result.returncode == 1
     assert "Traceback" not in result.stderr and "Error" not in result.stderr
+
+
+# --- a briefly busy file ---------------------------------------------------------------------
+
+
+def busy(winerror):
+    error = PermissionError(13, "Acceso denegado")
+    error.winerror = winerror
+    return error
+
+
+@pytest.mark.parametrize("winerror", [5, 32])
+def test_a_replace_refused_twice_while_the_file_is_busy_succeeds_on_the_third_try(tmp_path, monkeypatch, winerror):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\r\n")
+    real_replace = os.replace
+    tries = []
+
+    def briefly_busy(source, target):
+        tries.append(target)
+        if len(tries) <= 2:
+            raise busy(winerror)
+        real_replace(source, target)
+
+    monkeypatch.setattr(olm_settings.os, "replace", briefly_busy)
+    SettingsFile(path).set("rcas", "0")
+    assert path.read_bytes() == b"rcas=0\r\n"
+    assert len(tries) == 3
+
+
+def test_a_replace_always_refused_gives_up_after_about_a_second_and_says_why(tmp_path, monkeypatch):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\r\n")
+    tries = []
+
+    def always_busy(source, target):
+        tries.append(target)
+        raise busy(5)
+
+    monkeypatch.setattr(olm_settings.os, "replace", always_busy)
+    started = time.monotonic()
+    with pytest.raises(SettingsError) as raised:
+        SettingsFile(path).set("rcas", "0")
+    assert 0.9 <= time.monotonic() - started < 5
+    assert len(tries) > 3
+    assert str(raised.value) == (f"No se pudo guardar {path}: otro programa puede tenerlo abierto, o no tienes "
+                                 "permiso para escribir ahí.")
+    assert path.read_bytes() == b"rcas=1\r\n"
+    assert [p.name for p in tmp_path.iterdir()] == ["olm.ini"], "no temporary file left"
+
+
+def test_a_refusal_that_is_no_busy_file_is_not_retried(tmp_path, monkeypatch):
+    tries = []
+
+    def refuse(source, target):
+        tries.append(target)
+        raise PermissionError(13, "Permission denied")
+
+    monkeypatch.setattr(olm_settings.os, "replace", refuse)
+    with pytest.raises(SettingsError):
+        SettingsFile(tmp_path / "olm.ini").set("rcas", "0")
+    assert len(tries) == 1
+
+
+def test_output_a_code_page_cannot_show_never_fails_a_save_that_happened(tmp_path):
+    folder = tmp_path / "Łódź"
+    folder.mkdir()
+    path = folder / "olm.ini"
+    path.write_bytes(b"fps_limit=60\r\n")
+    out = tmp_path / "out.txt"
+    with open(out, "wb") as output:
+        result = subprocess.run([sys.executable, str(SCRIPT), "--file", str(path), "set", "fps_limit", "30"],
+                                stdout=output, stderr=subprocess.PIPE, timeout=60,
+                                env={"PATH": "/usr/bin:/bin", "PYTHONIOENCODING": "cp1252"})
+    assert result.returncode == 0, result.stderr
+    assert path.read_bytes() == b"fps_limit=30\r\n"
+    assert "fps_limit=30 guardado en" in out.read_bytes().decode("cp1252")
+
+
+def test_an_unexpected_error_after_a_save_never_says_nothing_changed(tmp_path, monkeypatch, capsys):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\r\n")
+    real_print = print
+    printed = []
+
+    def failing_print(*args, **kwargs):
+        if args and "guardado en" in str(args[0]):
+            raise RuntimeError("salida rota")
+        printed.append(args)
+        real_print(*args, **kwargs)
+
+    monkeypatch.setattr("builtins.print", failing_print)
+    assert olm_settings.main(["--file", str(path), "set", "rcas", "0"]) == 1
+    assert path.read_bytes() == b"rcas=0\r\n"
+    message = str(printed[-1][0])
+    assert "el archivo sí se guardó" in message and "no se ha cambiado nada" not in message
