@@ -648,17 +648,27 @@ def instance_name(folder: Path) -> str:
     return "velmora-launcher-" + hashlib.sha256(path.encode("utf-8")).hexdigest()[:24]
 
 
-def wake_running_window(name: str, network=None) -> bool:
-    """Asks a window already open on this installation to come to the front; True if one did."""
-    network = network or _qt_network()
-    socket = network.QLocalSocket()
-    socket.connectToServer(name)
-    if not socket.waitForConnected(1000):
+def wake_running_window(name: str) -> bool:
+    """Asks a window already open on this installation to come to the front; True if one did.
+
+    Spoken to where Qt's QLocalServer listens (a named pipe on Windows, a socket in the
+    temporary folder elsewhere) with the standard library: Qt's network module is loaded only
+    once this window is on screen, so a first start paints as soon as it can."""
+    message = b"show\n"
+    try:
+        if os.name == "nt":
+            with open(rf"\\.\pipe\{name}", "r+b", buffering=0) as pipe:
+                pipe.write(message)
+            return True
+        import socket
+
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(1.0)
+            connection.connect(os.path.join(tempfile.gettempdir(), name))
+            connection.sendall(message)
+        return True
+    except OSError:
         return False
-    socket.write(b"show\n")
-    socket.waitForBytesWritten(1000)
-    socket.disconnectFromServer()
-    return True
 
 
 def listen_for_second_starts(window: LauncherWindow, name: str, network=None):
@@ -718,8 +728,8 @@ def run_window(argv: list | None = None, folder: Path = HERE) -> int:
         # The program's own icon, as the system shows it.
         app.setWindowIcon(QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program))))
     window = LauncherWindow(folder)
-    window.server = listen_for_second_starts(window, name)
     window.show()
+    QtCore.QTimer.singleShot(0, lambda: setattr(window, "server", listen_for_second_starts(window, name)))
     return run_modal(app)
 
 
