@@ -648,6 +648,9 @@ def instance_name(folder: Path) -> str:
     return "velmora-launcher-" + hashlib.sha256(path.encode("utf-8")).hexdigest()[:24]
 
 
+SERVER_DELAY_MS = 300
+
+
 def wake_running_window(name: str) -> bool:
     """Asks a window already open on this installation to come to the front; True if one did.
 
@@ -729,7 +732,8 @@ def run_window(argv: list | None = None, folder: Path = HERE) -> int:
         app.setWindowIcon(QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program))))
     window = LauncherWindow(folder)
     window.show()
-    QtCore.QTimer.singleShot(0, lambda: setattr(window, "server", listen_for_second_starts(window, name)))
+    # After the first paint: Qt's network module takes longer to load than the window to draw.
+    QtCore.QTimer.singleShot(SERVER_DELAY_MS, lambda: setattr(window, "server", listen_for_second_starts(window, name)))
     return run_modal(app)
 
 
