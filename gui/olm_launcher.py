@@ -262,7 +262,6 @@ class LauncherWindow(QtWidgets.QWidget):
         self.start_game = start_game
         self.open_path = open_path
         self.game_running = False
-        self.shown_during_game = False
         self.log_before_game = None
         self.outcome_text: str | None = None
         self.loaded: dict = {}
@@ -511,7 +510,7 @@ class LauncherWindow(QtWidgets.QWidget):
             text = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y jugará "
                     "con los valores por defecto, no con los del archivo.")
         else:
-            first = first_line_setting(self.settings.read_bytes())
+            first = olm_settings.key_hidden_by_bom(self.settings.read_bytes())
             named = f"«{first}»" if first else "de la primera línea"
             text = (f"El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no leerá el ajuste {named} "
                     "y usará su valor por defecto.")
@@ -544,7 +543,6 @@ class LauncherWindow(QtWidgets.QWidget):
             self.game_ended(UnexpectedError(write_error_log(traceback.format_exc(), self.folder)))
             return
         self.game_running = True
-        self.shown_during_game = False
         self.play_button.setEnabled(False)
         self.show_outcome(None)
         self.set_status(RUNNING_TEXT)
@@ -563,7 +561,8 @@ class LauncherWindow(QtWidgets.QWidget):
         self.game_running = False
         self.play_button.setEnabled(True)
         if outcome == 0:
-            if self.shown_during_game and self.isVisible():
+            # Hidden for the game, so visible only if the player brought it up meanwhile.
+            if self.isVisible():
                 self.set_status(ENDED_WELL_TEXT)
                 self.reload()
                 return
@@ -583,8 +582,6 @@ class LauncherWindow(QtWidgets.QWidget):
         self.bring_to_front()
 
     def bring_to_front(self) -> None:
-        if self.game_running:
-            self.shown_during_game = True
         self.show()
         self.setWindowState(self.windowState() & ~QtCore.Qt.WindowMinimized)
         self.raise_()
@@ -633,15 +630,6 @@ class LauncherWindow(QtWidgets.QWidget):
         return made.index(pressed) if pressed in made else None
 
 
-def first_line_setting(data: bytes) -> str | None:
-    """The key of the first line, which a UTF-8 BOM hides from the game; None when it is no entry."""
-    line = data[len(olm_settings.UTF8_BOM):] if data.startswith(olm_settings.UTF8_BOM) else data
-    line = line.split(b"\n", 1)[0]
-    key, equals, _ = line.partition(b"=")
-    key = key.strip(b" \t\r").decode("latin-1")
-    return key if equals and key and not key.startswith("#") else None
-
-
 def instance_name(folder: Path) -> str:
     """One name for each installation folder, however its path is written."""
     path = os.path.normcase(str(Path(folder).resolve()))
@@ -674,9 +662,9 @@ def wake_running_window(name: str) -> bool:
         return False
 
 
-def listen_for_second_starts(window: LauncherWindow, name: str, network=None):
+def listen_for_second_starts(window: LauncherWindow, name: str):
     """From now on a second start on this installation brings this window to the front."""
-    network = network or _qt_network()
+    network = _qt_network()
     server = network.QLocalServer(window)
     if not server.listen(name):
         # Left behind by a window that crashed (Unix keeps the socket file): nobody answered it.
@@ -695,11 +683,10 @@ def listen_for_second_starts(window: LauncherWindow, name: str, network=None):
 
 
 def _qt_network():
-    try:
-        from PySide6 import QtNetwork
-    except ImportError:  # pragma: no cover - depends on the machine
-        from PySide2 import QtNetwork
-    return QtNetwork
+    """Qt's network module of the binding chosen above, loaded only when it is needed."""
+    import importlib
+
+    return importlib.import_module(QtCore.__name__.rpartition(".")[0] + ".QtNetwork")
 
 
 def install_crash_handler(folder: Path = HERE, box=native_box) -> None:

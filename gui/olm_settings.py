@@ -162,6 +162,16 @@ def _key_bytes(key: str) -> bytes | None:
         return None  # no byte of the file can stand for such a character
 
 
+def key_hidden_by_bom(data: bytes) -> str | None:
+    """The key of the first line's entry, which a UTF-8 BOM in front of it hides from the game;
+    None when the file has no BOM or its first line is no entry."""
+    if not data.startswith(UTF8_BOM):
+        return None
+    newline = data.find(b"\n")
+    entry = _parse_line(data, len(UTF8_BOM), len(data) if newline < 0 else newline)
+    return entry.key.decode("latin-1") if entry is not None and entry.key else None
+
+
 def visible_part(data: bytes) -> bytes:
     """What the program reads: everything before the first Ctrl-Z."""
     end = data.find(CTRL_Z)
@@ -329,18 +339,17 @@ def _is_briefly_busy(error: OSError) -> bool:
     return isinstance(error, PermissionError) and getattr(error, "winerror", None) in (5, 32)
 
 
-def replace_retrying(source, target, replace=None, sleep=time.sleep, clock=time.monotonic) -> None:
+def replace_retrying(source, target) -> None:
     """os.replace, tried again for about a second while the target is briefly busy."""
-    replace = replace or os.replace
-    deadline = clock() + REPLACE_RETRY_SECONDS
+    deadline = time.monotonic() + REPLACE_RETRY_SECONDS
     while True:
         try:
-            replace(source, target)
+            os.replace(source, target)
             return
         except OSError as error:
-            if not _is_briefly_busy(error) or clock() >= deadline:
+            if not _is_briefly_busy(error) or time.monotonic() >= deadline:
                 raise
-        sleep(REPLACE_RETRY_PAUSE)
+        time.sleep(REPLACE_RETRY_PAUSE)
 
 
 def write_atomically(path: Path, data: bytes) -> None:
@@ -365,7 +374,7 @@ def write_atomically(path: Path, data: bytes) -> None:
                 os.chmod(temporary, path.stat().st_mode & 0o7777 if path.exists() else _new_file_mode())
             except OSError:
                 pass
-        replace_retrying(temporary, path, os.replace)
+        replace_retrying(temporary, path)
     except OSError as error:
         try:
             os.unlink(temporary)

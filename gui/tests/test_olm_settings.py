@@ -524,3 +524,14 @@ def test_an_unexpected_error_after_a_save_never_says_nothing_changed(tmp_path, m
     assert path.read_bytes() == b"rcas=0\r\n"
     message = str(printed[-1][0])
     assert "el archivo sí se guardó" in message and "no se ha cambiado nada" not in message
+
+
+@pytest.mark.parametrize("data, hidden", [
+    (b"\xef\xbb\xbfanisotropy=16\r\nrcas=0\r\n", "anisotropy"),
+    (b"\xef\xbb\xbf  FPS_LIMIT = 30\n", "FPS_LIMIT"),
+    (b"\xef\xbb\xbf# comentario\r\nrcas=0\r\n", None),
+    (b"\xef\xbb\xbf\r\nrcas=0\r\n", None),
+    (b"anisotropy=16\r\n", None),
+], ids=["a key", "blanks and case", "a comment", "a blank line", "no BOM"])
+def test_the_setting_a_bom_hides_is_the_first_lines_key(data, hidden):
+    assert olm_settings.key_hidden_by_bom(data) == hidden

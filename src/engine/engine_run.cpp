@@ -167,8 +167,6 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
     }
     request.inheritedHandles = HandlesForTheEngine(host, runLog.Get(), input);
-    // With nothing to hand over, nothing is inherited at all.
-    request.inheritHandles = !request.inheritedHandles.empty();
     auto result = host.StartProcess(request);
     // Only the engine holds its log open from here on: it was the one handle it inherited.
     runLog.Reset();

@@ -108,9 +108,8 @@ struct StandardHandles {
 
 struct ProcessStartRequest {
     std::wstring commandLine;  // searched by the system rules for its first word
-    bool inheritHandles = false;
-    // With inheritHandles, the only handles the child inherits (PROC_THREAD_ATTRIBUTE_HANDLE_LIST),
-    // each inheritable and listed once; empty: every inheritable handle of this process.
+    // The only handles the child inherits (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), each inheritable
+    // and listed once; empty: it inherits none.
     std::vector<NativeHandle> inheritedHandles;
     std::uint32_t creationFlags = 0;
     std::wstring currentDirectory;

@@ -10,10 +10,10 @@
 #include <winioctl.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <memory>
 
 #include "host/command_line_split.h"
 #include "host/module_path.h"
@@ -27,7 +27,6 @@ static_assert(kJobKillOnClose == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
 static_assert(kJobBreakawayOk == JOB_OBJECT_LIMIT_BREAKAWAY_OK);
 static_assert(kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(sizeof(STARTUPINFOW) == 104 || sizeof(void*) != 8);
-
 static_assert(kShutdownNoRetry == SHUTDOWN_NORETRY);
 
 constexpr DWORD kEnvironmentBufferSize = 32768;
@@ -72,20 +71,23 @@ private:
     HANDLE file_;
 };
 
-// Starts a process whose inheritable handles are exactly `handles`.
+// The attribute that makes a started process inherit exactly `handles`; they must outlive it.
 class HandleListAttribute {
 public:
-    explicit HandleListAttribute(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    explicit HandleListAttribute(const std::vector<HANDLE>& handles) {
         SIZE_T size = 0;
         static_cast<void>(::InitializeProcThreadAttributeList(nullptr, 1, 0, &size));
         storage_.resize(size);
         auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
         if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            error_ = ::GetLastError();
             return;
         }
         list_ = list;
-        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+        // The system reads the handles from `handles` itself, until the process has started.
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                         const_cast<HANDLE*>(handles.data()), handles.size() * sizeof(HANDLE), nullptr,
+                                         nullptr)) {
             error_ = ::GetLastError();
         }
     }
@@ -97,11 +99,11 @@ public:
         }
     }
 
+    // Null when it could not be made; Error() then says why.
     [[nodiscard]] LPPROC_THREAD_ATTRIBUTE_LIST Get() const noexcept { return error_ == 0 ? list_ : nullptr; }
-    [[nodiscard]] DWORD Error() const noexcept { return list_ == nullptr ? ERROR_INVALID_PARAMETER : error_; }
+    [[nodiscard]] DWORD Error() const noexcept { return error_; }
 
 private:
-    std::vector<HANDLE> handles_;  // read by the system until the process has started
     std::vector<unsigned char> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
     DWORD error_ = 0;
@@ -308,8 +310,9 @@ ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& re
     }
     ProcessStartResult result;
     DWORD creationFlags = request.creationFlags;
+    const bool inherits = !request.inheritedHandles.empty();
     std::optional<HandleListAttribute> handleList;
-    if (request.inheritHandles && !request.inheritedHandles.empty()) {
+    if (inherits) {
         handleList.emplace(request.inheritedHandles);
         if (handleList->Get() == nullptr) {
             result.error = handleList->Error();
@@ -324,8 +327,8 @@ ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& re
     commandLine.push_back(L'\0');
 
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, request.inheritHandles ? TRUE : FALSE,
-                          creationFlags, nullptr, request.currentDirectory.c_str(), &startup.StartupInfo, &info)) {
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, inherits ? TRUE : FALSE, creationFlags,
+                          nullptr, request.currentDirectory.c_str(), &startup.StartupInfo, &info)) {
         result.error = ::GetLastError();
         return result;
     }

@@ -39,7 +39,6 @@ bool StartScript(HostServices& host, const std::wstring& startFolder, const Scri
     }
     ProcessStartRequest request;
     request.commandLine = std::wstring(how.runtime) + L" " + how.options + L"\"" + *how.script + L"\"";
-    request.inheritHandles = false;
     request.creationFlags = how.creationFlags;
     request.currentDirectory = startFolder;
     // The launcher lives on by itself: its handles close as the result goes out of scope.

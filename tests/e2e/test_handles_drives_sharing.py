@@ -11,23 +11,14 @@ from boxes import LAUNCHER_BOX
 from wine_session import Installation, environment_of, lookup
 
 
-def leak_result(run) -> str:
-    """What the starter's leaked event went through: "reset" by a process that had it, or "kept"."""
-    return Path(str(run) + ".leak").read_text()
-
-
-def last_run_folder(wine) -> Path:
-    return wine.work / f"run{wine.runs}"
-
-
-def test_a_handle_the_caller_left_inheritable_never_reaches_the_engine(make_install, wine):
+def test_a_handle_the_caller_left_inheritable_never_reaches_the_engine(make_install):
     install = make_install()
     install.add_probe("bin/olm_engine.exe")
     result = install.run("--play", leak_event=True)
     assert result.exit_code == 0 and result.message_boxes == []
     [record] = install.records("bin/olm_engine.exe")
     assert record["leakedHandleReset"] is False
-    assert leak_result(last_run_folder(wine) / "exit-code") == "kept"
+    assert result.leaked_event == "kept"
     # Yet the log and the standard input do.
     assert record["stdout"] is not None and record["stdout"] == record["stderr"]
 
@@ -39,7 +30,7 @@ def test_the_twin_the_same_caller_starting_the_engine_directly_hands_the_handle_
     assert result.exit_code == 0
     [record] = install.records("bin/olm_engine.exe")
     assert record["leakedHandleReset"] is True
-    assert leak_result(last_run_folder(wine) / "exit-code") == "reset"
+    assert result.leaked_event == "reset"
 
 
 def test_the_standard_input_still_reaches_the_engine_beside_the_log(make_install, tmp_path):
@@ -111,13 +102,13 @@ def test_at_a_drive_root_a_python_in_the_callers_folder_on_that_drive_is_never_s
     assert record["cwd"] == f"{letter}:\\"
 
 
-def test_a_settings_file_another_program_holds_open_for_writing_is_still_read(make_install, wine):
+def test_a_settings_file_another_program_holds_open_for_writing_is_still_read(make_install):
     install = make_install()
     install.add_probe("bin/olm_engine.exe")
     install.write_settings(b"fps_limit=30\r\nanisotropy=16\r\n")
     result = install.run("--play", hold=install.folder / "olm.ini")
     assert result.exit_code == 0 and result.message_boxes == []
     # The hold is real: a reader that shares only reading, as fopen on Windows, is refused.
-    assert Path(str(last_run_folder(wine) / "exit-code") + ".hold").read_text() == "error 32"
+    assert result.hold_reader == "error 32"
     env = environment_of(install.records("bin/olm_engine.exe")[0])
     assert (lookup(env, "KEST_FPS_LIMIT"), lookup(env, "KEST_ANISOTROPY")) == ("30", "16")

@@ -102,28 +102,23 @@ def test_without_any_python_the_launcher_box_shows(make_install):
     assert result.message_boxes == [LAUNCHER_BOX]
 
 
-def test_yes_in_the_launcher_box_plays_as_play_would(make_install):
+@pytest.mark.parametrize("answer, code", [("yes", 7), ("no", 1)], ids=["Sí plays as --play would", "No plays nothing"])
+def test_the_launcher_box_asks_whether_to_play(make_install, answer, code):
     install = launcher_install(make_install, pythonw=False, python=False)
     install.add_probe("bin/olm_engine.exe", exit_code=7)
-    result = install.run(answer="yes")
+    result = install.run(answer=answer)
     assert result.message_boxes == [LAUNCHER_BOX]
-    assert result.exit_code == 7
+    assert result.exit_code == code
+    if answer == "no":
+        assert install.records("bin/olm_engine.exe") == []
+        assert result.environment_changes == []
+        return
     [record] = install.records("bin/olm_engine.exe")
     d = install.win
     assert record["argv"] == [f"{d}\\bin\\olm_engine.exe", f"{d}\\out\\olm_test\\boot-linked.bin", "--app0",
                               f"{d}\\WKZD58301"]
     assert lookup(environment_of(record), "KEST_CONFIG") == f"{d}\\olm.ini"
     assert (install.folder / "game_last_run.log").exists()
-
-
-def test_no_in_the_launcher_box_ends_with_one_and_plays_nothing(make_install):
-    install = launcher_install(make_install, pythonw=False, python=False)
-    install.add_probe("bin/olm_engine.exe", exit_code=7)
-    result = install.run(answer="no")
-    assert result.message_boxes == [LAUNCHER_BOX]
-    assert result.exit_code == 1
-    assert install.records("bin/olm_engine.exe") == []
-    assert result.environment_changes == []
 
 
 def test_yes_without_an_engine_ends_on_the_engine_box(make_install):

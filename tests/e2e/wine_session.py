@@ -67,6 +67,10 @@ class RunResult:
     calls: list
     stderr: str
     boxes_dismissed: int
+    # With `hold`: what a reader sharing only reading met meanwhile ("opened" or "error N").
+    hold_reader: str | None = None
+    # With `leak_event`: "reset" when a process that inherited the event reset it, else "kept".
+    leaked_event: str | None = None
 
     def called(self, function: str) -> list:
         return [c for c in self.calls if c.function.lower().endswith("." + function.lower())]
@@ -378,7 +382,12 @@ class WineSession:
         if not result_text.isdigit():
             raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}): {run_dir}")
         calls = parse_relay_calls(stderr) if trace else []
-        return RunResult(int(result_text), calls, stderr, dismisser.dismissed)
+
+        def report(suffix: str) -> str | None:
+            path = run_dir / f"exit-code{suffix}"
+            return path.read_text() if path.exists() else None
+
+        return RunResult(int(result_text), calls, stderr, dismisser.dismissed, report(".hold"), report(".leak"))
 
     def process_ended(self, pid: int, within_ms: int) -> bool:
         """Whether the Windows process `pid` has ended, waiting up to `within_ms` for it."""

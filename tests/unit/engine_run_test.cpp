@@ -27,7 +27,6 @@ TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
         ASSERT_EQ(host.processStarts.size(), 1U);
         const auto& start = host.processStarts[0];
         EXPECT_EQ(start.commandLine, kCommandLine);
-        EXPECT_TRUE(start.inheritHandles);
         EXPECT_EQ(start.creationFlags, kCreateNoWindow | kCreateSuspended);
         EXPECT_EQ(start.currentDirectory, kDir);
         ASSERT_TRUE(start.standardHandles.has_value());
@@ -78,8 +77,7 @@ TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
         if (c.withInput) {
             expected.push_back(c.standardInput);
         }
-        EXPECT_EQ(start.inheritedHandles, expected);
-        EXPECT_EQ(start.inheritHandles, !expected.empty()) << "with nothing listed, nothing is inherited";
+        EXPECT_EQ(start.inheritedHandles, expected) << "with nothing listed, nothing is inherited";
         EXPECT_EQ(start.standardHandles.has_value(), c.logCreatable);
     }
 }
@@ -90,7 +88,8 @@ TEST(RunEngine, AtADriveRootTheEngineStartsInTheRootAndItsLogLiesThere) {
     EXPECT_EQ(RunEngine(host, L"\"" + engine + L"\"", L"X:", engine), 0U);
     ASSERT_EQ(host.processStarts.size(), 1U);
     EXPECT_EQ(host.processStarts[0].currentDirectory, L"X:\\");
-    EXPECT_EQ(host.CallsStartingWith(L"CreateRunLog"), std::vector<std::wstring>{L"CreateRunLog X:\\game_last_run.log"});
+    EXPECT_EQ(host.CallsStartingWith(L"CreateRunLog"),
+              std::vector<std::wstring>{L"CreateRunLog X:\\game_last_run.log"});
 }
 
 TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesItWhenItEnds) {
@@ -331,8 +330,9 @@ TEST(StartFailureText, AddsWhatThePlayerCanDoForTheErrorsTheyMeet) {
     const Case cases[] = {
         {2, missing},
         {3, missing},
-        {5, L"Windows no lo ha permitido: revisa los permisos de la carpeta del juego o si tu antivirus lo está "
-            L"bloqueando."},
+        {5,
+         L"Windows no lo ha permitido: revisa los permisos de la carpeta del juego o si tu antivirus lo está "
+         L"bloqueando."},
         {193, notAProgram},
         {216, notAProgram},
         {206, L"La línea de comandos del juego es más larga de lo que Windows admite."},
@@ -346,8 +346,7 @@ TEST(StartFailureText, AddsWhatThePlayerCanDoForTheErrorsTheyMeet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const std::wstring expected =
-            head + std::to_wstring(c.error) + (c.hint.empty() ? L"" : L"\n\n" + c.hint);
+        const std::wstring expected = head + std::to_wstring(c.error) + (c.hint.empty() ? L"" : L"\n\n" + c.hint);
         EXPECT_EQ(StartFailureText(L"E", c.error), expected);
     }
 }

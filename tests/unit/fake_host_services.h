@@ -32,19 +32,19 @@ public:
     std::optional<std::wstring> modulePath = L"C:\\Games\\Velmora\\Velmora.exe";
     std::optional<std::vector<std::wstring>> arguments = std::vector<std::wstring>{L"Velmora.exe"};
     std::set<std::wstring> existingPaths;
-    std::map<std::wstring, int> fileIdentities;             // paths of one file share a number; others cannot be asked
-    std::map<std::wstring, std::wstring> programs;          // bare name -> the file a search finds
+    std::map<std::wstring, int> fileIdentities;         // paths of one file share a number; others cannot be asked
+    std::map<std::wstring, std::wstring> programs;      // bare name -> the file a search finds
     std::map<std::wstring, std::string> reparsePoints;  // path -> the whole reparse data
     bool currentFolderSettable = true;
     std::map<std::wstring, std::string> files;  // readable files and their bytes
     bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
-    bool filesMovable = true;                 // false: no move succeeds
-    std::set<std::wstring> filesInUse;        // neither moved nor deleted
+    bool filesMovable = true;           // false: no move succeeds
+    std::set<std::wstring> filesInUse;  // neither moved nor deleted
     bool runLogCreatable = true;
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
     BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion returns
-    std::deque<ScriptedStart> starts;  // one per start; a start beyond the script succeeds
+    std::deque<ScriptedStart> starts;       // one per start; a start beyond the script succeeds
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
     bool jobAssignable = true;

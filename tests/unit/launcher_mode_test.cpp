@@ -32,7 +32,7 @@ TEST_F(LauncherModeTest, StartsTheWindowlessScriptThroughPythonw) {
     ASSERT_EQ(host.processStarts.size(), 1U);
     const auto& start = host.processStarts[0];
     EXPECT_EQ(start.commandLine, L"pythonw \"C:\\Juegos\\Mi Velmora\\olm_launcher.pyw\"");
-    EXPECT_FALSE(start.inheritHandles);
+    EXPECT_TRUE(start.inheritedHandles.empty());
     EXPECT_EQ(start.creationFlags, 0U);
     EXPECT_EQ(start.currentDirectory, kDir);
     EXPECT_FALSE(start.standardHandles.has_value());
@@ -56,7 +56,7 @@ TEST_F(LauncherModeTest, FallsBackToPythonWithoutAWindow) {
     const auto& second = host.processStarts[1];
     EXPECT_EQ(second.commandLine, L"python \"C:\\Juegos\\Mi Velmora\\olm_launcher.py\"");
     EXPECT_EQ(second.creationFlags, kCreateNoWindow);
-    EXPECT_FALSE(second.inheritHandles);
+    EXPECT_TRUE(second.inheritedHandles.empty());
     EXPECT_EQ(second.currentDirectory, kDir);
     EXPECT_TRUE(host.messageBoxes.empty());
     EXPECT_TRUE(host.openHandles.empty());
@@ -69,7 +69,7 @@ TEST_F(LauncherModeTest, FallsBackToThePythonLauncherForWindowsLast) {
     const auto& third = host.processStarts[2];
     EXPECT_EQ(third.commandLine, L"pyw -3 \"C:\\Juegos\\Mi Velmora\\olm_launcher.pyw\"");
     EXPECT_EQ(third.creationFlags, 0U);
-    EXPECT_FALSE(third.inheritHandles);
+    EXPECT_TRUE(third.inheritedHandles.empty());
     EXPECT_EQ(third.currentDirectory, kDir);
     EXPECT_FALSE(third.standardHandles.has_value());
     EXPECT_TRUE(host.messageBoxes.empty());
@@ -107,9 +107,9 @@ TEST_F(LauncherModeTest, YesPlaysExactlyAsPlayWouldAndEndsWithTheEnginesCode) {
     host.exitCode = 7;
     EXPECT_EQ(RunLauncherMode(host, kProgram, kDir, ArgumentsOf(host)), 7U);
     ASSERT_EQ(host.processStarts.size(), 4U);
-    EXPECT_EQ(host.processStarts[3].commandLine,
-              L"\"" + engine + L"\" \"" + kDir + L"\\out\\olm_test\\boot-linked.bin\" --app0 \"" + kDir +
-                  L"\\WKZD58301\"");
+    EXPECT_EQ(
+        host.processStarts[3].commandLine,
+        L"\"" + engine + L"\" \"" + kDir + L"\\out\\olm_test\\boot-linked.bin\" --app0 \"" + kDir + L"\\WKZD58301\"");
     EXPECT_EQ(host.argumentReleases, 1);
     EXPECT_EQ(host.messageBoxes.size(), 1U) << "the question only";
     EXPECT_LT(host.IndexOfCall(L"AskErrorQuestion"), host.IndexOfCall(L"SetDllSearchDirectory"));
