@@ -13,16 +13,15 @@ details, never in a silent exit.
 
 from __future__ import annotations
 
-import hashlib
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
-import traceback
+import zlib
 from pathlib import Path
+
+# subprocess, threading and traceback are loaded where they are used: only after the window is
+# on screen, or on an error. A first start paints sooner without them.
 
 # Nothing of ours is left beside the game: no __pycache__ for the uninstaller to trip over.
 sys.dont_write_bytecode = True
@@ -109,8 +108,10 @@ def exit_code_line(code: int) -> str:
 # --- starting the game ----------------------------------------------------------------
 
 
-def start_detached(arguments: list, folder: Path) -> subprocess.Popen:
-    """Starts the game on its own, so it lives on after the launcher closes."""
+def start_detached(arguments: list, folder: Path):
+    """Starts the game on its own, so it lives on after the launcher closes; its Popen."""
+    import subprocess
+
     if os.name == "nt":
         flags = subprocess.DETACHED_PROCESS | subprocess.CREATE_NEW_PROCESS_GROUP
         return subprocess.Popen(arguments, cwd=folder, creationflags=flags, close_fds=True,
@@ -152,6 +153,8 @@ def native_box(text: str, title: str, flags: int) -> int | None:
 
 
 def has_python_launcher() -> bool:
+    import shutil
+
     return os.name == "nt" and shutil.which("py") is not None
 
 
@@ -200,7 +203,16 @@ def write_error_log(details: str, folder: Path = HERE) -> Path:
     return folder / ERROR_LOG_NAME
 
 
+def current_traceback() -> str:
+    """The exception being handled, as Python prints it."""
+    import traceback
+
+    return traceback.format_exc()
+
+
 def report_crash(exc_type, exc, tb, folder: Path = HERE, box=native_box) -> None:
+    import traceback
+
     details = "".join(traceback.format_exception(exc_type, exc, tb))
     path = write_error_log(details, folder)
     box(f"La ventana de Velmora se ha cerrado por un error.\n\nLos detalles están en:\n{path}", TITLE,
@@ -540,13 +552,15 @@ class LauncherWindow(QtWidgets.QWidget):
             self.ask("No se puede iniciar el juego", f"No se pudo iniciar {program}.", error.strerror or str(error))
             return
         except Exception:  # noqa: BLE001 - said in the window, details in the error log
-            self.game_ended(UnexpectedError(write_error_log(traceback.format_exc(), self.folder)))
+            self.game_ended(UnexpectedError(write_error_log(current_traceback(), self.folder)))
             return
         self.game_running = True
         self.play_button.setEnabled(False)
         self.show_outcome(None)
         self.set_status(RUNNING_TEXT)
         self.hide()
+        import threading
+
         threading.Thread(target=self._wait_for_game, args=(game,), daemon=True).start()
 
     def _wait_for_game(self, game) -> None:
@@ -554,7 +568,7 @@ class LauncherWindow(QtWidgets.QWidget):
         try:
             outcome = game.wait() & 0xFFFFFFFF
         except BaseException:  # noqa: BLE001
-            outcome = UnexpectedError(write_error_log(traceback.format_exc(), self.folder))
+            outcome = UnexpectedError(write_error_log(current_traceback(), self.folder))
         self.watcher.ended.emit(outcome)
 
     def game_ended(self, outcome) -> None:
@@ -632,8 +646,10 @@ class LauncherWindow(QtWidgets.QWidget):
 
 def instance_name(folder: Path) -> str:
     """One name for each installation folder, however its path is written."""
-    path = os.path.normcase(str(Path(folder).resolve()))
-    return "velmora-launcher-" + hashlib.sha256(path.encode("utf-8")).hexdigest()[:24]
+    path = os.path.normcase(str(Path(folder).resolve())).encode("utf-8")
+    # Two 32-bit checksums (zlib is loaded anyway), not hashlib, whose loading alone costs a
+    # first start more than the window takes to build.
+    return f"velmora-launcher-{zlib.crc32(path):08x}{zlib.adler32(path):08x}"
 
 
 SERVER_DELAY_MS = 300
@@ -651,11 +667,14 @@ def wake_running_window(name: str) -> bool:
             with open(rf"\\.\pipe\{name}", "r+b", buffering=0) as pipe:
                 pipe.write(message)
             return True
+        path = os.path.join(tempfile.gettempdir(), name)
+        if not os.path.exists(path):
+            return False  # the usual first start: nothing to ask, nor a socket module to load
         import socket
 
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
             connection.settimeout(1.0)
-            connection.connect(os.path.join(tempfile.gettempdir(), name))
+            connection.connect(path)
             connection.sendall(message)
         return True
     except OSError:

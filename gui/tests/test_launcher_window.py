@@ -608,15 +608,17 @@ def test_each_setting_explains_itself_and_rcas_is_feminine(window):
 # --- one window per installation ------------------------------------------------------------------
 
 
-def start_window_process(folder):
-    """The real window, as a player's double-click starts it, on Qt's offscreen platform."""
+def start_window_process(folder, sockets):
+    """The real window, as a player's double-click starts it, on Qt's offscreen platform. Off
+    Windows its listening socket lies in the temporary folder `sockets`, where a window ended
+    from outside leaves it."""
     import subprocess
     import sys
 
     folder.mkdir(exist_ok=True)
     for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
         (folder / name).write_bytes((ROOT / "gui" / name).read_bytes())
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=str(sockets))
     return subprocess.Popen([sys.executable, str(folder / "olm_launcher.py")], cwd=folder, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -627,13 +629,17 @@ def wait_for_window_process(app, folder):
 
 
 @pytest.mark.parametrize("same_folder", [True, False], ids=["one installation", "two installations"])
-def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, same_folder):
+def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, monkeypatch,
+                                                                          same_folder):
+    sockets = tmp_path / "tmp"
+    sockets.mkdir()
+    monkeypatch.setattr(olm_launcher.tempfile, "tempdir", str(sockets))
     first_folder, second_folder = tmp_path / "a", tmp_path / ("a" if same_folder else "b")
-    first = start_window_process(first_folder)
+    first = start_window_process(first_folder, sockets)
     second = None
     try:
         wait_for_window_process(app, first_folder)
-        second = start_window_process(second_folder)
+        second = start_window_process(second_folder, sockets)
         if same_folder:
             assert second.wait(timeout=10) == 0
         else:

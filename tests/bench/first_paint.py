@@ -1,0 +1,95 @@
+"""Time from a fresh interpreter to the launcher window's first paint, against the smallest
+PySide window (one empty widget), in alternating runs on Qt's offscreen platform. Not a test: a
+measurement to read. Each run is a new process, as a player's start is; the scripts are copied
+into a folder of their own, with no olm.ini and no log beside them.
+
+    /usr/bin/python3 tests/bench/first_paint.py [--runs N] [--gui FOLDER]
+
+--gui takes the scripts from another folder, an earlier version's say, to compare with.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+
+# Each prints once it has painted and quits at once.
+MINIMAL = """
+import sys
+from {binding} import QtCore, QtWidgets
+app = QtWidgets.QApplication([])
+class Window(QtWidgets.QWidget):
+    def paintEvent(self, event):
+        super().paintEvent(event)
+        QtCore.QTimer.singleShot(0, app.quit)
+window = Window()
+window.show()
+app.exec_() if hasattr(app, "exec_") else app.exec()
+"""
+LAUNCHER = """
+import sys
+sys.path.insert(0, {folder!r})
+import olm_launcher
+from pathlib import Path
+def paintEvent(self, event):
+    olm_launcher.QtWidgets.QWidget.paintEvent(self, event)
+    olm_launcher.QtCore.QTimer.singleShot(0, olm_launcher.QtWidgets.QApplication.instance().quit)
+olm_launcher.LauncherWindow.paintEvent = paintEvent
+olm_launcher.run_window([])
+"""
+
+
+def binding() -> str:
+    for name in ("PySide6", "PySide2"):
+        try:
+            __import__(name + ".QtWidgets")
+            return name
+        except ImportError:
+            continue
+    sys.exit("no Qt binding")
+
+
+def timed(code: str, env: dict) -> float:
+    started = time.perf_counter()
+    run = subprocess.run([sys.executable, "-c", code], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         timeout=60)
+    elapsed = time.perf_counter() - started
+    if run.returncode != 0:
+        sys.exit(f"a run failed with {run.returncode}:\n{run.stderr.decode(errors='replace')}")
+    return elapsed
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=40)
+    parser.add_argument("--gui", type=Path, default=ROOT / "gui")
+    options = parser.parse_args()
+    runs = options.runs
+    folder = tempfile.mkdtemp(prefix="velmora-paint-")
+    try:
+        for name in ("olm_launcher.py", "olm_settings.py"):
+            shutil.copy(options.gui / name, folder)
+        # The window's socket for second starts, off Windows, lands here too and goes with it.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=folder)
+        launcher, minimal = [], []
+        for _ in range(runs):
+            launcher.append(timed(LAUNCHER.format(folder=folder), env))
+            minimal.append(timed(MINIMAL.format(binding=binding()), env))
+        a, b = statistics.median(launcher), statistics.median(minimal)
+        print(f"runs of each:            {runs} (alternating)")
+        print(f"launcher window, median: {a * 1000:.1f} ms")
+        print(f"minimal window, median:  {b * 1000:.1f} ms")
+        print(f"ratio:                   {a / b:.3f}x (target <= 1.1x)")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
