@@ -1,7 +1,9 @@
 # Run by CPack's External generator once the installation folder is staged:
 # lists the staged files for the setup script and builds the setup with makensis.
 # The staged top-level olm.ini is the default settings file, installed only
-# where the player has none and never removed, so it stays out of the lists.
+# where the player has none and removed only while it is unchanged, so it stays
+# out of the lists. The run-time files (packaging/run-time-files.cmake) give the
+# uninstaller what it keeps, what it removes and what names it never removes.
 
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 if(IS_DIRECTORY "${staging}/${CPACK_PACKAGE_FILE_NAME}")
@@ -34,6 +36,7 @@ endforeach()
 set(install_lines)
 set(remove_lines)
 set(each_lines)
+set(record_lines)
 set(size_bytes 0)
 set(current_folder "-")
 foreach(file IN LISTS files)
@@ -53,6 +56,7 @@ foreach(file IN LISTS files)
   string(APPEND install_lines "  File \"${source}\"\n")
   string(APPEND remove_lines "  Delete \"$INSTDIR\\${relative}\"\n")
   string(APPEND each_lines "  !insertmacro \${DO} \"$INSTDIR\\${relative}\"\n")
+  string(APPEND record_lines "  FileWriteUTF16LE \${HANDLE} \"${relative}$\\r$\\n\"\n")
   file(SIZE "${staging}/${file}" size)
   math(EXPR size_bytes "${size_bytes} + ${size}")
 endforeach()
@@ -67,6 +71,44 @@ list(REVERSE folders)
 foreach(folder IN LISTS folders)
   nsis_escape(relative "${folder}")
   string(APPEND remove_lines "  RMDir \"$INSTDIR\\${relative}\"\n")
+  string(APPEND record_lines "  FileWriteUTF16LE \${HANDLE} \"${relative}\\$\\r$\\n\"\n")
+endforeach()
+
+# The run-time files: what the uninstaller's last page lists, what it removes of the
+# program's own, and the names ForEachRecorded ($R1 the first part of a recorded name,
+# $R0 the whole) passes over.
+include("${CPACK_VELMORA_RUN_TIME_FILES}")
+set(kept_lines)
+set(leftover_lines)
+set(skip_lines)
+foreach(entry IN LISTS VELMORA_RUN_TIME_FILES)
+  velmora_run_time_file("${entry}" name kind words)
+  string(REGEX REPLACE "/$" "\\\\" name "${name}")
+  if(name MATCHES "^\\*(\\..+)$")
+    set(suffix "${CMAKE_MATCH_1}")
+    string(LENGTH "${suffix}" length)
+    string(APPEND skip_lines "  StrCpy $R2 $R0 ${length} -${length}\n  StrCmp $R2 \"${suffix}\" \${SKIP}\n")
+    if(kind STREQUAL "removed")
+      string(APPEND leftover_lines "  Delete \"$INSTDIR\\${name}\"\n")
+    endif()
+    continue()
+  endif()
+  string(REGEX REPLACE "\\\\$" "" top "${name}")
+  string(APPEND skip_lines "  StrCmp $R1 \"${top}\" \${SKIP}\n")
+  if(kind STREQUAL "removed")
+    if(name MATCHES "\\\\$")
+      string(APPEND leftover_lines "  RMDir /r \"$INSTDIR\\${top}\"\n")
+    else()
+      string(APPEND leftover_lines "  Delete \"$INSTDIR\\${name}\"\n")
+    endif()
+  else()
+    set(test_path "$INSTDIR\\${name}")
+    if(name MATCHES "\\\\$")
+      set(test_path "$INSTDIR\\${name}*.*")
+    endif()
+    string(APPEND kept_lines "  IfFileExists \"${test_path}\" 0 +2\n"
+                             "  StrCpy $KeptFiles \"$KeptFiles$\\r$\\n- ${name}: ${words}\"\n")
+  endif()
 endforeach()
 math(EXPR size_kb "(${size_bytes} + 1023) / 1024")
 
@@ -76,7 +118,11 @@ file(WRITE "${work}/files.nsh"
   "; Generated from the staged installation folder.\n"
   "!macro VELMORA_INSTALL_FILES\n${install_lines}!macroend\n\n"
   "!macro VELMORA_REMOVE_FILES\n${remove_lines}!macroend\n\n"
-  "!macro VELMORA_EACH_FILE DO\n${each_lines}!macroend\n")
+  "!macro VELMORA_EACH_FILE DO\n${each_lines}!macroend\n\n"
+  "!macro VELMORA_WRITE_RECORD HANDLE\n${record_lines}!macroend\n\n"
+  "!macro VELMORA_DESCRIBE_KEPT_FILES\n${kept_lines}!macroend\n\n"
+  "!macro VELMORA_REMOVE_LEFTOVERS\n${leftover_lines}!macroend\n\n"
+  "!macro VELMORA_SKIP_RUN_TIME_NAME SKIP\n${skip_lines}!macroend\n")
 
 set(setup "${work}/${CPACK_PACKAGE_FILE_NAME}-setup.exe")
 # When the release is signed, makensis signs the uninstaller before packing it and the setup once written.
@@ -94,6 +140,7 @@ execute_process(
           "-DVERSION_QUAD=${CPACK_VELMORA_VERSION_QUAD}"
           "-DPUBLISHER=${CPACK_PACKAGE_VENDOR}"
           "-DICON=${CPACK_VELMORA_ICON}"
+          "-DARTWORK=${CPACK_VELMORA_ARTWORK}"
           "-DOUTFILE=${setup}"
           "-DFILE_LIST=${work}/files.nsh"
           "-DDEFAULT_SETTINGS=${staging}/olm.ini"

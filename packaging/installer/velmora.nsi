@@ -1,14 +1,24 @@
 ; Velmora's setup: a per-user installation that needs no administrator.
 ;
 ; Built by packaging/installer/make-setup.cmake, which passes on the command line:
-;   VERSION, VERSION_QUAD, PUBLISHER, ICON, OUTFILE and FILE_LIST, the generated
-;   list of the program files (the game tree too, when one is packaged) as the
-;   macros VELMORA_INSTALL_FILES, VELMORA_REMOVE_FILES and VELMORA_EACH_FILE, the
-;   staged default settings file DEFAULT_SETTINGS and ESTIMATED_SIZE_KB; for a
-;   signed release also SIGN_COMMAND, the signer to which the file is appended.
+;   VERSION, VERSION_QUAD, PUBLISHER, ICON, ARTWORK (the folder of the pictures),
+;   OUTFILE and FILE_LIST, the generated list of the program files (the game tree
+;   too, when one is packaged) as the macros VELMORA_INSTALL_FILES,
+;   VELMORA_REMOVE_FILES, VELMORA_EACH_FILE and VELMORA_WRITE_RECORD, and of the
+;   run-time files as VELMORA_DESCRIBE_KEPT_FILES, VELMORA_REMOVE_LEFTOVERS and
+;   VELMORA_SKIP_RUN_TIME_NAME; the staged default settings file DEFAULT_SETTINGS
+;   and ESTIMATED_SIZE_KB; for a signed release also SIGN_COMMAND, the signer to
+;   which the file is appended.
 ;
 ; What the player made is never touched: an existing olm.ini stays byte for byte,
-; game_last_run.log and user\ are neither written nor removed.
+; the logs and user\ are neither written nor removed. Only an olm.ini identical
+; to the default one, which the player never changed, goes with an uninstall.
+;
+; The record: every installation writes the files and folders it installed to
+; Desinstalar.dat (UTF-16LE, one name relative to the folder a line, folders
+; with a trailing backslash, deepest first). An upgrade removes what the earlier
+; record lists before it installs, so a file the new package no longer holds
+; does not stay behind; the uninstaller removes exactly what the record lists.
 
 Unicode true
 Target amd64-unicode
@@ -31,6 +41,7 @@ ManifestSupportedOS all
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 !define UNINSTALLER "Desinstalar.exe"
+!define RECORD "Desinstalar.dat"
 
 Name "Velmora"
 OutFile "${OUTFILE}"
@@ -42,26 +53,76 @@ BrandingText "Velmora ${VERSION}"
 !include "MUI2.nsh"
 !include "${FILE_LIST}"
 
-; The uninstaller's last page: what of the player's stayed, and where.
+;; What the pages say: our own words, in "tú", on every page of both programs.
+; Set at run time: the welcome text (a first installation or an upgrade), the
+; header of a page that ends the installation early, the uninstaller's last page.
+Var WelcomeText
+Var PreviousVersion
+Var StoppedTitle
+Var StoppedText
+Var Changed
 Var KeptFiles
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${ARTWORK}\header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "${ARTWORK}\header.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ARTWORK}\wizard.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${ARTWORK}\wizard.bmp"
 !define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_TEXT "¿Seguro que quieres salir de la instalación de Velmora?"
+!define MUI_UNABORTWARNING
+!define MUI_UNABORTWARNING_TEXT "¿Seguro que quieres salir de la desinstalación de Velmora?"
+
+!define MUI_WELCOMEPAGE_TITLE "Te damos la bienvenida a Velmora"
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "Carpeta del juego"
+!define MUI_PAGE_HEADER_SUBTEXT "Elige dónde quieres instalar Velmora."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Velmora se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de instalación"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "Instalando"
+!define MUI_PAGE_HEADER_SUBTEXT "Espera mientras se instala Velmora."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Instalación completada"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha instalado correctamente."
+!define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$StoppedTitle"
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$StoppedText"
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Velmora está listo"
+!define MUI_FINISHPAGE_TEXT "Velmora ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Abrir Velmora ahora"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
+
+!define MUI_PAGE_HEADER_TEXT "Desinstalar Velmora"
+!define MUI_PAGE_HEADER_SUBTEXT "Quita Velmora de tu equipo."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Se quitará Velmora de esta carpeta. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nPulsa Desinstalar para empezar."
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Carpeta:"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowUninstallFolder
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_TEXT "Desinstalando"
+!define MUI_PAGE_HEADER_SUBTEXT "Espera mientras se quita Velmora."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Desinstalación completada"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha quitado correctamente."
+; The header of a stop stays defined from the setup's page above (the setup tool keeps it).
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The last page says what of the player's stayed, and where: set by the uninstall section.
 !define MUI_FINISHPAGE_TITLE "Velmora se ha desinstalado"
 !define MUI_FINISHPAGE_TEXT "$KeptFiles"
 !insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
+
+; The setup tool's own texts that these pages and its boxes can still show.
+LangString ^ClickNext ${LANG_SPANISH} "Pulsa Siguiente para continuar."
+LangString ^ClickInstall ${LANG_SPANISH} "Pulsa Instalar para empezar."
+LangString ^ClickUninstall ${LANG_SPANISH} "Pulsa Desinstalar para empezar."
+LangString ^FileError ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Anular para detener la instalación, Reintentar para intentarlo otra vez u Omitir para seguir sin este archivo."
+LangString ^FileError_NoIgnore ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Reintentar para intentarlo otra vez o Cancelar para detener la instalación."
 
 LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
 LangString FilesInUseUninstall ${LANG_SPANISH} "No se puede quitar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
@@ -109,37 +170,162 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   Call un.FindFileInUse
 !macroend
 
-; Checks every file about to be replaced or removed before touching any, and
-; offers to retry until none is in use. Cancel, and a silent run, leave
-; everything as it was and end with exit code 2.
-!macro VELMORA_ENSURE_FILES_FREE CHECK MESSAGE
+; The record's names, one by one: $R0 becomes each name that is safe to remove
+; and the function whose address is in $R6 is called for it. A name is safe when
+; it stays inside the folder (not absolute, no drive, no ..) and is none of the
+; player's or the program's run-time files: the record is a file in the player's
+; folder, and what it says must never reach further than what the setup put there.
+!macro VELMORA_FOR_EACH_RECORDED_FUNCTION UN
+  Function ${UN}ForEachRecorded
+    Push $R1
+    Push $R2
+    Push $R3
+    Push $R5
+    ClearErrors
+    FileOpen $R5 "$INSTDIR\${RECORD}" r
+    IfErrors done
+    next_line:
+      ClearErrors
+      FileReadUTF16LE $R5 $R0
+      IfErrors end_of_record
+      ; Without the line end.
+      trim:
+        StrCpy $R1 $R0 1 -1
+        StrCmp $R1 "$\r" +2
+        StrCmp $R1 "$\n" 0 trimmed
+        StrCpy $R0 $R0 -1
+        Goto trim
+      trimmed:
+      StrCmp $R0 "" next_line
+      StrCpy $R1 $R0 1
+      StrCmp $R1 "\" next_line
+      StrCmp $R1 "/" next_line
+      ; No drive, no .., and the first part of the name apart.
+      StrCpy $R2 0
+      StrCpy $R3 ""
+      scan:
+        StrCpy $R1 $R0 1 $R2
+        StrCmp $R1 "" scanned
+        StrCmp $R1 ":" next_line
+        StrCmp $R1 "/" next_line
+        StrCpy $R1 $R0 2 $R2
+        StrCmp $R1 ".." next_line
+        StrCpy $R1 $R0 1 $R2
+        StrCmp $R3 "" 0 +3
+        StrCmp $R1 "\" 0 +2
+        StrCpy $R3 $R2
+        IntOp $R2 $R2 + 1
+        Goto scan
+      scanned:
+      ; $R1: the first part of the name (the whole name for a file at the top).
+      StrCmp $R3 "" 0 +3
+      StrCpy $R1 $R0
+      Goto +2
+      StrCpy $R1 $R0 $R3
+      !insertmacro VELMORA_SKIP_RUN_TIME_NAME next_line
+      StrCmp $R1 "${UNINSTALLER}" next_line
+      StrCmp $R1 "${RECORD}" next_line
+      Call $R6
+      Goto next_line
+    end_of_record:
+    FileClose $R5
+    done:
+    Pop $R5
+    Pop $R3
+    Pop $R2
+    Pop $R1
+  FunctionEnd
+
+  ; For ForEachRecorded: a recorded file, for the check before anything changes.
+  Function ${UN}CheckRecordedFile
+    StrCpy $R1 $R0 1 -1
+    StrCmp $R1 "\" done
+    Push "$INSTDIR\$R0"
+    Call ${UN}FindFileInUse
+    done:
+  FunctionEnd
+
+  ; For ForEachRecorded: removes a recorded file, or the recorded folder once it is empty.
+  Function ${UN}RemoveRecorded
+    StrCpy $R1 $R0 1 -1
+    StrCmp $R1 "\" folder
+    Delete "$INSTDIR\$R0"
+    Return
+    folder:
+    StrCpy $R1 $R0 -1
+    RMDir "$INSTDIR\$R1"
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_FOR_EACH_RECORDED_FUNCTION ""
+!insertmacro VELMORA_FOR_EACH_RECORDED_FUNCTION "un."
+
+; Checks every file about to be replaced or removed (the package's, the record's)
+; before touching any, and offers to retry until none is in use. Cancel, and a
+; silent run, leave everything as it was and end with exit code 2.
+!macro VELMORA_ENSURE_FILES_FREE UN CHECK MESSAGE
   retry:
   StrCpy $R9 ""
   !insertmacro VELMORA_EACH_FILE ${CHECK}
+  GetFunctionAddress $R6 ${UN}CheckRecordedFile
+  Call ${UN}ForEachRecorded
   ; An uninstaller run in place (_?=) is this very program, busy only with itself.
   StrCmp $EXEPATH "$INSTDIR\${UNINSTALLER}" uninstaller_checked
   !insertmacro ${CHECK} "$INSTDIR\${UNINSTALLER}"
   uninstaller_checked:
   StrCmp $R9 "" free
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
+  Call ${UN}ShowStopped
   SetErrorLevel 2
   Abort
   free:
 !macroend
 
+; A page that ends early says what became of the installation: $StoppedTitle and
+; $StoppedText in its header and the text above the bar, the bar empty when
+; nothing changed.
+!macro VELMORA_SHOW_STOPPED_FUNCTION UN
+  Function ${UN}ShowStopped
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $0 1006
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:$StoppedText"
+    StrCmp $Changed "yes" done
+    GetDlgItem $1 $0 1004
+    SendMessage $1 ${PBM_SETPOS} 0 0
+    done:
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_SHOW_STOPPED_FUNCTION ""
+!insertmacro VELMORA_SHOW_STOPPED_FUNCTION "un."
+
+; Without a trailing backslash, as the player knows the folder; a drive's root keeps it.
+!macro VELMORA_FOLDER_WITHOUT_BACKSLASH
+  StrCpy $0 $INSTDIR "" -1
+  StrCmp $0 "\" 0 folder_as_is
+  StrLen $0 $INSTDIR
+  IntCmp $0 3 folder_as_is folder_as_is
+  StrCpy $INSTDIR $INSTDIR -1
+  folder_as_is:
+!macroend
+
 Function .onInit
   SetShellVarContext current
+  ; An upgrade: the uninstall entry names the version installed and its folder.
+  ReadRegStr $PreviousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $PreviousVersion "" first_installation
+  StrCmp $0 "" first_installation
+  IfFileExists "$0\Velmora.exe" 0 first_installation
+  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $0. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar.$\r$\n$\r$\n$(^ClickNext)"
+  Return
+  first_installation:
+  StrCpy $PreviousVersion ""
+  StrCpy $WelcomeText "Esto instalará Velmora ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
 FunctionEnd
 
 ; The folder page shows the folder recorded by the last installation with a trailing
 ; backslash; the field gets the folder as it is, without one.
 Function ShowInstallFolder
-  StrCpy $0 $INSTDIR "" -1
-  StrCmp $0 "\" 0 show
-  StrLen $0 $INSTDIR
-  IntCmp $0 3 show show
-  StrCpy $INSTDIR $INSTDIR -1
-  show:
+  !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
   FindWindow $0 "#32770" "" $HWNDPARENT
   GetDlgItem $0 $0 1019
   SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
@@ -147,18 +333,52 @@ FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
+  ; The copy the uninstaller runs from a temporary folder gets the folder with a backslash.
+  !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
+FunctionEnd
+
+; The confirm page adds a backslash to the folder it shows; the player knows it without one.
+Function un.ShowUninstallFolder
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 1000
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
 Section "Velmora"
   SetOutPath "$INSTDIR"
-  !insertmacro VELMORA_ENSURE_FILES_FREE VELMORA_CHECK_FILE FilesInUse
+  ; Until the check below passes, a stop leaves everything as it was.
+  StrCpy $Changed "no"
+  StrCmp $PreviousVersion "" 0 +4
+  StrCpy $StoppedTitle "Instalación cancelada"
+  StrCpy $StoppedText "No se ha cambiado nada: Velmora no se ha instalado."
+  Goto +3
+  StrCpy $StoppedTitle "Actualización cancelada"
+  StrCpy $StoppedText "No se ha cambiado nada: Velmora $PreviousVersion sigue instalado."
+  !insertmacro VELMORA_ENSURE_FILES_FREE "" VELMORA_CHECK_FILE FilesInUse
 
+  ; From here on, a stop (a file that cannot be written) leaves a part of the files replaced.
+  StrCpy $Changed "yes"
+  StrCmp $PreviousVersion "" 0 +4
+  StrCpy $StoppedTitle "Instalación interrumpida"
+  StrCpy $StoppedText "Velmora no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
+  Goto +3
+  StrCpy $StoppedTitle "Actualización interrumpida"
+  StrCpy $StoppedText "La actualización de Velmora $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  ; What the earlier installation recorded goes first: what the new package holds comes back below.
+  GetFunctionAddress $R6 RemoveRecorded
+  Call ForEachRecorded
   !insertmacro VELMORA_INSTALL_FILES
   ; The default settings only where the player has none.
   SetOutPath "$INSTDIR"
   SetOverwrite off
   File "${DEFAULT_SETTINGS}"
   SetOverwrite on
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${RECORD}" w
+  IfErrors record_written
+  !insertmacro VELMORA_WRITE_RECORD $0
+  FileClose $0
+  record_written:
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   ; The window, and the game itself for a player without Python; both start in $INSTDIR.
@@ -178,32 +398,77 @@ Section "Velmora"
 SectionEnd
 
 Section "Uninstall"
-  !insertmacro VELMORA_ENSURE_FILES_FREE VELMORA_UN_CHECK_FILE FilesInUseUninstall
+  StrCpy $Changed "no"
+  StrCpy $StoppedTitle "Desinstalación cancelada"
+  StrCpy $StoppedText "No se ha cambiado nada: Velmora sigue instalado."
+  !insertmacro VELMORA_ENSURE_FILES_FREE "un." VELMORA_UN_CHECK_FILE FilesInUseUninstall
+  StrCpy $Changed "yes"
+  StrCpy $StoppedTitle "Desinstalación interrumpida"
+  StrCpy $StoppedText "Velmora no se ha quitado del todo. Vuelve a ejecutar el desinstalador para completarlo."
 
-  ; Only what the setup installed, folder by folder, deepest first; a folder
+  ; What the installation recorded; an installation from before the record: what
+  ; this package holds. Folders go deepest first and only when empty, so a folder
   ; that still holds something of the player's stays.
+  IfFileExists "$INSTDIR\${RECORD}" 0 no_record
+  GetFunctionAddress $R6 un.RemoveRecorded
+  Call un.ForEachRecorded
+  Goto removed
+  no_record:
   !insertmacro VELMORA_REMOVE_FILES
+  removed:
+  Delete "$INSTDIR\${RECORD}"
   Delete "$SMPROGRAMS\Velmora.lnk"
   Delete "$SMPROGRAMS\Velmora - Jugar.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Delete "$INSTDIR\${UNINSTALLER}"
+  Call un.RemoveUntouchedSettings
+  !insertmacro VELMORA_REMOVE_LEFTOVERS
   RMDir "$INSTDIR"
   Call un.DescribeKeptFiles
 SectionEnd
 
-; What of the player's stayed in the folder, for the last page.
+; olm.ini goes when it is byte for byte the default file this setup installed: the
+; player never changed it, so nothing of theirs is lost.
+Function un.RemoveUntouchedSettings
+  IfFileExists "$INSTDIR\olm.ini" 0 done
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\default-olm.ini" "${DEFAULT_SETTINGS}"
+  ClearErrors
+  FileOpen $0 "$INSTDIR\olm.ini" r
+  IfErrors done
+  FileOpen $1 "$PLUGINSDIR\default-olm.ini" r
+  compare:
+    ClearErrors
+    FileReadByte $0 $2
+    IfErrors 0 +2
+    StrCpy $2 "end"
+    ClearErrors
+    FileReadByte $1 $3
+    IfErrors 0 +2
+    StrCpy $3 "end"
+    StrCmp $2 $3 0 differ
+    StrCmp $2 "end" same compare
+  same:
+  FileClose $0
+  FileClose $1
+  Delete "$INSTDIR\olm.ini"
+  Goto done
+  differ:
+  FileClose $0
+  FileClose $1
+  done:
+FunctionEnd
+
+; What stayed in the folder, for the last page.
 Function un.DescribeKeptFiles
   StrCpy $KeptFiles ""
-  IfFileExists "$INSTDIR\olm.ini" 0 +2
-  StrCpy $KeptFiles "$KeptFiles$\r$\n- olm.ini: tus ajustes"
-  IfFileExists "$INSTDIR\game_last_run.log" 0 +2
-  StrCpy $KeptFiles "$KeptFiles$\r$\n- game_last_run.log: el registro de la última partida"
-  IfFileExists "$INSTDIR\game_previous_run.log" 0 +2
-  StrCpy $KeptFiles "$KeptFiles$\r$\n- game_previous_run.log: el registro de la partida anterior"
-  IfFileExists "$INSTDIR\user\*.*" 0 +2
-  StrCpy $KeptFiles "$KeptFiles$\r$\n- user\: tus partidas guardadas y las cachés del juego"
+  !insertmacro VELMORA_DESCRIBE_KEPT_FILES
   StrCmp $KeptFiles "" 0 kept
-  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. No quedaba ningún archivo tuyo en la carpeta del juego."
+  IfFileExists "$INSTDIR\*.*" folder_stays
+  StrCpy $KeptFiles "Velmora se ha quitado de este equipo y la carpeta del juego se ha borrado: no quedaba en ella ningún archivo tuyo.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
+  Return
+  folder_stays:
+  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. La carpeta$\r$\n$INSTDIR$\r$\nse conserva porque guarda archivos que no instaló Velmora.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
   Return
   kept:
   StrCpy $KeptFiles "Velmora se ha quitado de este equipo. Se han conservado tus archivos en:$\r$\n$INSTDIR$\r$\n$KeptFiles$\r$\n$\r$\nSi ya no los necesitas, puedes borrarlos tú."

@@ -1,6 +1,7 @@
 """The setup program under Wine, in a prefix of its own: a silent per-user install with the
 sample game packaged, the installed program running it, an upgrade and an uninstall that
-keep the player's files, a folder with spaces and non-ASCII characters, and files in use."""
+keep the player's files, the record of installed files, a folder with spaces and non-ASCII
+characters, and files in use."""
 
 import contextlib
 import hashlib
@@ -11,10 +12,12 @@ import shutil
 import struct
 import subprocess
 import time
+import zipfile
 from pathlib import Path
 
 import pytest
 
+from conftest import GAME_BUILD_DIR, RETIRED_FILES, RUN_TIME_FILES
 from wine_session import HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -254,12 +257,102 @@ def test_an_uninstaller_run_in_place_with_nothing_running_removes_the_program(in
     assert uninstall_entry(installer_wine) == {}
 
 
-def test_an_uninstall_removes_the_folder_once_nothing_of_the_player_is_left(installer_wine, setup_program):
+@pytest.mark.parametrize("settings, folder_stays", [
+    (None, False),
+    (b"", False),
+    (b"fps_limit=30\r\n", True),
+], ids=["default settings untouched", "no settings", "settings changed by one line"])
+def test_an_uninstall_removes_the_folder_once_nothing_of_the_player_is_left(installer_wine, setup_program,
+                                                                            settings, folder_stays):
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
-    (folder / "olm.ini").unlink()
+    # What Python leaves beside the scripts is the program's own and goes too.
+    (folder / "__pycache__").mkdir()
+    (folder / "__pycache__" / "olm_settings.cpython-311.pyc").write_bytes(b"\0bytecode")
+    (folder / "olm_launcher.pyc").write_bytes(b"\0bytecode")
+    if settings == b"":
+        (folder / "olm.ini").unlink()
+    elif settings is not None:
+        with open(folder / "olm.ini", "ab") as changed:
+            changed.write(settings)
+    changed_settings = (folder / "olm.ini").read_bytes() if folder_stays else None
     uninstall(installer_wine, folder)
-    assert not folder.exists()
+    if folder_stays:
+        assert sorted(p.name for p in folder.iterdir()) == ["olm.ini"]
+        assert (folder / "olm.ini").read_bytes() == changed_settings
+    else:
+        assert not folder.exists()
+
+
+def test_the_package_ships_none_of_the_run_time_files_of_the_folder_it_was_made_from(installer_wine, setup_program):
+    # The game folder packaged held all of them (conftest.RUN_TIME_FILES).
+    [archive] = (GAME_BUILD_DIR / "package").glob("Velmora-*-win64.zip")
+    with zipfile.ZipFile(archive) as package:
+        names = {name.split("/", 1)[1]: name for name in package.namelist() if "/" in name}
+        assert "bin/olm_engine.exe" in names, "the game itself is packaged"
+        assert package.read(names["olm.ini"]) == staged("olm.ini") != RUN_TIME_FILES["olm.ini"]
+    for name in RUN_TIME_FILES:
+        assert name == "olm.ini" or name not in names, name
+    assert not [n for n in names if n.startswith("user/") or "__pycache__" in n or n.endswith(".pyc")]
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    for name in RUN_TIME_FILES:
+        if name == "olm.ini":
+            assert (folder / name).read_bytes() == staged("olm.ini") != RUN_TIME_FILES[name]
+        else:
+            assert not (folder / name).exists(), name
+    assert not (folder / "user").exists() and not (folder / "__pycache__").exists()
+
+
+def record(folder: Path) -> list:
+    return (folder / "Desinstalar.dat").read_bytes().decode("utf-16-le").splitlines()
+
+
+def test_an_upgrade_removes_the_files_the_new_package_no_longer_holds(installer_wine, setups):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setups["earlier"], folder) == 0
+    for name in RETIRED_FILES:
+        assert (folder / name).read_bytes() == RETIRED_FILES[name], name
+    assert "bin\\retired.dll" in record(folder) and "retired\\" in record(folder)
+    player_files = lay_out_player_files(folder)
+    (folder / "bin" / "mod.dll").write_bytes(b"a file the player added")
+
+    assert run_setup(installer_wine, setups["current"], folder) == 0
+    for name in RETIRED_FILES:
+        assert not (folder / name).exists(), name
+    assert not (folder / "retired").exists(), "its folder went with it"
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert (folder / "bin" / "mod.dll").read_bytes() == b"a file the player added"
+    for name in PROGRAM_FILES[:4] + GAME_FILES:
+        assert (folder / name).read_bytes() == staged(name), name
+    assert (folder / "WKZD58301").is_dir()
+    assert "bin\\retired.dll" not in record(folder) and "bin\\olm_engine.exe" in record(folder)
+
+    # The uninstaller removes what the record lists: all that is left is the player's.
+    uninstall(installer_wine, folder)
+    left = sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file())
+    assert left == sorted(list(player_files) + ["bin/mod.dll"])
+
+
+def test_the_uninstaller_removes_only_names_inside_the_folder_that_are_not_the_players(installer_wine,
+                                                                                      setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_player_files(folder)
+    outside = folder.parent / "outside.txt"
+    outside.write_bytes(b"not the game's")
+    (folder / "bin" / "recorded.txt").write_bytes(b"a file the record names")
+    names = ["..\\outside.txt", windows_path(outside), "user\\save1.dat", "user\\", "olm.ini", "bin\\..\\..\\outside.txt",
+             # The same kind of line for a file of the folder's own is honoured.
+             "bin\\recorded.txt"]
+    with open(folder / "Desinstalar.dat", "ab") as recorded:
+        recorded.write("".join(name + "\r\n" for name in names).encode("utf-16-le"))
+    uninstall(installer_wine, folder)
+    assert outside.read_bytes() == b"not the game's"
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert not (folder / "bin" / "recorded.txt").exists()
 
 
 def test_a_folder_with_spaces_and_non_ascii_characters(installer_wine, setup_program):

@@ -1,0 +1,32 @@
+# The files a game folder gets while it is played: the player's own and the program's run-time
+# files. One list for everything that must know them:
+#   - packaging leaves them all out of a game folder (cmake/windows-program.cmake), so no
+#     package carries a developer's settings, logs or saves, and no upgrade overwrites a player's;
+#   - the uninstaller keeps the "kept" ones and lists on its last page those it finds, with the
+#     words given here, and removes the "removed" ones, which are only the program's own;
+#   - the setup and the uninstaller never remove a name on this list through their record of
+#     installed files.
+# An entry is NAME|kept or removed|what the uninstaller's last page calls it. A NAME ending in
+# / is a folder (a backslash would not survive a CMake list); *.EXT is every file of that
+# extension. The kept ones lie at the top of the game folder, where the program and the game
+# put them; the removed ones are left out of a package at any depth.
+set(VELMORA_RUN_TIME_FILES
+  "olm.ini|kept|tus ajustes"
+  "game_last_run.log|kept|el registro de la última partida"
+  "game_previous_run.log|kept|el registro de la partida anterior"
+  "game_previous_run.log.tmp|kept|una copia del registro de una partida anterior"
+  "olm_launcher_error.log|kept|el informe del último error de la ventana"
+  "user/|kept|tus partidas guardadas y las cachés del juego"
+  "__pycache__/|removed|"
+  "*.pyc|removed|"
+)
+
+# The parts of one entry of the list: its name, whether it is kept, the words for it.
+function(velmora_run_time_file entry name_var kind_var words_var)
+  if(NOT entry MATCHES "^([^|]+)\\|(kept|removed)\\|(.*)$")
+    message(FATAL_ERROR "Not an entry of the run-time files: ${entry}")
+  endif()
+  set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(${kind_var} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  set(${words_var} "${CMAKE_MATCH_3}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,193 @@
+"""The setup's and the uninstaller's pages as a player walks them under Wine: what every page
+says (in "tú", never "usted"), the upgrade's welcome, a stop before and after files were
+replaced, the uninstaller's confirm and last pages. Pictures of the pages a player sees most go
+to build/screenshots/."""
+
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_files, new_folder, run_setup, snapshot,
+                        staged, uninstall_entry)
+from wine_session import windows_path
+from wizard import CANCEL, NEXT, NO, YES, Wizard, Started
+
+SCREENSHOTS = ROOT / "build" / "screenshots"
+# How the stock pages address the player; none of it may show on ours.
+USTED = re.compile(r"\b(su|sus|usted|presione|elija|desea|por favor|cierre|seleccione)\b", re.IGNORECASE)
+
+
+def assert_all_in_tu(wizard: Wizard) -> None:
+    assert wizard.seen, "no page was read"
+    for window in wizard.seen:
+        found = USTED.findall(window.text)
+        assert not found, f"{found} on the page:\n{window.text}"
+
+
+def version(setup: Path) -> str:
+    return setup.name.split("-")[1]
+
+
+def set_installed_version(session, text: str) -> None:
+    """As an earlier setup left the uninstall entry."""
+    subprocess.run(["wine", "reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/t", "REG_SZ", "/d", text, "/f"],
+                   env=session.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
+
+
+def test_a_first_installation_speaks_tu_on_every_page_and_its_cancel_question(installer_wine, setup_program):
+    wizard = Wizard(installer_wine)
+    folder = new_folder(installer_wine)
+    run = Started(installer_wine, setup_program, f"/D={windows_path(folder)}")
+    welcome = wizard.wait_for("Te damos la bienvenida a Velmora")
+    assert f"Esto instalará Velmora {version(setup_program)} en tu equipo" in welcome.text
+    wizard.capture(SCREENSHOTS / "setup-welcome.png")
+    # Cancel asks first; No goes back to the page.
+    wizard.click(CANCEL)
+    wizard.wait_for("¿Seguro que quieres salir de la instalación de Velmora?")
+    wizard.click(NO)
+    wizard.wait_for("Te damos la bienvenida a Velmora")
+    wizard.click(NEXT)
+    chosen = wizard.wait_for("Carpeta de instalación")
+    assert "Elige dónde quieres instalar Velmora." in chosen.text
+    wizard.click(NEXT)
+    wizard.wait_for("Velmora está listo")
+    wizard.capture(SCREENSHOTS / "setup-finish.png")
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
+    assert (folder / "Velmora.exe").read_bytes() == staged("Velmora.exe")
+    assert_all_in_tu(wizard)
+
+
+def test_cancel_on_the_first_page_installs_nothing(installer_wine, setup_program):
+    wizard = Wizard(installer_wine)
+    folder = new_folder(installer_wine)
+    run = Started(installer_wine, setup_program, f"/D={windows_path(folder)}")
+    wizard.wait_for("Te damos la bienvenida a Velmora")
+    wizard.click(CANCEL)
+    wizard.wait_for("¿Seguro que quieres salir de la instalación de Velmora?")
+    wizard.click(YES)
+    assert run.exit_code() != 0
+    assert not folder.exists()
+    assert_all_in_tu(wizard)
+
+
+def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing_changed(installer_wine,
+                                                                                      setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    set_installed_version(installer_wine, "0.9.0")
+    new = version(setup_program)
+    wizard = Wizard(installer_wine)
+    with engine_running(installer_wine, folder, [folder / "bin" / "olm_engine.exe"]):
+        before = snapshot(folder)
+        run = Started(installer_wine, setup_program)
+        welcome = wizard.wait_for("Se actualizará")
+        assert (f"Se actualizará Velmora 0.9.0 a {new} en {windows_path(folder)}. Tus ajustes, registros y "
+                "partidas guardadas se conservan.") in welcome.text
+        wizard.capture(SCREENSHOTS / "setup-welcome-upgrade.png")
+        wizard.click(NEXT)
+        assert wizard.wait_for("Carpeta de instalación").control(1019) == windows_path(folder)
+        wizard.click(NEXT)
+        wizard.wait_for("está en uso")
+        wizard.click(CANCEL)
+        stopped = wizard.wait_for("No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
+        assert "Actualización cancelada" in stopped.text
+        assert "no se completó" not in stopped.text
+        wizard.click(CANCEL)
+        assert run.exit_code() == 2
+        assert snapshot(folder) == before
+    assert uninstall_entry(installer_wine)["DisplayVersion"] == "0.9.0"
+    # With the engine ended, the same upgrade goes through.
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    assert uninstall_entry(installer_wine)["DisplayVersion"] == new
+    assert_all_in_tu(wizard)
+
+
+def test_a_stop_after_files_were_replaced_says_the_update_was_interrupted_and_the_next_run_completes_it(
+        installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    set_installed_version(installer_wine, "0.9.0")
+    (folder / "olm_launcher.py").write_bytes(b"# an older launcher\n")
+    # A file where the game's folder out\ belongs: nothing runs, yet out\ cannot be made.
+    shutil.rmtree(folder / "out")
+    (folder / "out").write_bytes(b"in the way")
+    wizard = Wizard(installer_wine)
+    run = Started(installer_wine, setup_program)
+    wizard.wait_for("Se actualizará Velmora 0.9.0")
+    wizard.click(NEXT)
+    wizard.wait_for("Carpeta de instalación")
+    wizard.click(NEXT)
+    wizard.wait_for("No se puede escribir el archivo")
+    wizard.click(CANCEL)
+    stopped = wizard.wait_for("Vuelve a ejecutar el instalador para completarla.")
+    assert "Actualización interrumpida" in stopped.text
+    wizard.click(CANCEL)
+    assert run.exit_code() == 2
+    assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py"), "files were replaced before"
+    assert_all_in_tu(wizard)
+
+    (folder / "out").unlink()
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    assert (folder / "out" / "olm_test" / "boot-linked.bin").read_bytes() == staged("out/olm_test/boot-linked.bin")
+
+
+KEPT_WORDS = {
+    "olm.ini": "tus ajustes",
+    "game_last_run.log": "el registro de la última partida",
+    "game_previous_run.log": "el registro de la partida anterior",
+    "olm_launcher_error.log": "el informe del último error de la ventana",
+    "user\\": "tus partidas guardadas y las cachés del juego",
+}
+
+
+def walk_the_uninstaller(session, folder: Path, pictures: bool = False) -> str:
+    """Uninstalls through the pages; the last page's text."""
+    wizard = Wizard(session)
+    Started(session, folder / "Desinstalar.exe").exit_code()  # hands over to its copy at once
+    confirm = wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
+    assert confirm.control(1000) == windows_path(folder), "the folder, without a trailing backslash"
+    if pictures:
+        wizard.capture(SCREENSHOTS / "uninstall-confirm.png")
+    wizard.click(NEXT)
+    last = wizard.wait_for("Velmora se ha desinstalado")
+    if pictures:
+        wizard.capture(SCREENSHOTS / "uninstall-finish.png")
+    wizard.click(NEXT)
+    wizard.wait_until_closed()
+    assert_all_in_tu(wizard)
+    return last.text
+
+
+def test_the_uninstallers_last_page_lists_every_file_of_the_player_that_stays(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_player_files(folder)
+    for name in ("game_previous_run.log", "olm_launcher_error.log"):
+        (folder / name).write_bytes(name.encode())
+        player_files[name] = name.encode()
+    text = walk_the_uninstaller(installer_wine, folder, pictures=True)
+    assert windows_path(folder) + "\r\n" in text
+    for name, words in KEPT_WORDS.items():
+        assert f"- {name}: {words}" in text, name
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+
+
+@pytest.mark.parametrize("untouched_settings", [True, False], ids=["default olm.ini untouched", "no olm.ini"])
+def test_the_uninstallers_last_page_with_nothing_of_the_player_left_and_the_folder_gone(installer_wine,
+                                                                                       setup_program,
+                                                                                       untouched_settings):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    if not untouched_settings:
+        (folder / "olm.ini").unlink()
+    (folder / "__pycache__").mkdir()
+    (folder / "__pycache__" / "olm_settings.cpython-311.pyc").write_bytes(b"\0bytecode")
+    text = walk_the_uninstaller(installer_wine, folder)
+    assert "no quedaba en ella ningún archivo tuyo" in text
+    assert "olm.ini" not in text
+    assert not folder.exists()

@@ -1,0 +1,158 @@
+"""The setup's and the uninstaller's pages as a player sees them: their texts read from the
+windows' controls, their buttons clicked, their pictures taken, through window_text.exe."""
+
+import struct
+import threading
+import time
+import zlib
+from dataclasses import dataclass
+from pathlib import Path
+
+from wine_session import HarnessError, windows_path
+
+WAIT_SECONDS = 60
+# Control ids: the wizard's Next/Install/Finish/Close, Cancel, Back; a message box's answers.
+NEXT, CANCEL, BACK = 1, 2, 3
+YES, NO = 6, 7
+# The folder field of the folder and confirm pages.
+FOLDER_FIELD = 1019
+
+
+@dataclass
+class Window:
+    title: str
+    enabled: bool
+    controls: list  # (id, class, text)
+
+    @property
+    def text(self) -> str:
+        """Every control's text, one a line."""
+        return "\n".join(text for _, _, text in self.controls if text)
+
+    def control(self, control_id: int) -> str:
+        return next(text for i, _, text in self.controls if i == control_id)
+
+
+def _unescape(text: str) -> str:
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"r": "\r", "n": "\n", "t": "\t", "\\": "\\"}[text[i + 1]])
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+class Wizard:
+    """The windows whose title holds `title` ("de Velmora": the setup's and the uninstaller's
+    captions, "Instalación de Velmora" and "Desinstalación de Velmora", and their boxes')."""
+
+    def __init__(self, session, title: str = "de Velmora"):
+        self.session = session
+        self.title = title
+        self.tool = session.probes / "window_text.exe"
+        self.seen: list = []  # every page and box read, for the checks on all of them
+
+    def _tool(self, *arguments: str) -> int:
+        import subprocess
+        try:
+            return subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=60).returncode
+        except subprocess.TimeoutExpired as error:
+            raise HarnessError(f"window_text {arguments[0]} did not finish") from error
+
+    def windows(self) -> list:
+        out = self.session.work / "window-text.txt"
+        out.unlink(missing_ok=True)
+        if self._tool("read", windows_path(out), self.title) != 0 or not out.exists():
+            raise HarnessError("window_text could not read the windows")
+        windows = []
+        for line in out.read_text(encoding="utf-8").splitlines():
+            kind, *fields = line.split("\t")
+            if kind == "window":
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", []))
+            elif windows:
+                windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
+        return windows
+
+    def wait_for(self, showing: str) -> Window:
+        """The enabled window once its texts hold `showing`."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        last = []
+        while time.monotonic() < deadline:
+            last = self.windows()
+            for window in last:
+                if window.enabled and showing in window.text:
+                    self.seen.append(window)
+                    return window
+            time.sleep(0.3)
+        raise HarnessError(f"no page showed {showing!r} within {WAIT_SECONDS} s; last seen: "
+                           f"{[(w.title, w.text) for w in last]}")
+
+    def wait_until_closed(self) -> None:
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.windows():
+            if time.monotonic() > deadline:
+                raise HarnessError(f"the windows did not close within {WAIT_SECONDS} s")
+            time.sleep(0.3)
+
+    def click(self, control_id: int) -> None:
+        if self._tool("click", self.title, str(control_id)) != 0:
+            raise HarnessError(f"no enabled control {control_id} to click")
+
+    def capture(self, png: Path) -> None:
+        """The enabled window's picture as a PNG."""
+        bmp = self.session.work / "window.bmp"
+        if self._tool("capture", self.title, windows_path(bmp)) != 0:
+            raise HarnessError("window_text could not take the picture")
+        png.parent.mkdir(parents=True, exist_ok=True)
+        png.write_bytes(png_of_bmp(bmp.read_bytes()))
+
+
+def png_of_bmp(data: bytes) -> bytes:
+    """A 24-bit bottom-up BMP as a PNG."""
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24 or height <= 0:
+        raise HarnessError("not a 24-bit bottom-up BMP")
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height):
+        row = data[offset + (height - 1 - y) * stride:offset + (height - 1 - y) * stride + width * 3]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::3], row[1::3], row[0::3]
+        rows.append(b"\0" + bytes(rgb))
+
+    def chunk(kind: bytes, body: bytes) -> bytes:
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+class Started(threading.Thread):
+    """A program started through the session while a test walks its pages; `result` once joined."""
+
+    def __init__(self, session, program: Path, arguments: str = ""):
+        super().__init__(daemon=True)
+        self.session, self.program, self.arguments = session, program, arguments
+        self.result = None
+        self.error = None
+        self.start()
+
+    def run(self) -> None:
+        try:
+            self.result = self.session.run(self.program, self.arguments, trace=False)
+        except Exception as error:  # noqa: BLE001 - handed to the test by exit_code()
+            self.error = error
+
+    def exit_code(self) -> int:
+        self.join(timeout=WAIT_SECONDS)
+        if self.error is not None:
+            raise self.error
+        if self.result is None:
+            raise HarnessError("the program did not end")
+        return self.result.exit_code

@@ -1,0 +1,194 @@
+// Reads what a setup's windows show, and acts on them, for the setup tests: the texts of every
+// visible control of the visible top-level windows whose title holds a given text, a click on a
+// control by its id, a picture of a window.
+//
+//   window_text read OUTFILE TITLE               one line per window and control, UTF-8 (below)
+//   window_text click TITLE ID                   clicks control ID of the enabled window; exit 1 if none has it
+//   window_text capture TITLE BMPFILE            the enabled window's client area as it is on the screen,
+//                                                a 24-bit BMP
+//
+// read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
+//   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
+//   control ID      CLASS         TEXT               (the visible controls of the window above)
+//
+// A modal message box disables its owner, so "the enabled window" is the box while one is shown.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "wide_text.h"
+
+namespace {
+
+struct Window {
+    HWND handle;
+    bool enabled;
+    std::wstring className;
+    std::wstring title;
+};
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    // WM_GETTEXT rather than GetWindowTextW: the latter does not read other processes' controls.
+    const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const auto copied = ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                       reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+std::vector<Window> WindowsTitled(const std::wstring& part) {
+    struct Search {
+        const std::wstring* part;
+        std::vector<Window> found;
+    } search{&part, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(context);
+            if (!::IsWindowVisible(window))
+                return TRUE;
+            const std::wstring title = TextOf(window);
+            if (title.find(*s.part) != std::wstring::npos)
+                s.found.push_back({window, ::IsWindowEnabled(window) != FALSE, ClassOf(window), title});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND EnabledWindowTitled(const std::wstring& part) {
+    for (const Window& window : WindowsTitled(part))
+        if (window.enabled)
+            return window.handle;
+    return nullptr;
+}
+
+std::vector<HWND> VisibleControlsOf(HWND window) {
+    std::vector<HWND> controls;
+    ::EnumChildWindows(
+        window,
+        [](HWND control, LPARAM context) -> BOOL {
+            // A control counts only when it and every parent up to the window are visible.
+            if (::IsWindowVisible(control))
+                reinterpret_cast<std::vector<HWND>*>(context)->push_back(control);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    return controls;
+}
+
+std::string Escaped(const std::wstring& text) {
+    std::string out;
+    for (char c : Utf8Of(text)) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+int Read(const wchar_t* outFile, const std::wstring& title) {
+    std::string report;
+    for (const Window& window : WindowsTitled(title)) {
+        report += "window\t" + std::to_string(reinterpret_cast<uintptr_t>(window.handle)) + "\t" +
+                  (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) +
+                  "\n";
+        for (HWND control : VisibleControlsOf(window.handle))
+            report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) +
+                      "\t" + Escaped(TextOf(control)) + "\n";
+    }
+    FILE* file = _wfopen(outFile, L"wb");
+    if (file == nullptr)
+        return 2;
+    std::fwrite(report.data(), 1, report.size(), file);
+    std::fclose(file);
+    return 0;
+}
+
+int Click(const std::wstring& title, int id) {
+    const HWND window = EnabledWindowTitled(title);
+    if (window == nullptr)
+        return 1;
+    for (HWND control : VisibleControlsOf(window)) {
+        if (::GetDlgCtrlID(control) != id || !::IsWindowEnabled(control))
+            continue;
+        // As a click does: the button tells its parent. Posted, so a box the click opens cannot block us.
+        ::PostMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+        return 0;
+    }
+    return 1;
+}
+
+int Capture(const std::wstring& title, const wchar_t* bmpFile) {
+    const HWND window = EnabledWindowTitled(title);
+    // The client area: without a window manager nobody draws the frame around it.
+    RECT area{};
+    if (window == nullptr || !::GetClientRect(window, &area))
+        return 1;
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom-up, as a BMP file stores it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP picture = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = ::SelectObject(memory, picture);
+    ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    const DWORD size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    header.bfSize = header.bfOffBits + size;
+    int code = 2;
+    if (FILE* file = _wfopen(bmpFile, L"wb")) {
+        std::fwrite(&header, sizeof(header), 1, file);
+        std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file);
+        std::fwrite(bits, 1, size, file);
+        std::fclose(file);
+        code = 0;
+    }
+    ::SelectObject(memory, previous);
+    ::DeleteObject(picture);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return code;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring verb = argc > 1 ? argv[1] : L"";
+    if (verb == L"read" && argc == 4)
+        return Read(argv[2], argv[3]);
+    if (verb == L"click" && argc == 4)
+        return Click(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (verb == L"capture" && argc == 4)
+        return Capture(argv[2], argv[3]);
+    return 100;
+}
