@@ -20,26 +20,29 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 
-# Each prints once it has painted and quits at once.
+# Each prints the clock when it has painted and quits at once. The clock (CLOCK_MONOTONIC behind
+# perf_counter on Linux) is the machine's, so the parent compares it with the time it started the
+# run; how long the interpreter then takes to tear the window down is not part of the measure.
 MINIMAL = """
-import sys
+import sys, time
 from {binding} import QtCore, QtWidgets
 app = QtWidgets.QApplication([])
 class Window(QtWidgets.QWidget):
     def paintEvent(self, event):
         super().paintEvent(event)
+        print(time.perf_counter(), flush=True)
         QtCore.QTimer.singleShot(0, app.quit)
 window = Window()
 window.show()
 app.exec_() if hasattr(app, "exec_") else app.exec()
 """
 LAUNCHER = """
-import sys
+import sys, time
 sys.path.insert(0, {folder!r})
 import olm_launcher
-from pathlib import Path
 def paintEvent(self, event):
     olm_launcher.QtWidgets.QWidget.paintEvent(self, event)
+    print(time.perf_counter(), flush=True)
     olm_launcher.QtCore.QTimer.singleShot(0, olm_launcher.QtWidgets.QApplication.instance().quit)
 olm_launcher.LauncherWindow.paintEvent = paintEvent
 olm_launcher.run_window([])
@@ -58,12 +61,11 @@ def binding() -> str:
 
 def timed(code: str, env: dict) -> float:
     started = time.perf_counter()
-    run = subprocess.run([sys.executable, "-c", code], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         timeout=60)
-    elapsed = time.perf_counter() - started
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
-        sys.exit(f"a run failed with {run.returncode}:\n{run.stderr.decode(errors='replace')}")
-    return elapsed
+        sys.exit(f"a run failed with {run.returncode}:\n{run.stderr}")
+    # The first paint only: a window may paint more than once before the quit comes through.
+    return float(run.stdout.split()[0]) - started
 
 
 def main() -> None:
