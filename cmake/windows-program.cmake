@@ -138,11 +138,14 @@ if(VELMORA_MAKENSIS)
   set(CPACK_VELMORA_ARTWORK "${PROJECT_SOURCE_DIR}/packaging/installer/artwork")
   set(CPACK_VELMORA_RUN_TIME_FILES "${PROJECT_SOURCE_DIR}/packaging/run-time-files.cmake")
   set(CPACK_VELMORA_VERSION_QUAD "${VELMORA_VERSION_QUAD}")
-  if(VELMORA_SIGNING)
-    set(CPACK_VELMORA_SIGN_COMMAND "${VELMORA_SIGN_COMMAND}")
-  endif()
 else()
   message(STATUS "makensis not found: the package target makes the ZIP only")
+endif()
+if(VELMORA_SIGNING)
+  # Every program and DLL of the staged tree that is not signed yet is signed before the ZIP
+  # and the setup are made from it; the setup signs its uninstaller and itself.
+  set(CPACK_VELMORA_SIGN_COMMAND "${VELMORA_SIGN_COMMAND}")
+  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/signing/sign-staged.cmake")
 endif()
 include(CPack)
 

@@ -1,5 +1,7 @@
-"""A signed release: Velmora.exe, the setup and its uninstaller carry Authenticode signatures
-made with a throwaway key, the password never shows, and a half-configured build stops."""
+"""A signed release: Velmora.exe, every program and DLL of the packaged game, the setup and its
+uninstaller carry Authenticode signatures made with a throwaway key, a program the studio signed
+itself keeps its signature, the password shows nowhere and is on no command line, and a
+half-configured build stops."""
 
 import os
 import shutil
@@ -19,19 +21,54 @@ SIGN_TIME = "1760000000"
 SECURITY_DIRECTORY = 4
 
 
-@pytest.fixture(scope="session")
-def signing_key(tmp_path_factory):
+def make_key(folder: Path, name: str) -> Path:
     """A throwaway code-signing certificate and its key in a PKCS#12 file with a password."""
-    folder = tmp_path_factory.mktemp("signing-key")
+    folder.mkdir(parents=True, exist_ok=True)
     (folder / "password.txt").write_text(PASSWORD + "\n", encoding="utf-8")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:3072", "-nodes", "-keyout", "key.pem", "-out",
-                    "cert.pem", "-days", "30", "-subj", "/CN=Velmora Test Signing", "-addext",
+                    "cert.pem", "-days", "30", "-subj", f"/CN={name}", "-addext",
                     "extendedKeyUsage=codeSigning", "-addext", "keyUsage=digitalSignature"],
                    cwd=folder, check=True, capture_output=True, timeout=120)
     subprocess.run(["openssl", "pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "key.p12",
                     "-passout", "file:password.txt"], cwd=folder, check=True, capture_output=True, timeout=60)
+    return folder
+
+
+@pytest.fixture(scope="session")
+def signing_key(tmp_path_factory):
+    folder = make_key(tmp_path_factory.mktemp("signing-key"), "Velmora Test Signing")
     (folder / "wrong-password.txt").write_text("not-the-password\n", encoding="utf-8")
     return folder
+
+
+@pytest.fixture(scope="session")
+def signed_game(tmp_path_factory) -> dict:
+    """A game folder with an unsigned engine and DLL, and a program its studio signed with a key
+    of its own beforehand."""
+    studio = make_key(tmp_path_factory.mktemp("studio-key"), "Studio Test Signing")
+    game = tmp_path_factory.mktemp("signed-game") / "game"
+    subprocess.run(["bash", str(ROOT / "scripts" / "make-sample-game.sh"), str(game)], check=True,
+                   capture_output=True, timeout=600)
+    engine = game / "bin" / "olm_engine.exe"
+    # Any PE file serves as a DLL to sign; the extension is what the release looks at.
+    shutil.copy(engine, game / "bin" / "olm_helper.dll")
+    presigned = game / "bin" / "olm_studio_tool.exe"
+    subprocess.run(["osslsigncode", "sign", "-pkcs12", str(studio / "key.p12"), "-readpass",
+                    str(studio / "password.txt"), "-n", "Studio", "-h", "sha256", "-in", str(engine), "-out",
+                    str(presigned)], check=True, capture_output=True, timeout=120)
+    return {"folder": game, "studio": studio, "presigned": presigned.read_bytes()}
+
+
+def signer_stand_in(folder: Path) -> tuple:
+    """A stand-in for osslsigncode that writes down each argument it gets, one a line, and then
+    runs the real one with them."""
+    record = folder / "signer-arguments.txt"
+    stand_in = folder / "osslsigncode"
+    stand_in.write_text("#!/bin/sh\n"
+                        f"for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> '{record}'\n"
+                        f"exec '{shutil.which('osslsigncode')}' \"$@\"\n", encoding="utf-8")
+    stand_in.chmod(0o755)
+    return stand_in, record
 
 
 def configure_and_package(build: Path, *variables: str) -> subprocess.CompletedProcess:
@@ -54,10 +91,15 @@ def signing_variables(key: Path, password_file: str = "password.txt") -> list:
 
 
 @pytest.fixture(scope="session")
-def signed_build(signing_key, tmp_path_factory):
-    build = tmp_path_factory.mktemp("signed") / "build"
-    result = configure_and_package(build, *signing_variables(signing_key))
+def signed_build(signing_key, signed_game, tmp_path_factory):
+    """A signed release with a game, signed through the stand-in for osslsigncode."""
+    folder = tmp_path_factory.mktemp("signed")
+    build = folder / "build"
+    stand_in, record = signer_stand_in(folder)
+    result = configure_and_package(build, *signing_variables(signing_key), f"-DVELMORA_GAME_DIR={signed_game['folder']}",
+                                   f"-DVELMORA_OSSLSIGNCODE={stand_in}")
     assert result.returncode == 0, result.stdout + result.stderr
+    result.signer_arguments = record.read_text(encoding="utf-8").splitlines()
     return build, result
 
 
@@ -101,14 +143,40 @@ def test_the_program_in_the_zip_and_the_setup_are_signed_and_still_well_formed(s
     assert certificate_table_size(artefact.EXE) == 0
 
 
-def test_the_installed_program_and_uninstaller_are_signed_and_the_program_plays(signed_build, signing_key, wine,
-                                                                                make_install):
+def verify_every_program(folder: Path, signing_key: Path, signed_game: dict) -> list:
+    """Every .exe and .dll under `folder` verifies: the studio's program with the studio's
+    certificate and its bytes as the studio signed it, every other one with ours. Their names."""
+    programs = sorted(p for p in folder.rglob("*") if p.suffix.lower() in (".exe", ".dll"))
+    for program in programs:
+        if program.name == "olm_studio_tool.exe":
+            assert program.read_bytes() == signed_game["presigned"], "the studio's signature stays as it was"
+            assert "Studio" in verify(program, signed_game["studio"])
+        else:
+            verify(program, signing_key)
+    return [str(p.relative_to(folder)) for p in programs]
+
+
+def test_every_program_and_dll_in_the_zip_is_signed_and_a_program_signed_before_keeps_its_signature(
+        signed_build, signing_key, signed_game, tmp_path):
+    build, _ = signed_build
+    [archive] = (build / "package").glob("Velmora-*-win64.zip")
+    with zipfile.ZipFile(archive) as package:
+        package.extractall(tmp_path)
+    names = verify_every_program(tmp_path, signing_key, signed_game)
+    assert {name.split("/", 1)[1] for name in names} == {
+        "Velmora.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"}
+    # The same files in the game folder stay unsigned: only what is packaged is signed.
+    assert certificate_table_size(signed_game["folder"] / "bin" / "olm_engine.exe") == 0
+
+
+def test_the_installed_programs_are_signed_and_the_program_plays(signed_build, signing_key, signed_game, wine,
+                                                                 make_install):
     build, _ = signed_build
     folder = wine.work / "signed-install" / "Velmora"
     result = wine.run(setup_in(build), f"/S /D={windows_path(folder)}", trace=False)
     assert result.exit_code == 0
-    verify(folder / "Velmora.exe", signing_key)
-    verify(folder / "Desinstalar.exe", signing_key)
+    assert verify_every_program(folder, signing_key, signed_game) == [
+        "Desinstalar.exe", "Velmora.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"]
     # The signed program runs the engine as the unsigned one does.
     install = make_install()
     shutil.copy(folder / "Velmora.exe", install.exe)
@@ -119,19 +187,25 @@ def test_the_installed_program_and_uninstaller_are_signed_and_the_program_plays(
     assert record["cwd"] == install.win
 
 
-def test_two_signed_builds_at_the_same_signing_time_are_identical(signed_build, signing_key, tmp_path):
+def test_two_signed_builds_at_the_same_signing_time_are_identical(signed_build, signing_key, signed_game, tmp_path):
     build, _ = signed_build
     again = tmp_path / "again"
-    result = configure_and_package(again, *signing_variables(signing_key))
+    result = configure_and_package(again, *signing_variables(signing_key),
+                                   f"-DVELMORA_GAME_DIR={signed_game['folder']}")
     assert result.returncode == 0, result.stdout + result.stderr
     assert (again / "Velmora.exe").read_bytes() == (build / "Velmora.exe").read_bytes()
     assert setup_in(again).read_bytes() == setup_in(build).read_bytes()
 
 
-def test_the_password_shows_nowhere(signed_build):
+def test_the_password_shows_nowhere_and_is_on_no_command_line(signed_build, signing_key):
     build, result = signed_build
     secret = PASSWORD.encode("utf-8")
     assert PASSWORD not in result.stdout + result.stderr
+    # Every signature went through the stand-in, which the password reached through its file only.
+    arguments = result.signer_arguments
+    assert arguments.count("sign") >= 5, "the program, the engine, the DLL, the uninstaller and the setup"
+    assert str(signing_key / "password.txt") in arguments
+    assert [a for a in arguments if PASSWORD in a] == []
     assert secret not in (build / "CMakeCache.txt").read_bytes()
     holding = [str(p) for p in build.rglob("*") if p.is_file() and not p.is_symlink() and secret in p.read_bytes()]
     assert holding == []
