@@ -53,7 +53,7 @@ BrandingText "Velmora ${VERSION}"
 !include "MUI2.nsh"
 !include "${FILE_LIST}"
 
-;; What the pages say: our own words, in "tú", on every page of both programs.
+; What the pages say: our own words, in "tú", on every page of both programs.
 ; Set at run time: the welcome text (a first installation or an upgrade), the
 ; header of a page that ends the installation early, the uninstaller's last page.
 Var WelcomeText
@@ -420,9 +420,10 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Velmora.lnk"
   Delete "$SMPROGRAMS\Velmora - Jugar.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  Delete "$INSTDIR\${UNINSTALLER}"
   Call un.RemoveUntouchedSettings
   !insertmacro VELMORA_REMOVE_LEFTOVERS
+  ; The uninstaller last: a caller waiting for it to go finds everything else done.
+  Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Call un.DescribeKeptFiles
 SectionEnd

@@ -80,15 +80,22 @@ def main() -> None:
             shutil.copy(options.gui / name, folder)
         # The window's socket for second starts, off Windows, lands here too and goes with it.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=folder)
+        # A few pairs first, unmeasured: the first starts read Qt from disk, later ones from the cache.
+        for _ in range(3):
+            timed(LAUNCHER.format(folder=folder), env)
+            timed(MINIMAL.format(binding=binding()), env)
         launcher, minimal = [], []
         for _ in range(runs):
             launcher.append(timed(LAUNCHER.format(folder=folder), env))
             minimal.append(timed(MINIMAL.format(binding=binding()), env))
         a, b = statistics.median(launcher), statistics.median(minimal)
-        print(f"runs of each:            {runs} (alternating)")
+        # Each launcher run against the minimal run right after it: the machine's swings hit both.
+        paired = statistics.median(x / y for x, y in zip(launcher, minimal))
+        print(f"runs of each:            {runs} (alternating, after 3 unmeasured pairs)")
         print(f"launcher window, median: {a * 1000:.1f} ms")
         print(f"minimal window, median:  {b * 1000:.1f} ms")
-        print(f"ratio:                   {a / b:.3f}x (target <= 1.1x)")
+        print(f"ratio of the medians:    {a / b:.3f}x (target <= 1.1x)")
+        print(f"median of paired ratios: {paired:.3f}x")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -17,7 +17,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import GAME_BUILD_DIR, RETIRED_FILES, RUN_TIME_FILES
+from setup_builds import GAME_BUILD_DIR, RETIRED_FILES, RUN_TIME_FILES
 from wine_session import HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -98,7 +98,8 @@ def run_setup(session, setup, folder: Path | None = None) -> int:
 
 def uninstall(session, folder: Path) -> None:
     """The entry's quiet uninstall. The uninstaller hands over to a copy of itself and returns
-    at once, so this waits until that copy has removed the uninstaller."""
+    at once, so this waits until that copy has removed the uninstaller, its last file, and then
+    a moment for the folder, which goes right after it when it is empty."""
     result = session.run(folder / "Desinstalar.exe", "/S", trace=False)
     assert result.exit_code == 0
     deadline = time.monotonic() + WAIT_SECONDS
@@ -106,6 +107,16 @@ def uninstall(session, folder: Path) -> None:
         if time.monotonic() > deadline:
             raise HarnessError(f"the uninstaller did not finish within {WAIT_SECONDS} s")
         time.sleep(0.2)
+    settle = time.monotonic() + 2
+    while _empty(folder) and time.monotonic() < settle:
+        time.sleep(0.05)
+
+
+def _empty(folder: Path) -> bool:
+    try:
+        return not any(folder.iterdir())
+    except FileNotFoundError:
+        return False
 
 
 def uninstall_entry(session) -> dict:
