@@ -16,7 +16,6 @@ Command line (--file may stand anywhere):
 
 from __future__ import annotations
 
-import dataclasses
 import errno
 import os
 import stat
@@ -24,6 +23,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from typing import NamedTuple
 
 # The olm.ini the package ships, and the one a missing file is created from on the
 # first save. The build takes the package's olm.ini from between these two markers.
@@ -52,8 +52,9 @@ LINE_BLANKS = b"\t\n\r "
 KEY_BLANKS = b"\t "
 
 
-@dataclasses.dataclass(frozen=True)
-class Setting:
+# Named tuples, not dataclasses: the window starts without loading the dataclasses module, and
+# the Qt binding has loaded typing already.
+class Setting(NamedTuple):
     key: str
     label: str
     default: str
@@ -106,8 +107,7 @@ def default_settings_path() -> Path:
 # --- reading ------------------------------------------------------------------
 
 
-@dataclasses.dataclass(frozen=True)
-class Entry:
+class Entry(NamedTuple):
     """Where an entry's value stands in the file's bytes."""
 
     key: bytes

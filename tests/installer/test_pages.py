@@ -10,8 +10,8 @@ from pathlib import Path
 
 import pytest
 
-from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_files, new_folder, run_setup, snapshot,
-                        staged, uninstall_entry)
+from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_files, new_folder, run_setup,  # noqa: F401
+                        running_game, snapshot, staged, uninstall_entry)
 from wine_session import windows_path
 from wizard import CANCEL, NEXT, NO, YES, Wizard, Started
 
@@ -191,3 +191,22 @@ def test_the_uninstallers_last_page_with_nothing_of_the_player_left_and_the_fold
     assert "no quedaba en ella ningún archivo tuyo" in text
     assert "olm.ini" not in text
     assert not folder.exists()
+
+
+def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installer_wine, running_game):
+    # With nothing running, the same walk uninstalls (the tests above).
+    folder, _ = running_game
+    before = snapshot(folder)
+    wizard = Wizard(installer_wine)
+    Started(installer_wine, folder / "Desinstalar.exe").exit_code()
+    wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
+    wizard.click(NEXT)
+    wizard.wait_for("está en uso")
+    wizard.click(CANCEL)
+    stopped = wizard.wait_for("No se ha cambiado nada: Velmora sigue instalado.")
+    assert "Desinstalación cancelada" in stopped.text
+    wizard.click(CANCEL)
+    wizard.wait_until_closed()
+    assert snapshot(folder) == before
+    assert uninstall_entry(installer_wine) != {}
+    assert_all_in_tu(wizard)
