@@ -23,10 +23,6 @@ from pathlib import Path
 # subprocess, threading and traceback are loaded where they are used: only after the window is
 # on screen, or on an error. A first start paints sooner without them.
 
-# Nothing of ours is left beside the game: no __pycache__ for the uninstaller to trip over.
-sys.dont_write_bytecode = True
-
-
 class _NoQt:
     """Stands in for the Qt modules where no binding is installed, so that this module still
     loads (its classes then derive from object) and main() can tell the player what to do."""

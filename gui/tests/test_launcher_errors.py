@@ -68,27 +68,21 @@ def test_off_windows_the_text_asks_nothing(monkeypatch):
     assert "?" not in text
 
 
-@pytest.mark.parametrize("script", ["olm_launcher.pyw", "olm_launcher.py"])
-def test_the_entry_scripts_leave_no_pycache_beside_the_game(tmp_path, script):
+def test_the_entry_script_keeps_the_compiled_scripts_for_the_next_start(tmp_path):
+    # Compiling both modules again on every start would cost the window about a tenth of its time
+    # to the first paint; the uninstaller removes __pycache__ with the program.
     for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
         (tmp_path / name).write_bytes((ROOT / "gui" / name).read_bytes())
     blocked = ("import runpy, sys; sys.modules['PySide6'] = None; sys.modules['PySide2'] = None; "
-               f"sys.path.insert(0, {str(tmp_path)!r}); runpy.run_path({str(tmp_path / script)!r}, "
+               f"sys.path.insert(0, {str(tmp_path)!r}); runpy.run_path({str(tmp_path / 'olm_launcher.pyw')!r}, "
                "run_name='__main__')")
-    # No PYTHONDONTWRITEBYTECODE: the scripts themselves must see to it.
+    # Without PYTHONDONTWRITEBYTECODE, as on a player's machine.
     result = subprocess.run([sys.executable, "-c", blocked], capture_output=True, text=True, timeout=60,
                             cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
     assert result.returncode == 1, result.stderr
     assert "La ventana de Velmora necesita PySide6" in result.stderr
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["olm_launcher.py", "olm_launcher.pyw", "olm_settings.py"]
-
-
-def test_the_twin_a_script_that_does_not_see_to_it_leaves_a_pycache(tmp_path):
-    # What the check above would miss if Python never wrote one here at all.
-    (tmp_path / "plain_module.py").write_text("VALUE = 1\n")
-    subprocess.run([sys.executable, "-c", f"import sys; sys.path.insert(0, {str(tmp_path)!r}); import plain_module"],
-                   check=True, timeout=60, cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
-    assert (tmp_path / "__pycache__").is_dir()
+    assert sorted(p.name.split(".")[0] for p in (tmp_path / "__pycache__").iterdir()) == ["olm_launcher",
+                                                                                          "olm_settings"]
 
 
 def test_without_a_qt_binding_off_windows_the_text_goes_to_standard_error(tmp_path):

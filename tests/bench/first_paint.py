@@ -80,6 +80,9 @@ def main() -> None:
             shutil.copy(options.gui / name, folder)
         # The window's socket for second starts, off Windows, lands here too and goes with it.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=folder)
+        # As on a player's machine, Python may keep the scripts' bytecode (the unmeasured first
+        # runs write it); a developer's environment often says otherwise.
+        env.pop("PYTHONDONTWRITEBYTECODE", None)
         # A few pairs first, unmeasured: the first starts read Qt from disk, later ones from the cache.
         for _ in range(3):
             timed(LAUNCHER.format(folder=folder), env)
