@@ -153,7 +153,15 @@ def staged(name: str) -> bytes:
     return (folder / name).read_bytes()
 
 
+def forget_installations(session) -> None:
+    """No uninstall entry: the next setup is a first installation, into the default folder."""
+    subprocess.run(["wine", "reg", "delete", UNINSTALL_KEY, "/f"], env=session.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
 def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_entry(installer_wine, setup_program):
+    # Other tests of this prefix installed elsewhere before, and an upgrade would go there.
+    forget_installations(installer_wine)
     started = time.monotonic()
     assert run_setup(installer_wine, setup_program) == 0
     took = time.monotonic() - started
