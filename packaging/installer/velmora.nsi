@@ -91,6 +91,7 @@ Var KeptFiles
 !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha instalado correctamente."
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$StoppedTitle"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$StoppedText"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE EmptyBarIfUnchanged
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Velmora está listo"
 !define MUI_FINISHPAGE_TEXT "Velmora ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
@@ -110,6 +111,7 @@ Var KeptFiles
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Desinstalación completada"
 !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha quitado correctamente."
 ; The header of a stop stays defined from the setup's page above (the setup tool keeps it).
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.EmptyBarIfUnchanged
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The last page says what of the player's stayed, and where: set by the uninstall section.
 !define MUI_FINISHPAGE_TITLE "Velmora se ha desinstalado"
@@ -274,28 +276,27 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   uninstaller_checked:
   StrCmp $R9 "" free
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
-  Call ${UN}ShowStopped
   SetErrorLevel 2
   Abort
   free:
 !macroend
 
-; A page that ends early says what became of the installation: $StoppedTitle and
-; $StoppedText in its header and the text above the bar, the bar empty when
-; nothing changed.
-!macro VELMORA_SHOW_STOPPED_FUNCTION UN
-  Function ${UN}ShowStopped
-    FindWindow $0 "#32770" "" $HWNDPARENT
-    GetDlgItem $1 $0 1006
-    SendMessage $1 ${WM_SETTEXT} 0 "STR:$StoppedText"
+; The progress page's leave callback, run as the work ends and before the setup tool
+; sets the header ($StoppedTitle and $StoppedText after a stop): a stop before
+; anything changed empties the bar, which would otherwise stand part-filled over
+; "nothing changed".
+!macro VELMORA_EMPTY_BAR_IF_UNCHANGED_FUNCTION UN
+  Function ${UN}EmptyBarIfUnchanged
+    IfAbort 0 done
     StrCmp $Changed "yes" done
-    GetDlgItem $1 $0 1004
-    SendMessage $1 ${PBM_SETPOS} 0 0
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $0 $0 1004
+    SendMessage $0 ${PBM_SETPOS} 0 0
     done:
   FunctionEnd
 !macroend
-!insertmacro VELMORA_SHOW_STOPPED_FUNCTION ""
-!insertmacro VELMORA_SHOW_STOPPED_FUNCTION "un."
+!insertmacro VELMORA_EMPTY_BAR_IF_UNCHANGED_FUNCTION ""
+!insertmacro VELMORA_EMPTY_BAR_IF_UNCHANGED_FUNCTION "un."
 
 ; Without a trailing backslash, as the player knows the folder; a drive's root keeps it.
 !macro VELMORA_FOLDER_WITHOUT_BACKSLASH
@@ -322,13 +323,18 @@ Function .onInit
   StrCpy $WelcomeText "Esto instalará Velmora ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
 FunctionEnd
 
+; A page's folder field (control ID) gets $INSTDIR as it is.
+!macro VELMORA_SHOW_FOLDER_IN ID
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 ${ID}
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+!macroend
+
 ; The folder page shows the folder recorded by the last installation with a trailing
 ; backslash; the field gets the folder as it is, without one.
 Function ShowInstallFolder
   !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
-  FindWindow $0 "#32770" "" $HWNDPARENT
-  GetDlgItem $0 $0 1019
-  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+  !insertmacro VELMORA_SHOW_FOLDER_IN 1019
 FunctionEnd
 
 Function un.onInit
@@ -339,9 +345,7 @@ FunctionEnd
 
 ; The confirm page adds a backslash to the folder it shows; the player knows it without one.
 Function un.ShowUninstallFolder
-  FindWindow $0 "#32770" "" $HWNDPARENT
-  GetDlgItem $0 $0 1000
-  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+  !insertmacro VELMORA_SHOW_FOLDER_IN 1000
 FunctionEnd
 
 Section "Velmora"

@@ -13,7 +13,7 @@ import pytest
 from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_files, new_folder, run_setup,  # noqa: F401
                         running_game, snapshot, staged, uninstall_entry)
 from wine_session import windows_path
-from wizard import CANCEL, NEXT, NO, YES, Wizard, Started
+from wizard import CANCEL, NEXT, NO, PROGRESS_BAR, YES, Wizard, Started
 
 SCREENSHOTS = ROOT / "build" / "screenshots"
 # How the stock pages address the player; none of it may show on ours.
@@ -96,6 +96,7 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         stopped = wizard.wait_for("No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
         assert "Actualización cancelada" in stopped.text
         assert "no se completó" not in stopped.text
+        assert stopped.control(PROGRESS_BAR) == "0", "no half-filled bar under \"nothing changed\""
         wizard.click(CANCEL)
         assert run.exit_code() == 2
         assert snapshot(folder) == before
@@ -205,6 +206,7 @@ def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installe
     wizard.click(CANCEL)
     stopped = wizard.wait_for("No se ha cambiado nada: Velmora sigue instalado.")
     assert "Desinstalación cancelada" in stopped.text
+    assert stopped.control(PROGRESS_BAR) == "0"
     wizard.click(CANCEL)
     wizard.wait_until_closed()
     assert snapshot(folder) == before

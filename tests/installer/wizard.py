@@ -14,8 +14,8 @@ WAIT_SECONDS = 60
 # Control ids: the wizard's Next/Install/Finish/Close, Cancel, Back; a message box's answers.
 NEXT, CANCEL, BACK = 1, 2, 3
 YES, NO = 6, 7
-# The folder field of the folder and confirm pages.
-FOLDER_FIELD = 1019
+# The progress page's bar: window_text gives its position as its text.
+PROGRESS_BAR = 1004
 
 
 @dataclass

@@ -9,11 +9,13 @@
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT               (the visible controls of the window above)
+//   control ID      CLASS         TEXT               (the visible controls of the window above;
+//                                                      a progress bar's TEXT is its position)
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -38,6 +40,8 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring TextOf(HWND window) {
+    if (ClassOf(window) == PROGRESS_CLASSW)
+        return std::to_wstring(::SendMessageW(window, PBM_GETPOS, 0, 0));
     // WM_GETTEXT rather than GetWindowTextW: the latter does not read other processes' controls.
     const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
