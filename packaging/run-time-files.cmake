@@ -21,12 +21,24 @@ set(VELMORA_RUN_TIME_FILES
   "*.pyc|removed|"
 )
 
-# The parts of one entry of the list: its name, whether it is kept, the words for it.
-function(velmora_run_time_file entry name_var kind_var words_var)
+# The parts of one entry of the list: its name without the trailing / of a folder, its shape
+# (file, folder or extension; an extension's name is its suffix, ".pyc"), whether it is kept,
+# and the words for it.
+function(velmora_run_time_file entry name_var shape_var kind_var words_var)
   if(NOT entry MATCHES "^([^|]+)\\|(kept|removed)\\|(.*)$")
     message(FATAL_ERROR "Not an entry of the run-time files: ${entry}")
   endif()
-  set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   set(${kind_var} "${CMAKE_MATCH_2}" PARENT_SCOPE)
   set(${words_var} "${CMAKE_MATCH_3}" PARENT_SCOPE)
+  set(name "${CMAKE_MATCH_1}")
+  if(name MATCHES "^\\*(\\..+)$")
+    set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${shape_var} extension PARENT_SCOPE)
+  elseif(name MATCHES "^(.+)/$")
+    set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${shape_var} folder PARENT_SCOPE)
+  else()
+    set(${name_var} "${name}" PARENT_SCOPE)
+    set(${shape_var} file PARENT_SCOPE)
+  endif()
 endfunction()
