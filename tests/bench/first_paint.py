@@ -83,14 +83,16 @@ def main() -> None:
         # As on a player's machine, Python may keep the scripts' bytecode (the unmeasured first
         # runs write it); a developer's environment often says otherwise.
         env.pop("PYTHONDONTWRITEBYTECODE", None)
+        minimal_code = MINIMAL.format(binding=binding())
+        launcher_code = LAUNCHER.format(folder=folder)
         # A few pairs first, unmeasured: the first starts read Qt from disk, later ones from the cache.
         for _ in range(3):
-            timed(LAUNCHER.format(folder=folder), env)
-            timed(MINIMAL.format(binding=binding()), env)
+            timed(launcher_code, env)
+            timed(minimal_code, env)
         launcher, minimal = [], []
         for _ in range(runs):
-            launcher.append(timed(LAUNCHER.format(folder=folder), env))
-            minimal.append(timed(MINIMAL.format(binding=binding()), env))
+            launcher.append(timed(launcher_code, env))
+            minimal.append(timed(minimal_code, env))
         a, b = statistics.median(launcher), statistics.median(minimal)
         # Each launcher run against the minimal run right after it: the machine's swings hit both.
         paired = statistics.median(x / y for x, y in zip(launcher, minimal))

@@ -2,6 +2,7 @@
 windows' controls, their buttons clicked, their pictures taken, through window_text.exe."""
 
 import struct
+import subprocess
 import threading
 import time
 import zlib
@@ -56,7 +57,6 @@ class Wizard:
         self.seen: list = []  # every page and box read, for the checks on all of them
 
     def _tool(self, *arguments: str) -> int:
-        import subprocess
         try:
             return subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
