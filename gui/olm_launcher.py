@@ -74,13 +74,17 @@ OFF_ON = {"rcas": {"0": "Desactivada", "1": "Activada"}, "async_shaders": {"0": 
 PLAY_ANYWAY = "¿Jugar con los ajustes que tiene el archivo?"
 VISUAL_CPP = "los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"
 
-# What the most common exit codes of a game that ended badly mean to a player.
+# What the most common exit codes of a game that ended badly mean to a player. Velmora.exe's box
+# for a crash after a start from a shortcut says the same of the codes from 0xC0000000 on: a test
+# holds this table and src/engine/crash_report.cpp together.
 EXIT_CODE_MEANINGS = {
     1: "el juego o Velmora.exe informaron de un error; el aviso de Velmora.exe ya te ha dicho cuál",
     0xC0000005: "el juego intentó usar memoria que no era suya (violación de acceso) y se cerró",
     0xC0000135: f"falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}",
     0xC000007B: f"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o {VISUAL_CPP}",
-    0xC0000409: "el juego detectó un desbordamiento de búfer y se cerró por seguridad",
+    0xC0000142: f"un archivo DLL del juego no pudo iniciarse: reinstala el juego o {VISUAL_CPP}",
+    0xC000001D: "el juego usó una instrucción que el procesador de este equipo no tiene",
+    0xC0000409: "el juego detectó un fallo en sí mismo y se detuvo por seguridad",
     0xC00000FD: "el juego agotó su pila (desbordamiento de pila) y se cerró",
     0xC0000017: "no había memoria suficiente: cierra otros programas y vuelve a intentarlo",
     0xC000013A: "el juego se cerró desde fuera (Ctrl+C o al cerrar su consola)",

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/crash_report.h"
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
 #include "host/folder_path.h"
@@ -191,6 +192,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         host.ShowErrorMessage(kUnreadableExitCodeText, kNoEngineCaption);
         return 1;
     }
+    ReportCrashToShortcutPlayer(host, *exitCode, rotation.last);
     return *exitCode;
 }
 

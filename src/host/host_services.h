@@ -186,6 +186,11 @@ public:
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".
     [[nodiscard]] virtual BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) = 0;
+    // Whether Windows' shell started this program from a shortcut (STARTF_TITLEISLINKNAME in
+    // its own start-up information): a player's double-click, not a script or a console.
+    [[nodiscard]] virtual bool StartedFromShortcut() = 0;
+    // Opens a file with the program the player chose for its kind (ShellExecuteW "open"); result ignored.
+    virtual void OpenWithSystem(const std::wstring& path) = 0;
 
 protected:
     friend class UniqueHostHandle;

@@ -34,20 +34,26 @@ constexpr DWORD kEnvironmentBufferSize = 32768;
 constexpr UINT kErrorBoxStyle = MB_ICONERROR | MB_SETFOREGROUND;
 
 using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
-// user32 is loaded only when a box has to be shown: loading it costs a start
-// more than everything else the program does.
-MessageBoxFunction LoadMessageBox() {
-    HMODULE user32 = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (user32 == nullptr) {
-        // Systems without the search flags; user32 is a known DLL, always taken from the system folder.
-        user32 = ::LoadLibraryW(L"user32.dll");
+// user32 and shell32 are loaded only when a box has to be shown or a file opened: loading
+// them costs a start more than everything else the program does.
+template <typename Function>
+Function LoadSystemFunction(const wchar_t* library, const char* name) {
+    HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+        // Systems without the search flags; both are known DLLs, always taken from the system folder.
+        module = ::LoadLibraryW(library);
     }
-    if (user32 == nullptr) {
+    if (module == nullptr) {
         return nullptr;
     }
     // Through void(*)(): the one function pointer type every other converts from without complaint.
-    return reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxW")));
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+MessageBoxFunction LoadMessageBox() {
+    return LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
 }
 
 // Reads a file opened with CreateFileW.
@@ -392,6 +398,21 @@ BoxAnswer Win32HostServices::AskErrorQuestion(const std::wstring& text, const st
             return BoxAnswer::No;
         default:
             return BoxAnswer::NotShown;
+    }
+}
+
+bool Win32HostServices::StartedFromShortcut() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    ::GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_TITLEISLINKNAME) != 0;
+}
+
+void Win32HostServices::OpenWithSystem(const std::wstring& path) {
+    // shell32, like user32, only when it is needed: most runs never open anything.
+    const auto shellExecute = LoadSystemFunction<ShellExecuteFunction>(L"shell32.dll", "ShellExecuteW");
+    if (shellExecute) {
+        static_cast<void>(shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     }
 }
 

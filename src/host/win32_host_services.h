@@ -34,6 +34,8 @@ public:
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    bool StartedFromShortcut() override;
+    void OpenWithSystem(const std::wstring& path) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

@@ -25,3 +25,10 @@ START_FAILURE_CAPTION = "Velmora - Error de inicio"
 def start_failure_text(engine: str, error: int, hint: str | None = None) -> str:
     text = f"No se pudo iniciar el motor del juego en:\n{engine}\n\nError de Windows: {error}"
     return text + (f"\n\n{hint}" if hint else "")
+
+CRASH_CAPTION = "Velmora - El juego se cerró"
+
+
+def crash_text(meaning: str, code: int, log: str) -> str:
+    return (f"El juego se cerró de forma inesperada: {meaning}.\n\nCódigo del error: 0x{code:08X}\n\n"
+            f"Lo que el juego escribió está en:\n{log}\n\n¿Quieres abrir el registro ahora?")

@@ -236,4 +236,6 @@ def test_wine_finds_nothing_wrong_with_the_manifest(make_install):
     install.add_probe("bin/olm_engine.exe")
     result = install.run("--play")
     assert result.exit_code == 0
-    assert [line for line in result.stderr.splitlines() if ":err:" in line] == []
+    # wineboot finishing the prefix's start-up may write its own complaint into the first run's output.
+    errors = [line for line in result.stderr.splitlines() if ":err:" in line and ":err:wineboot:" not in line]
+    assert errors == []

@@ -315,7 +315,7 @@ class WineSession:
             unset_env: list | None = None, argv0: str | None = None, cwd: Path | str | None = None,
             end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
             stdin: Path | None = None, trace: bool = True, answer: str = "no",
-            hold: Path | None = None, leak_event: bool = False) -> RunResult:
+            hold: Path | None = None, leak_event: bool = False, shortcut: str | None = None) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
         and `cwd` are Unix paths, or Windows paths given as text.
 
@@ -327,7 +327,8 @@ class WineSession:
         tracing cuts long strings short). A Yes/No box gets `answer` ("no" or "yes"); an OK box is
         closed either way. `hold` is a file the starter keeps open for writing, sharing everything,
         while the program runs. With `leak_event` the starter hands the program an inheritable event
-        and names its value in VELMORA_TEST_LEAKED_HANDLE.
+        and names its value in VELMORA_TEST_LEAKED_HANDLE. `shortcut` is the path of a .lnk the
+        program is started from, as Windows' shell starts a shortcut's target.
         """
         self.runs += 1
         run_dir = self.work / f"run{self.runs}"
@@ -354,6 +355,8 @@ class WineSession:
             lines.append(f"hold={windows_path(hold)}")
         if leak_event:
             lines.append("leak_event=VELMORA_TEST_LEAKED_HANDLE")
+        if shortcut is not None:
+            lines.append(f"title={shortcut}")
         lines += [f"set={name}={value}" for name, value in (set_env or {}).items()]
         lines += [f"unset={name}" for name in (unset_env or [])]
         (run_dir / "spec").write_text("\n".join(lines) + "\n", encoding="utf-8")

@@ -18,6 +18,8 @@
 //   hold=PATH         keeps PATH open for writing, sharing reading, writing and deleting, while the
 //                       program runs; "<result>.hold" then says what a reader that shares only reading
 //                       met meanwhile: "opened" or "error N"
+//   title=PATH        starts it as Windows' shell starts a shortcut's target: STARTF_TITLEISLINKNAME
+//                       with the shortcut's path PATH in lpTitle
 //   leak_event=NAME   hands the program an inheritable, signalled event with inheritance on, its value
 //                       in the variable NAME; "<result>.leak" then says "reset" when a process reset it
 //                       (only one that inherited it can), else "kept"
@@ -86,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadFileText(argv[1]).value_or("");
-    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, leakVariable;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, leakVariable, title;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -118,6 +120,8 @@ int wmain(int argc, wchar_t** argv) {
             ctrlCWhen = value;
         else if (key == L"hold")
             hold = value;
+        else if (key == L"title")
+            title = value;
         else if (key == L"leak_event")
             leakVariable = value;
         else if (key == L"unset")
@@ -130,6 +134,10 @@ int wmain(int argc, wchar_t** argv) {
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    if (!title.empty()) {
+        startup.dwFlags |= STARTF_TITLEISLINKNAME;
+        startup.lpTitle = title.data();
+    }
     HANDLE inputFile = INVALID_HANDLE_VALUE;
     if (!input.empty()) {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -139,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
             WriteAll(result, "stdin not opened " + std::to_string(::GetLastError()));
             return 102;
         }
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.dwFlags |= STARTF_USESTDHANDLES;
         startup.hStdInput = inputFile;
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);

@@ -262,6 +262,16 @@ BoxAnswer FakeHostServices::AskErrorQuestion(const std::wstring& text, const std
     return answer;
 }
 
+bool FakeHostServices::StartedFromShortcut() {
+    calls.emplace_back(L"StartedFromShortcut");
+    return fromShortcut;
+}
+
+void FakeHostServices::OpenWithSystem(const std::wstring& path) {
+    calls.push_back(L"OpenWithSystem " + path);
+    openedWithSystem.push_back(path);
+}
+
 void FakeHostServices::CloseHandle(NativeHandle handle) noexcept {
     calls.push_back(L"CloseHandle " + NameOf(handle));
     openHandles.erase(handle);

@@ -49,11 +49,13 @@ public:
     bool jobCreatable = true;
     bool jobAssignable = true;
     std::optional<ExitCode> exitCode = 0;  // none: the exit code cannot be read
+    bool fromShortcut = false;             // what StartedFromShortcut says
 
     // --- what was done ---
     std::vector<std::wstring> calls;
     std::vector<MessageBoxCall> messageBoxes;  // ShowErrorMessage and AskErrorQuestion alike
     std::vector<MessageBoxCall> questions;     // AskErrorQuestion only
+    std::vector<std::wstring> openedWithSystem;
     std::vector<ProcessStartRequest> processStarts;
     int argumentReleases = 0;
     int filesOpened = 0;
@@ -95,6 +97,8 @@ public:
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    bool StartedFromShortcut() override;
+    void OpenWithSystem(const std::wstring& path) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;
