@@ -15,12 +15,15 @@ struct CrashMeaningRow {
 constexpr std::array kCrashMeanings{
     CrashMeaningRow{0xC0000005U, L"el juego intentó usar memoria que no era suya (violación de acceso) y se cerró"},
     CrashMeaningRow{0xC00000FDU, L"el juego agotó su pila (desbordamiento de pila) y se cerró"},
-    CrashMeaningRow{0xC0000135U, L"falta un archivo DLL: reinstala el juego o instala los componentes de Visual C++ "
-                                 L"(Microsoft Visual C++ Redistributable)"},
-    CrashMeaningRow{0xC000007BU, L"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o "
-                                 L"los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"},
-    CrashMeaningRow{0xC0000142U, L"un archivo DLL del juego no pudo iniciarse: reinstala el juego o los componentes "
-                                 L"de Visual C++ (Microsoft Visual C++ Redistributable)"},
+    CrashMeaningRow{0xC0000135U,
+                    L"falta un archivo DLL: reinstala el juego o instala los componentes de Visual C++ "
+                    L"(Microsoft Visual C++ Redistributable)"},
+    CrashMeaningRow{0xC000007BU,
+                    L"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o "
+                    L"los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"},
+    CrashMeaningRow{0xC0000142U,
+                    L"un archivo DLL del juego no pudo iniciarse: reinstala el juego o los componentes "
+                    L"de Visual C++ (Microsoft Visual C++ Redistributable)"},
     CrashMeaningRow{0xC000001DU, L"el juego usó una instrucción que el procesador de este equipo no tiene"},
     CrashMeaningRow{0xC0000409U, L"el juego detectó un fallo en sí mismo y se detuvo por seguridad"},
     CrashMeaningRow{0xC0000374U, L"la memoria del juego se dañó (montón dañado) y se cerró"},

@@ -1,5 +1,6 @@
 #include "engine/engine_run.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -112,14 +113,31 @@ void UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCr
     }
 }
 
+// A console handle of Windows 7 and earlier: not a kernel handle but a pseudo-handle whose two
+// low bits are set. CreateProcessW refuses one in a handle list (error 87), and an engine
+// started without a console could not use it anyway.
+bool IsConsolePseudoHandle(NativeHandle handle) {
+    return (reinterpret_cast<std::uintptr_t>(handle) & 3U) == 3U;
+}
+
+// The standard input the engine gets is one it owns: an inheritable handle, which it then
+// inherits. Anything else (none, invalid, not inheritable, a console pseudo-handle) would be a
+// value that means nothing, or something else, in the engine, so it gets none.
+NativeHandle InputForTheEngine(HostServices& host, NativeHandle input) {
+    if (input == nullptr || IsConsolePseudoHandle(input) || !host.IsInheritable(input)) {
+        return nullptr;
+    }
+    return input;
+}
+
 // Only the run log and the standard input reach the engine: not the handles this program's
 // caller left inheritable, nor a pipe whose reader would then wait for the engine's helpers.
-std::vector<NativeHandle> HandlesForTheEngine(HostServices& host, NativeHandle runLog, NativeHandle input) {
+std::vector<NativeHandle> HandlesForTheEngine(NativeHandle runLog, NativeHandle input) {
     std::vector<NativeHandle> handles;
     if (runLog != nullptr) {
         handles.push_back(runLog);  // once, though it is both output and error
     }
-    if (host.IsInheritable(input)) {
+    if (input != nullptr) {
         handles.push_back(input);
     }
     return handles;
@@ -163,11 +181,11 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     const auto rotation = RotateRunLogs(host, executableDirectory);
     auto runLog = host.CreateRunLog(rotation.last);
     const bool logCreated = static_cast<bool>(runLog);
-    const NativeHandle input = host.StandardInput();
+    const NativeHandle input = InputForTheEngine(host, host.StandardInput());
     if (runLog) {
         request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
     }
-    request.inheritedHandles = HandlesForTheEngine(host, runLog.Get(), input);
+    request.inheritedHandles = HandlesForTheEngine(runLog.Get(), input);
     auto result = host.StartProcess(request);
     // Only the engine holds its log open from here on: it was the one handle it inherited.
     runLog.Reset();

@@ -17,6 +17,7 @@
 
 #include "host/command_line_split.h"
 #include "host/module_path.h"
+#include "host/win32_startup_block.h"
 
 namespace velmora {
 namespace {
@@ -75,44 +76,6 @@ public:
 
 private:
     HANDLE file_;
-};
-
-// The attribute that makes a started process inherit exactly `handles`; they must outlive it.
-class HandleListAttribute {
-public:
-    explicit HandleListAttribute(const std::vector<HANDLE>& handles) {
-        SIZE_T size = 0;
-        static_cast<void>(::InitializeProcThreadAttributeList(nullptr, 1, 0, &size));
-        storage_.resize(size);
-        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
-            error_ = ::GetLastError();
-            return;
-        }
-        list_ = list;
-        // The system reads the handles from `handles` itself, until the process has started.
-        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                         const_cast<HANDLE*>(handles.data()), handles.size() * sizeof(HANDLE), nullptr,
-                                         nullptr)) {
-            error_ = ::GetLastError();
-        }
-    }
-    HandleListAttribute(const HandleListAttribute&) = delete;
-    HandleListAttribute& operator=(const HandleListAttribute&) = delete;
-    ~HandleListAttribute() {
-        if (list_ != nullptr) {
-            ::DeleteProcThreadAttributeList(list_);
-        }
-    }
-
-    // Null when it could not be made; Error() then says why.
-    [[nodiscard]] LPPROC_THREAD_ATTRIBUTE_LIST Get() const noexcept { return error_ == 0 ? list_ : nullptr; }
-    [[nodiscard]] DWORD Error() const noexcept { return error_; }
-
-private:
-    std::vector<unsigned char> storage_;
-    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-    DWORD error_ = 0;
 };
 
 bool SetJobLimitFlags(HANDLE job, DWORD flags) {
@@ -305,36 +268,59 @@ void Win32HostServices::SetShutdownOrder(std::uint32_t level, std::uint32_t flag
     static_cast<void>(::SetProcessShutdownParameters(level, flags));
 }
 
-ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& request) {
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof(startup.StartupInfo);
+StartupBlock::StartupBlock(const ProcessStartRequest& request)
+    : listed_(request.inheritedHandles.begin(), request.inheritedHandles.end()), creationFlags_(request.creationFlags) {
+    // The size tells Windows which of the two blocks it got: with EXTENDED_STARTUPINFO_PRESENT it
+    // must be the extended one's, or Windows fails the start (error 87) or skips the handle list.
+    block_.StartupInfo.cb = sizeof(STARTUPINFOW);
     if (request.standardHandles) {
-        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = request.standardHandles->input;
-        startup.StartupInfo.hStdOutput = request.standardHandles->output;
-        startup.StartupInfo.hStdError = request.standardHandles->error;
+        block_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        block_.StartupInfo.hStdInput = request.standardHandles->input;
+        block_.StartupInfo.hStdOutput = request.standardHandles->output;
+        block_.StartupInfo.hStdError = request.standardHandles->error;
     }
+    if (listed_.empty()) {
+        return;
+    }
+    SIZE_T size = 0;
+    static_cast<void>(::InitializeProcThreadAttributeList(nullptr, 1, 0, &size));
+    attributeStorage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage_.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+        error_ = ::GetLastError();
+        return;
+    }
+    attributes_ = list;
+    if (!::UpdateProcThreadAttribute(attributes_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed_.data(),
+                                     listed_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+        error_ = ::GetLastError();
+        return;
+    }
+    block_.StartupInfo.cb = sizeof(STARTUPINFOEXW);
+    block_.lpAttributeList = attributes_;
+    creationFlags_ |= EXTENDED_STARTUPINFO_PRESENT;
+}
+
+StartupBlock::~StartupBlock() {
+    if (attributes_ != nullptr) {
+        ::DeleteProcThreadAttributeList(attributes_);
+    }
+}
+
+ProcessStartResult Win32HostServices::StartProcess(const ProcessStartRequest& request) {
     ProcessStartResult result;
-    DWORD creationFlags = request.creationFlags;
-    const bool inherits = !request.inheritedHandles.empty();
-    std::optional<HandleListAttribute> handleList;
-    if (inherits) {
-        handleList.emplace(request.inheritedHandles);
-        if (handleList->Get() == nullptr) {
-            result.error = handleList->Error();
-            return result;
-        }
-        startup.StartupInfo.cb = sizeof(startup);
-        startup.lpAttributeList = handleList->Get();
-        creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
+    StartupBlock startup(request);
+    if (startup.Error() != 0) {
+        result.error = startup.Error();
+        return result;
     }
     // CreateProcessW may write into the command line, so it gets its own copy.
     std::vector<wchar_t> commandLine(request.commandLine.begin(), request.commandLine.end());
     commandLine.push_back(L'\0');
 
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, inherits ? TRUE : FALSE, creationFlags,
-                          nullptr, request.currentDirectory.c_str(), &startup.StartupInfo, &info)) {
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, startup.InheritHandles(),
+                          startup.CreationFlags(), nullptr, request.currentDirectory.c_str(), startup.Info(), &info)) {
         result.error = ::GetLastError();
         return result;
     }

@@ -68,8 +68,8 @@ TEST(CrashReportText, SaysWhatHappenedTheCodeInHexWhereTheLogIsAndAsks) {
 TEST(CrashMeaning, TheCodesAPlayerMeetsHaveTheirOwnWordsAndAnyOtherTheGeneralOne) {
     const std::wstring general = CrashMeaning(0xC0001234U);
     EXPECT_EQ(general, L"el juego sufrió un error grave y Windows lo cerró");
-    for (const ExitCode code : {0xC0000005U, 0xC00000FDU, 0xC0000135U, 0xC0000142U, 0xC000001DU, 0xC0000409U,
-                                0xC0000374U, 0xC0000017U}) {
+    for (const ExitCode code :
+         {0xC0000005U, 0xC00000FDU, 0xC0000135U, 0xC0000142U, 0xC000001DU, 0xC0000409U, 0xC0000374U, 0xC0000017U}) {
         SCOPED_TRACE(code);
         EXPECT_NE(CrashMeaning(code), general);
     }

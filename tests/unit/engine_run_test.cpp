@@ -41,8 +41,12 @@ TEST(RunEngine, StartsHiddenWithBothStreamsInTheLogAndPassesTheExitCodeOn) {
 }
 
 TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
-    const auto input = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
+    const auto input = reinterpret_cast<NativeHandle>(std::uintptr_t{0x50});
     const auto invalid = reinterpret_cast<NativeHandle>(~std::uintptr_t{0});
+    // Windows 7's console input: a pseudo-handle with both low bits set, inheritable as far as
+    // GetHandleInformation tells.
+    const auto consoleInput = reinterpret_cast<NativeHandle>(std::uintptr_t{0x3});
+    const auto consoleInputHigher = reinterpret_cast<NativeHandle>(std::uintptr_t{0x0F});
     struct Case {
         const char* name;
         bool logCreatable;
@@ -58,6 +62,9 @@ TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
         {"an invalid input", true, invalid, false, true, false},
         {"no log", false, input, true, false, true},
         {"neither", false, nullptr, true, false, false},
+        {"a console pseudo-handle", true, consoleInput, true, true, false},
+        {"another console pseudo-handle", true, consoleInputHigher, true, true, false},
+        {"a console pseudo-handle, no log", false, consoleInput, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +85,11 @@ TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
             expected.push_back(c.standardInput);
         }
         EXPECT_EQ(start.inheritedHandles, expected) << "with nothing listed, nothing is inherited";
-        EXPECT_EQ(start.standardHandles.has_value(), c.logCreatable);
+        ASSERT_EQ(start.standardHandles.has_value(), c.logCreatable);
+        if (c.logCreatable) {
+            // The engine never gets a handle value it does not own.
+            EXPECT_EQ(start.standardHandles->input, c.withInput ? c.standardInput : nullptr);
+        }
     }
 }
 

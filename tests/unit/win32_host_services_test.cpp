@@ -1,0 +1,139 @@
+// The Win32 host held to the contracts of the calls it makes, where Wine lets a broken argument
+// through and Windows does not. Built and run only as a Windows program (under Wine here).
+#include "host/win32_host_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/win32_startup_block.h"
+
+namespace velmora {
+namespace {
+
+HANDLE FakeHandle(std::uintptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+
+TEST(Win32StartupBlock, WithAHandleListTheBlockIsTheExtendedOneAndListsExactlyThoseHandles) {
+    ProcessStartRequest request;
+    request.creationFlags = kCreateNoWindow | kCreateSuspended;
+    request.inheritedHandles = {FakeHandle(0x44), FakeHandle(0x48)};
+    request.standardHandles = StandardHandles{nullptr, FakeHandle(0x44), FakeHandle(0x44)};
+    StartupBlock block(request);
+    ASSERT_EQ(block.Error(), 0U);
+    EXPECT_EQ(block.Info()->cb, sizeof(STARTUPINFOEXW));
+    EXPECT_EQ(static_cast<void*>(block.Info()), static_cast<const void*>(&block.Extended()));
+    EXPECT_NE(block.Extended().lpAttributeList, nullptr);
+    EXPECT_EQ(block.ListedHandles(), (std::vector<HANDLE>{FakeHandle(0x44), FakeHandle(0x48)}));
+    EXPECT_EQ(block.CreationFlags(), CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT);
+    EXPECT_EQ(block.InheritHandles(), TRUE);
+    EXPECT_EQ(block.Info()->dwFlags & STARTF_USESTDHANDLES, static_cast<DWORD>(STARTF_USESTDHANDLES));
+    EXPECT_EQ(block.Info()->hStdInput, nullptr);
+    EXPECT_EQ(block.Info()->hStdOutput, FakeHandle(0x44));
+    EXPECT_EQ(block.Info()->hStdError, FakeHandle(0x44));
+}
+
+TEST(Win32StartupBlock, WithoutAHandleListTheBlockIsThePlainOneAndInheritsNothing) {
+    struct Case {
+        const char* name;
+        bool standardHandles;
+    };
+    for (const auto& c : {Case{"no log", false}, Case{"standard handles, nothing listed", true}}) {
+        SCOPED_TRACE(c.name);
+        ProcessStartRequest request;
+        request.creationFlags = kCreateNoWindow;
+        if (c.standardHandles) {
+            request.standardHandles = StandardHandles{};
+        }
+        StartupBlock block(request);
+        ASSERT_EQ(block.Error(), 0U);
+        EXPECT_EQ(block.Info()->cb, sizeof(STARTUPINFOW));
+        EXPECT_EQ(block.Extended().lpAttributeList, nullptr);
+        EXPECT_TRUE(block.ListedHandles().empty());
+        EXPECT_EQ(block.CreationFlags(), static_cast<DWORD>(CREATE_NO_WINDOW));
+        EXPECT_EQ(block.InheritHandles(), FALSE);
+        EXPECT_EQ((block.Info()->dwFlags & STARTF_USESTDHANDLES) != 0, c.standardHandles);
+    }
+}
+
+TEST(Win32HostServices, PutsThisProcessLastAmongApplicationsAtShutdownWithoutRetry) {
+    DWORD savedLevel = 0;
+    DWORD savedFlags = 0;
+    ASSERT_TRUE(::GetProcessShutdownParameters(&savedLevel, &savedFlags));
+
+    Win32HostServices host;
+    host.SetShutdownOrder(kShutdownLevelLastApplication, kShutdownNoRetry);
+    DWORD level = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetProcessShutdownParameters(&level, &flags));
+    EXPECT_EQ(level, 0x100U);
+    EXPECT_EQ(flags, static_cast<DWORD>(SHUTDOWN_NORETRY));
+
+    // The twin: the two arguments the other way round give another order, and the check sees it.
+    static_cast<void>(::SetProcessShutdownParameters(kShutdownNoRetry, kShutdownLevelLastApplication));
+    ASSERT_TRUE(::GetProcessShutdownParameters(&level, &flags));
+    EXPECT_FALSE(level == 0x100U && flags == static_cast<DWORD>(SHUTDOWN_NORETRY));
+
+    static_cast<void>(::SetProcessShutdownParameters(savedLevel, savedFlags));
+}
+
+class Win32SettingsReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t folder[MAX_PATH] = {};
+        ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0U);
+        const auto unique = std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64());
+        settings_ = std::wstring(folder) + L"velmora-olm-" + unique + L".ini";
+        saved_ = settings_ + L".new";
+        HANDLE file = ::CreateFileW(settings_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file, "fps_limit=30\r\n", 14, &written, nullptr));
+        ::CloseHandle(file);
+    }
+    void TearDown() override {
+        ::DeleteFileW(settings_.c_str());
+        ::DeleteFileW(saved_.c_str());
+    }
+
+    // What the settings window's save does while the file is open elsewhere: the file goes
+    // under another name and is opened there for writing.
+    [[nodiscard]] bool SaveByRenameSucceeds() const {
+        if (!::MoveFileExW(settings_.c_str(), saved_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return false;
+        }
+        HANDLE writer =
+            ::CreateFileW(saved_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+        if (writer == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        ::CloseHandle(writer);
+        return true;
+    }
+
+    std::wstring settings_;
+    std::wstring saved_;
+};
+
+TEST_F(Win32SettingsReadTest, WhileTheHostReadsTheSettingsAnotherProgramCanRenameAndRewriteThem) {
+    Win32HostServices host;
+    const auto reader = host.OpenFileForReading(settings_);
+    ASSERT_NE(reader, nullptr);
+    char first[4] = {};
+    ASSERT_EQ(reader->Read(first, sizeof(first)), sizeof(first));
+    EXPECT_TRUE(SaveByRenameSucceeds());
+}
+
+TEST_F(Win32SettingsReadTest, TheTwinAReaderThatSharesOnlyReadingBlocksTheRename) {
+    HANDLE reader = ::CreateFileW(settings_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(SaveByRenameSucceeds());
+    ::CloseHandle(reader);
+}
+
+}  // namespace
+}  // namespace velmora
