@@ -16,6 +16,8 @@ ensure_packages() {
 # What builds the program natively and for Windows.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
                 g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64)
+# What builds the unit tests and the fuzz targets under the sanitizers.
+SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 # What runs it: Wine with a virtual display for its message boxes.
 WINE_PACKAGES=(wine wine64 xvfb xdotool)
 # What the tests use besides.
