@@ -7,15 +7,11 @@
 #include "engine/crash_report.h"
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
+#include "engine/run_log_rotation.h"
 #include "host/folder_path.h"
 
 namespace velmora {
 namespace {
-
-constexpr wchar_t kRunLogName[] = L"game_last_run.log";
-constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
-// Where the log of the run before the previous one waits while the engine is being started.
-constexpr wchar_t kSetAsideLogName[] = L"game_previous_run.log.tmp";
 
 // What a player can do about the errors a start meets most; none for the others.
 const wchar_t* StartFailureHint(std::uint32_t error) {
@@ -65,52 +61,6 @@ std::optional<ExitCode> WaitForEngine(HostServices& host, UniqueHostHandle engin
     }
     lifetime.Reset();
     return exitCode;
-}
-
-// The run logs as one engine start moved them, so that a start that fails can put them back.
-struct RunLogRotation {
-    std::wstring last;
-    std::wstring previous;
-    std::wstring setAside;
-    bool lastMoved = false;         // the last run's log is now the previous one
-    bool previousSetAside = false;  // the previous run's log waits under the set-aside name
-};
-
-// The log of the run before stays for whoever asks about a crash after the game was
-// started again. The one before that is only set aside until the engine has started.
-// A log still open in a running engine cannot be moved, and stays too.
-RunLogRotation RotateRunLogs(HostServices& host, const std::wstring& executableDirectory) {
-    RunLogRotation rotation{JoinPath(executableDirectory, kRunLogName),
-                            JoinPath(executableDirectory, kPreviousRunLogName),
-                            JoinPath(executableDirectory, kSetAsideLogName)};
-    // No earlier log, or one that cannot be moved: the run goes on as it would anyway.
-    rotation.previousSetAside = host.MoveFileReplacing(rotation.previous, rotation.setAside);
-    rotation.lastMoved = host.MoveFileReplacing(rotation.last, rotation.previous);
-    if (rotation.previousSetAside && !rotation.lastMoved) {
-        // Nothing took its place.
-        rotation.previousSetAside = !host.MoveFileReplacing(rotation.setAside, rotation.previous);
-    }
-    return rotation;
-}
-
-// The engine has started: the run before the previous one is history.
-void FinishRotation(HostServices& host, const RunLogRotation& rotation) {
-    if (rotation.previousSetAside) {
-        static_cast<void>(host.RemoveFile(rotation.setAside));
-    }
-}
-
-// No engine ran, so no run's log may be lost or emptied: both go back where they were.
-void UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated) {
-    if (logCreated) {
-        static_cast<void>(host.RemoveFile(rotation.last));
-    }
-    if (rotation.lastMoved) {
-        static_cast<void>(host.MoveFileReplacing(rotation.previous, rotation.last));
-    }
-    if (rotation.previousSetAside) {
-        static_cast<void>(host.MoveFileReplacing(rotation.setAside, rotation.previous));
-    }
 }
 
 // A console handle of Windows 7 and earlier: not a kernel handle but a pseudo-handle whose two
@@ -179,7 +129,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     request.currentDirectory = FolderToStandIn(executableDirectory);
 
     const auto rotation = RotateRunLogs(host, executableDirectory);
-    auto runLog = host.CreateRunLog(rotation.last);
+    auto runLog = rotation.newLogAllowed ? host.CreateRunLog(rotation.last) : UniqueHostHandle();
     const bool logCreated = static_cast<bool>(runLog);
     const NativeHandle input = InputForTheEngine(host, host.StandardInput());
     if (runLog) {

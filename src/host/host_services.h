@@ -161,6 +161,15 @@ public:
     // Renames the file `from` (never a folder) to `to`, replacing a file there (MoveFileExW
     // with MOVEFILE_REPLACE_EXISTING). False when nothing was moved.
     [[nodiscard]] virtual bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
+    // Renames the file `from` to `to` only where no file has that name (MoveFileExW without
+    // MOVEFILE_REPLACE_EXISTING). False when nothing was moved.
+    [[nodiscard]] virtual bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) = 0;
+    // Copies the file `from` over `to`, reading `from` only if nobody is writing it (a file another
+    // program holds open for reading is copied; one still being written is not). False when `to`
+    // was not written.
+    [[nodiscard]] virtual bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
+    // The size of a file; none for a folder or a file that is not there.
+    [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.
     [[nodiscard]] virtual bool RemoveFile(const std::wstring& path) = 0;
     // The run log: recreated, writable, shared for reading, inheritable; null on failure.

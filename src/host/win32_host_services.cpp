@@ -84,14 +84,6 @@ bool SetJobLimitFlags(HANDLE job, DWORD flags) {
     return ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) != FALSE;
 }
 
-std::optional<std::uint64_t> FileSizeOf(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        return std::nullopt;
-    }
-    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
 // The volume and the index of a file on it: the same for every name of the file.
 struct FileIdentity {
     std::uint64_t volume = 0;
@@ -151,8 +143,8 @@ bool Win32HostServices::PathExists(const std::wstring& path) {
 
 bool Win32HostServices::IsSameFile(const std::wstring& first, const std::wstring& second) {
     // One file has one size: sizes that differ settle it without the costlier identity query.
-    const auto firstSize = FileSizeOf(first);
-    const auto secondSize = FileSizeOf(second);
+    const auto firstSize = FileSize(first);
+    const auto secondSize = FileSize(second);
     if (!firstSize || !secondSize || *firstSize != *secondSize) {
         return false;
     }
@@ -235,6 +227,55 @@ bool Win32HostServices::MoveFileReplacing(const std::wstring& from, const std::w
         return false;
     }
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool Win32HostServices::MoveFileIfFree(const std::wstring& from, const std::wstring& to) {
+    const DWORD attributes = ::GetFileAttributesW(from.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    return ::MoveFileExW(from.c_str(), to.c_str(), 0) != FALSE;
+}
+
+bool Win32HostServices::CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
+    // Read sharing reading and deleting, never writing: a file another program only reads is
+    // copied, one still being written (a running engine's log) is not. CopyFileW's own sharing
+    // is not documented, and Wine's differs from Windows'.
+    HANDLE source = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (source == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const UniqueHandle reader(source);
+    HANDLE target = ::CreateFileW(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const UniqueHandle writer(target);
+    std::vector<char> buffer(std::size_t{64} * 1024);
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(reader.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            return false;
+        }
+        if (read == 0) {
+            return true;
+        }
+        DWORD written = 0;
+        if (!::WriteFile(writer.get(), buffer.data(), read, &written, nullptr) || written != read) {
+            return false;
+        }
+    }
+}
+
+std::optional<std::uint64_t> Win32HostServices::FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 bool Win32HostServices::RemoveFile(const std::wstring& path) {

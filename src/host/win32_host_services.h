@@ -20,6 +20,9 @@ public:
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
     bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) override;
+    bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;

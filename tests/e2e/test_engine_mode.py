@@ -207,6 +207,32 @@ def test_the_run_log_is_recreated_holds_both_streams_and_keeps_the_last_one(make
     assert record["stdinLine"] == "primera línea"
 
 
+@pytest.mark.parametrize("held", [True, False], ids=["a reader holds the last log", "nothing holds it"])
+def test_a_last_log_another_program_reads_is_kept_as_the_previous_one(make_install, held):
+    """A reader that shares reading and writing but not deleting (fopen's "r", a log viewer) stops
+    the move: the log is copied instead, and only then emptied for this run."""
+    install = engine_install(make_install)
+    last, previous = install.folder / "game_last_run.log", install.folder / "game_previous_run.log"
+    last.write_bytes(b"the crashed run\r\n")
+    previous.write_bytes(b"the run before that\r\n")
+    result, _ = run_engine(install, hold_read=last if held else None)
+    assert result.exit_code == 0
+    assert previous.read_bytes() == b"the crashed run\r\n"
+    assert last.read_bytes() == THIS_RUN
+    assert not (install.folder / "game_previous_run.log.tmp").exists()
+
+
+@pytest.mark.parametrize("last_log, kept", [(b"", b"the crashed run"), (b"a run that wrote\r\n", b"a run that wrote\r\n")],
+                         ids=["an empty last log", "the twin, a last log that wrote something"])
+def test_an_empty_last_log_pushes_no_crash_log_out(make_install, last_log, kept):
+    install = engine_install(make_install)
+    (install.folder / "game_last_run.log").write_bytes(last_log)
+    (install.folder / "game_previous_run.log").write_bytes(b"the crashed run")
+    run_engine(install)
+    assert (install.folder / "game_previous_run.log").read_bytes() == kept
+    assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
+
+
 def test_without_an_earlier_log_no_previous_log_appears(make_install):
     install = engine_install(make_install)
     run_engine(install)

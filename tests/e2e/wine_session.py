@@ -315,7 +315,8 @@ class WineSession:
             unset_env: list | None = None, argv0: str | None = None, cwd: Path | str | None = None,
             end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
             stdin: Path | None = None, trace: bool = True, answer: str = "no",
-            hold: Path | None = None, leak_event: bool = False, shortcut: str | None = None) -> RunResult:
+            hold: Path | None = None, hold_read: Path | None = None, leak_event: bool = False,
+            shortcut: str | None = None) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
         and `cwd` are Unix paths, or Windows paths given as text.
 
@@ -326,7 +327,8 @@ class WineSession:
         program shares that console. Without `trace` no Windows call is recorded (relay
         tracing cuts long strings short). A Yes/No box gets `answer` ("no" or "yes"); an OK box is
         closed either way. `hold` is a file the starter keeps open for writing, sharing everything,
-        while the program runs. With `leak_event` the starter hands the program an inheritable event
+        while the program runs; `hold_read` one it keeps open for reading, sharing reading and writing
+        but not deleting, as the C runtime's fopen(..., "r") does. With `leak_event` the starter hands the program an inheritable event
         and names its value in VELMORA_TEST_LEAKED_HANDLE. `shortcut` is the path of a .lnk the
         program is started from, as Windows' shell starts a shortcut's target.
         """
@@ -353,6 +355,8 @@ class WineSession:
             lines.append(f"ctrl_c_when={windows_path(ctrl_c_when)}")
         if hold is not None:
             lines.append(f"hold={windows_path(hold)}")
+        if hold_read is not None:
+            lines.append(f"hold_read={windows_path(hold_read)}")
         if leak_event:
             lines.append("leak_event=VELMORA_TEST_LEAKED_HANDLE")
         if shortcut is not None:

@@ -18,6 +18,8 @@
 //   hold=PATH         keeps PATH open for writing, sharing reading, writing and deleting, while the
 //                       program runs; "<result>.hold" then says what a reader that shares only reading
 //                       met meanwhile: "opened" or "error N"
+//   hold_read=PATH    keeps PATH open for reading, sharing reading and writing but not deleting, as
+//                       the C runtime's fopen(..., "r") and many log viewers do, while the program runs
 //   title=PATH        starts it as Windows' shell starts a shortcut's target: STARTF_TITLEISLINKNAME
 //                       with the shortcut's path PATH in lpTitle
 //   leak_event=NAME   hands the program an inheritable, signalled event with inheritance on, its value
@@ -88,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadFileText(argv[1]).value_or("");
-    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, leakVariable, title;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, holdRead, leakVariable, title;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -120,6 +122,8 @@ int wmain(int argc, wchar_t** argv) {
             ctrlCWhen = value;
         else if (key == L"hold")
             hold = value;
+        else if (key == L"hold_read")
+            holdRead = value;
         else if (key == L"title")
             title = value;
         else if (key == L"leak_event")
@@ -168,6 +172,15 @@ int wmain(int argc, wchar_t** argv) {
         if (reader != INVALID_HANDLE_VALUE)
             ::CloseHandle(reader);
     }
+    HANDLE heldForReading = INVALID_HANDLE_VALUE;
+    if (!holdRead.empty()) {
+        heldForReading = ::CreateFileW(holdRead.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (heldForReading == INVALID_HANDLE_VALUE) {
+            WriteAll(result, "hold_read not opened " + std::to_string(::GetLastError()));
+            return 104;
+        }
+    }
     HANDLE leaked = nullptr;
     if (!leakVariable.empty()) {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -194,6 +207,8 @@ int wmain(int argc, wchar_t** argv) {
     ::CloseHandle(info.hProcess);
     if (held != INVALID_HANDLE_VALUE)
         ::CloseHandle(held);
+    if (heldForReading != INVALID_HANDLE_VALUE)
+        ::CloseHandle(heldForReading);
     if (leaked != nullptr) {
         WriteAll(result + L".leak", ::WaitForSingleObject(leaked, 0) == WAIT_TIMEOUT ? "reset" : "kept");
         ::CloseHandle(leaked);

@@ -108,8 +108,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
         L"SetShutdownOrder 256 1",
-        L"MoveFileReplacing " + kPreviousLog + L" " + kSetAsideLog,
-        L"MoveFileReplacing " + kLog + L" " + kPreviousLog,
+        L"FileSize " + kLog,
         L"CreateRunLog " + kLog,
         L"StandardInput",
         L"IsInheritable stdin",

@@ -148,9 +148,9 @@ std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstr
     return std::make_unique<MemoryByteStream>(found->second, 4096);
 }
 
-bool FakeHostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
-    calls.push_back(L"MoveFileReplacing " + from + L" " + to);
-    if (!filesMovable || existingPaths.count(from) == 0 || filesInUse.count(from) != 0 || filesInUse.count(to) != 0) {
+bool FakeHostServices::Move(const std::wstring& from, const std::wstring& to) {
+    if (!filesMovable || existingPaths.count(from) == 0 || filesInUse.count(from) != 0 || filesInUse.count(to) != 0 ||
+        filesHeldForReading.count(from) != 0 || filesHeldForReading.count(to) != 0) {
         return false;
     }
     existingPaths.erase(from);
@@ -165,9 +165,42 @@ bool FakeHostServices::MoveFileReplacing(const std::wstring& from, const std::ws
     return true;
 }
 
+bool FakeHostServices::Record(std::wstring call) {
+    calls.push_back(std::move(call));
+    return refused.count(calls.back()) == 0;
+}
+
+bool FakeHostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    return Record(L"MoveFileReplacing " + from + L" " + to) && Move(from, to);
+}
+
+bool FakeHostServices::MoveFileIfFree(const std::wstring& from, const std::wstring& to) {
+    return Record(L"MoveFileIfFree " + from + L" " + to) && existingPaths.count(to) == 0 && Move(from, to);
+}
+
+bool FakeHostServices::CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
+    if (!Record(L"CopyFileReplacing " + from + L" " + to) || !filesCopyable || existingPaths.count(from) == 0 ||
+        filesInUse.count(from) != 0 || filesInUse.count(to) != 0) {
+        return false;
+    }
+    const auto found = files.find(from);
+    files[to] = found == files.end() ? std::string() : found->second;
+    existingPaths.insert(to);
+    return true;
+}
+
+std::optional<std::uint64_t> FakeHostServices::FileSize(const std::wstring& path) {
+    calls.push_back(L"FileSize " + path);
+    if (existingPaths.count(path) == 0) {
+        return std::nullopt;
+    }
+    const auto found = files.find(path);
+    return found == files.end() ? 0 : found->second.size();
+}
+
 bool FakeHostServices::RemoveFile(const std::wstring& path) {
-    calls.push_back(L"RemoveFile " + path);
-    if (existingPaths.count(path) == 0 || filesInUse.count(path) != 0) {
+    if (!Record(L"RemoveFile " + path) || existingPaths.count(path) == 0 || filesInUse.count(path) != 0 ||
+        filesHeldForReading.count(path) != 0) {
         return false;
     }
     existingPaths.erase(path);

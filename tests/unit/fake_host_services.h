@@ -40,7 +40,12 @@ public:
     bool readRealFiles = false;                 // open files on disk instead of `files`
     std::map<std::wstring, std::wstring> environment;
     bool filesMovable = true;           // false: no move succeeds
-    std::set<std::wstring> filesInUse;  // neither moved nor deleted
+    bool filesCopyable = true;          // false: no copy succeeds
+    std::set<std::wstring> refused;     // moves, copies and deletions, as recorded in `calls`, that fail
+    std::set<std::wstring> filesInUse;  // written by a running engine: neither moved, deleted, copied nor recreated
+    // Open in a reader that shares reading and writing, not deleting: neither moved nor deleted,
+    // but copied from and to, and recreated.
+    std::set<std::wstring> filesHeldForReading;
     bool runLogCreatable = true;
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
     BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion returns
@@ -83,6 +88,9 @@ public:
     void WriteEnvironmentVariable(const std::wstring& name, const std::optional<std::wstring>& value) override;
     std::unique_ptr<ByteStream> OpenFileForReading(const std::wstring& path) override;
     bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) override;
+    bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     NativeHandle StandardInput() override;
@@ -105,6 +113,8 @@ protected:
     void ReleaseArguments(void* storage) noexcept override;
 
 private:
+    bool Move(const std::wstring& from, const std::wstring& to);  // a move, unrecorded
+    bool Record(std::wstring call);                               // false: the script refuses it
     NativeHandle NewHandle(const std::wstring& what);
     std::wstring NameOf(NativeHandle handle);
     std::uintptr_t nextHandle_ = 0x100;
