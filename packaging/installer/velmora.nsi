@@ -51,12 +51,18 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Velmora ${VERSION}"
 
 !include "MUI2.nsh"
+!include "WordFunc.nsh"
 !include "${FILE_LIST}"
+
+; The folder page shows no sizes: the setup tool writes them with a decimal point ("1.0 MB"),
+; where Spanish writes a comma.
+SpaceTexts none
 
 ; What the pages say: our own words, in "tú", on every page of both programs.
 ; Set at run time: the welcome text (a first installation or an upgrade), the
 ; header of a page that ends the installation early, the uninstaller's last page.
 Var WelcomeText
+Var StartButton
 Var PreviousVersion
 Var StoppedTitle
 Var StoppedText
@@ -78,11 +84,13 @@ Var KeptFiles
 
 !define MUI_WELCOMEPAGE_TITLE "Te damos la bienvenida a Velmora"
 !define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowWelcome
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_TEXT "Carpeta del juego"
 !define MUI_PAGE_HEADER_SUBTEXT "Elige dónde quieres instalar Velmora."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Velmora se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de instalación"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_TEXT "Instalando"
@@ -123,6 +131,7 @@ Var KeptFiles
 LangString ^ClickNext ${LANG_SPANISH} "Pulsa Siguiente para continuar."
 LangString ^ClickInstall ${LANG_SPANISH} "Pulsa Instalar para empezar."
 LangString ^ClickUninstall ${LANG_SPANISH} "Pulsa Desinstalar para empezar."
+LangString ^DirBrowseText ${LANG_SPANISH} "Elige la carpeta donde quieres instalar Velmora:"
 LangString ^FileError ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Anular para detener la instalación, Reintentar para intentarlo otra vez u Omitir para seguir sin este archivo."
 LangString ^FileError_NoIgnore ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Reintentar para intentarlo otra vez o Cancelar para detener la instalación."
 
@@ -172,24 +181,50 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   Call un.FindFileInUse
 !macroend
 
+; What no name the setup writes holds: the characters Windows reserves, a colon (a drive, or a
+; file's second stream), a forward slash, a tilde (every 8.3 short name of a long one holds one),
+; and the control characters.
+!define VELMORA_NOT_IN_NAMES '*?<>"|:/~${U+1}${U+2}${U+3}${U+4}${U+5}${U+6}${U+7}${U+8}${U+9}${U+A}${U+B}${U+C}${U+D}${U+E}${U+F}${U+10}${U+11}${U+12}${U+13}${U+14}${U+15}${U+16}${U+17}${U+18}${U+19}${U+1A}${U+1B}${U+1C}${U+1D}${U+1E}${U+1F}'
+
 ; The record's names, one by one: $R0 becomes each name that is safe to remove
-; and the function whose address is in $R6 is called for it. A name is safe when
-; it stays inside the folder (not absolute, no drive, no ..) and is none of the
-; player's or the program's run-time files: the record is a file in the player's
-; folder, and what it says must never reach further than what the setup put there.
+; and the function whose address is in $R6 is called for it. The record is a file in
+; the player's folder, and what it says must never reach further than what the setup
+; put there. Windows resolves a name in ways its text does not show (it drops a trailing
+; dot or space, takes "." for nothing, accepts 8.3 short names, names devices), so a
+; name is used only when it is plainly one the setup itself could have written: relative,
+; made of parts that are neither empty, "." nor "..", end in neither a dot nor a space and
+; name no device, with none of the characters above, no longer than a line the setup tool
+; reads whole, and none of the player's or the program's run-time files. And the file it
+; reaches must carry the very name written (FindFirst gives the real long name).
 !macro VELMORA_FOR_EACH_RECORDED_FUNCTION UN
   Function ${UN}ForEachRecorded
     Push $R1
     Push $R2
     Push $R3
+    Push $R4
     Push $R5
     ClearErrors
     FileOpen $R5 "$INSTDIR\${RECORD}" r
     IfErrors done
+    ; $R4: "cut" while the pieces of a line too long to read whole go by.
+    StrCpy $R4 ""
     next_line:
       ClearErrors
       FileReadUTF16LE $R5 $R0
       IfErrors end_of_record
+      StrCpy $R1 $R0 1 -1
+      StrCmp $R1 "$\n" whole_line
+      ; No line end: the last line, or a piece of one longer than the setup tool reads at once.
+      StrLen $R2 $R0
+      IntOp $R3 ${NSIS_MAX_STRLEN} - 1
+      IntCmp $R2 $R3 0 whole_line 0
+      StrCpy $R4 "cut"
+      Goto next_line
+      whole_line:
+      ; The last piece of a cut line is skipped with the rest of it.
+      StrCmp $R4 "cut" 0 +3
+      StrCpy $R4 ""
+      Goto next_line
       ; Without the line end.
       trim:
         StrCpy $R1 $R0 1 -1
@@ -198,32 +233,8 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
         StrCpy $R0 $R0 -1
         Goto trim
       trimmed:
-      StrCmp $R0 "" next_line
-      StrCpy $R1 $R0 1
-      StrCmp $R1 "\" next_line
-      StrCmp $R1 "/" next_line
-      ; No drive, no .., and the first part of the name apart.
-      StrCpy $R2 0
-      StrCpy $R3 ""
-      scan:
-        StrCpy $R1 $R0 1 $R2
-        StrCmp $R1 "" scanned
-        StrCmp $R1 ":" next_line
-        StrCmp $R1 "/" next_line
-        StrCpy $R1 $R0 2 $R2
-        StrCmp $R1 ".." next_line
-        StrCpy $R1 $R0 1 $R2
-        StrCmp $R3 "" 0 +3
-        StrCmp $R1 "\" 0 +2
-        StrCpy $R3 $R2
-        IntOp $R2 $R2 + 1
-        Goto scan
-      scanned:
-      ; $R1: the first part of the name (the whole name for a file at the top).
-      StrCmp $R3 "" 0 +3
-      StrCpy $R1 $R0
-      Goto +2
-      StrCpy $R1 $R0 $R3
+      Call ${UN}RecordedNameIsSafe
+      StrCmp $R1 "" next_line
       !insertmacro VELMORA_SKIP_RUN_TIME_NAME next_line
       StrCmp $R1 "${UNINSTALLER}" next_line
       StrCmp $R1 "${RECORD}" next_line
@@ -233,9 +244,152 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
     FileClose $R5
     done:
     Pop $R5
+    Pop $R4
     Pop $R3
     Pop $R2
     Pop $R1
+  FunctionEnd
+
+  ; $R0: a name from the record. $R1 becomes its first part (the whole name for a file at the
+  ; top) when the name is safe as above, else "".
+  Function ${UN}RecordedNameIsSafe
+    Push $R2
+    Push $R3
+    Push $R4
+    Push $R5
+    Push $R7
+    StrCpy $R1 ""
+    StrCmp $R0 "" refused
+    StrCpy $R2 $R0 1
+    StrCmp $R2 "\" refused
+    ; The length up to the first character no name holds is the whole length.
+    StrLen $R3 $R0
+    StrCpy $R5 `${VELMORA_NOT_IN_NAMES}`
+    System::Call 'shlwapi::StrCSpnW(w R0, w R5) i .R2'
+    IntCmp $R2 $R3 0 refused refused
+    ; Part by part: $R2 the position, $R4 where the part began, $R7 the part.
+    StrCpy $R2 0
+    StrCpy $R4 0
+    scan:
+      StrCpy $R5 $R0 1 $R2
+      StrCmp $R5 "" part_ends
+      StrCmp $R5 "\" part_ends
+      IntOp $R2 $R2 + 1
+      Goto scan
+      part_ends:
+      IntOp $R3 $R2 - $R4
+      StrCpy $R7 $R0 $R3 $R4
+      ; A trailing backslash marks a folder: the name ends with the part before it.
+      StrCmp $R5 "" 0 +3
+      StrCmp $R7 "" 0 +2
+      IntCmp $R4 0 refused checked checked
+      StrCmp $R7 "" refused
+      StrCmp $R7 "." refused
+      StrCmp $R7 ".." refused
+      StrCpy $R3 $R7 1 -1
+      StrCmp $R3 "." refused
+      StrCmp $R3 " " refused
+      Push $R7
+      Call ${UN}NamesADevice
+      Pop $R3
+      StrCmp $R3 "yes" refused
+      StrCmp $R1 "" 0 +2
+      StrCpy $R1 $R7
+      StrCmp $R5 "" checked
+      IntOp $R2 $R2 + 1
+      StrCpy $R4 $R2
+      Goto scan
+    checked:
+    ; $R7: the last part as written (a folder's is the part before its backslash), $R3 the
+    ; name without that backslash.
+    StrCpy $R3 $R0
+    StrCpy $R5 $R0 1 -1
+    StrCmp $R5 "\" 0 long_name
+    StrCpy $R3 $R0 -1
+    Push $R3
+    Call ${UN}LastPart
+    Pop $R7
+    long_name:
+    ClearErrors
+    FindFirst $R5 $R4 "$INSTDIR\$R3"
+    IfErrors refused
+    FindClose $R5
+    StrCmp $R4 $R7 done
+    refused:
+    StrCpy $R1 ""
+    done:
+    Pop $R7
+    Pop $R5
+    Pop $R4
+    Pop $R3
+    Pop $R2
+  FunctionEnd
+
+  ; The last part of a name without a trailing backslash: its input and result on the stack.
+  Function ${UN}LastPart
+    Exch $R2
+    Push $R3
+    Push $R4
+    StrLen $R3 $R2
+    back:
+      IntOp $R3 $R3 - 1
+      IntCmp $R3 0 0 whole
+      StrCpy $R4 $R2 1 $R3
+      StrCmp $R4 "\" 0 back
+      IntOp $R3 $R3 + 1
+      StrCpy $R2 $R2 "" $R3
+      Goto found
+    whole:
+    found:
+    Pop $R4
+    Pop $R3
+    Exch $R2
+  FunctionEnd
+
+  ; Whether a part names a device, with or without an extension (CON, con.txt, COM1.log):
+  ; its part on the stack, "yes" or "no" in its place.
+  Function ${UN}NamesADevice
+    Exch $R2
+    Push $R3
+    Push $R4
+    ; The base name: up to the first dot.
+    StrCpy $R3 0
+    base:
+      StrCpy $R4 $R2 1 $R3
+      StrCmp $R4 "" based
+      StrCmp $R4 "." based
+      IntOp $R3 $R3 + 1
+      Goto base
+    based:
+    StrCpy $R2 $R2 $R3
+    StrCmp $R2 "CON" device
+    StrCmp $R2 "PRN" device
+    StrCmp $R2 "AUX" device
+    StrCmp $R2 "NUL" device
+    StrLen $R3 $R2
+    IntCmp $R3 4 0 no_device no_device
+    StrCpy $R4 $R2 3
+    StrCmp $R4 "COM" numbered
+    StrCmp $R4 "LPT" numbered no_device
+    numbered:
+    StrCpy $R4 $R2 1 3
+    StrCmp $R4 "0" no_device
+    StrCpy $R3 "123456789"
+    digits:
+      StrCpy $R2 $R3 1
+      StrCmp $R2 "" no_device
+      StrCmp $R2 $R4 device
+      StrCpy $R3 $R3 "" 1
+      Goto digits
+    device:
+    StrCpy $R2 "yes"
+    Goto decided
+    no_device:
+    StrCpy $R2 "no"
+    decided:
+    Pop $R4
+    Pop $R3
+    Exch $R2
   FunctionEnd
 
   ; For ForEachRecorded: a recorded file, for the check before anything changes.
@@ -312,15 +466,56 @@ Function .onInit
   SetShellVarContext current
   ; An upgrade: the uninstall entry names the version installed and its folder.
   ReadRegStr $PreviousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
-  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $PreviousVersion "" first_installation
-  StrCmp $0 "" first_installation
-  IfFileExists "$0\Velmora.exe" 0 first_installation
-  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $0. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar.$\r$\n$\r$\n$(^ClickNext)"
+  StrCmp $2 "" first_installation
+  IfFileExists "$2\Velmora.exe" 0 first_installation
+  ; (The macro below takes $0 for its own.)
+  ; An upgrade stays where the game is: a second copy elsewhere would take the entry and the
+  ; shortcuts and leave the player's settings and saves behind in a folder nothing lists.
+  !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
+  StrCmp $INSTDIR $2 same_folder
+  IfSilent 0 +3
+  SetErrorLevel 2
+  Quit
+  StrCpy $INSTDIR $2
+  same_folder:
+  ${VersionCompare} "$PreviousVersion" "${VERSION}" $1
+  StrCmp $1 "0" reinstall
+  StrCmp $1 "1" downgrade
+  StrCpy $StartButton "Actualizar"
+  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Actualizar para empezar."
+  Return
+  reinstall:
+  StrCpy $StartButton "Reinstalar"
+  StrCpy $WelcomeText "Se reinstalará Velmora ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Reinstalar para empezar."
+  Return
+  downgrade:
+  ; An older version over a newer one: only when the player says so (a silent setup goes on).
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado Velmora $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, Velmora $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
+  Quit
+  StrCpy $StartButton "Instalar"
+  StrCpy $WelcomeText "Se sustituirá Velmora $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Instalar para empezar."
   Return
   first_installation:
   StrCpy $PreviousVersion ""
+  StrCpy $StartButton ""
   StrCpy $WelcomeText "Esto instalará Velmora ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
+FunctionEnd
+
+; Over an installation the welcome page is the last before the work starts, so its button says
+; what it starts.
+Function ShowWelcome
+  StrCmp $StartButton "" done
+  GetDlgItem $1 $HWNDPARENT 1
+  SendMessage $1 ${WM_SETTEXT} 0 "STR:$StartButton"
+  done:
+FunctionEnd
+
+; An upgrade has no folder to choose: it goes where the game is, as its welcome says.
+Function SkipFolderOnUpgrade
+  StrCmp $PreviousVersion "" +2
+  Abort
 FunctionEnd
 
 ; A page's folder field (control ID) gets $INSTDIR as it is.
@@ -348,7 +543,17 @@ Function un.ShowUninstallFolder
   !insertmacro VELMORA_SHOW_FOLDER_IN 1000
 FunctionEnd
 
+; The progress page's details say what is happening in our words; the setup tool's own lines
+; ("Extraer:", "Directorio de salida:", "Omitido:") stay out of them.
+!macro VELMORA_SAY TEXT
+  SetDetailsPrint both
+  DetailPrint "${TEXT}"
+  SetDetailsPrint none
+!macroend
+
 Section "Velmora"
+  SetDetailsPrint none
+  !insertmacro VELMORA_SAY "Comprobando que el juego no esté en marcha…"
   SetOutPath "$INSTDIR"
   ; Until the check below passes, a stop leaves everything as it was.
   StrCpy $Changed "no"
@@ -369,8 +574,12 @@ Section "Velmora"
   StrCpy $StoppedTitle "Actualización interrumpida"
   StrCpy $StoppedText "La actualización de Velmora $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
   ; What the earlier installation recorded goes first: what the new package holds comes back below.
+  StrCmp $PreviousVersion "" nothing_installed_before
+  !insertmacro VELMORA_SAY "Quitando los archivos de Velmora $PreviousVersion…"
+  nothing_installed_before:
   GetFunctionAddress $R6 RemoveRecorded
   Call ForEachRecorded
+  !insertmacro VELMORA_SAY "Copiando Velmora ${VERSION} y los archivos del juego…"
   !insertmacro VELMORA_INSTALL_FILES
   ; The default settings only where the player has none.
   SetOutPath "$INSTDIR"
@@ -385,6 +594,7 @@ Section "Velmora"
   record_written:
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  !insertmacro VELMORA_SAY "Creando los accesos directos del menú Inicio…"
   ; The window, and the game itself for a player without Python; both start in $INSTDIR.
   CreateShortcut "$SMPROGRAMS\Velmora.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
   CreateShortcut "$SMPROGRAMS\Velmora - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
@@ -399,9 +609,12 @@ Section "Velmora"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE_KB}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  !insertmacro VELMORA_SAY "Velmora ${VERSION} está instalado en $INSTDIR."
 SectionEnd
 
 Section "Uninstall"
+  SetDetailsPrint none
+  !insertmacro VELMORA_SAY "Comprobando que el juego no esté en marcha…"
   StrCpy $Changed "no"
   StrCpy $StoppedTitle "Desinstalación cancelada"
   StrCpy $StoppedText "No se ha cambiado nada: Velmora sigue instalado."
@@ -410,6 +623,7 @@ Section "Uninstall"
   StrCpy $StoppedTitle "Desinstalación interrumpida"
   StrCpy $StoppedText "Velmora no se ha quitado del todo. Vuelve a ejecutar el desinstalador para completarlo."
 
+  !insertmacro VELMORA_SAY "Quitando los archivos de Velmora…"
   ; What the installation recorded; an installation from before the record: what
   ; this package holds. Folders go deepest first and only when empty, so a folder
   ; that still holds something of the player's stays.
@@ -420,6 +634,7 @@ Section "Uninstall"
   no_record:
   !insertmacro VELMORA_REMOVE_FILES
   removed:
+  !insertmacro VELMORA_SAY "Quitando los accesos directos y la entrada de la lista de programas…"
   Delete "$INSTDIR\${RECORD}"
   Delete "$SMPROGRAMS\Velmora.lnk"
   Delete "$SMPROGRAMS\Velmora - Jugar.lnk"
@@ -429,6 +644,7 @@ Section "Uninstall"
   ; The uninstaller last: a caller waiting for it to go finds everything else done.
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
+  !insertmacro VELMORA_SAY "Velmora se ha quitado de este equipo."
   Call un.DescribeKeptFiles
 SectionEnd
 

@@ -17,7 +17,11 @@ from wizard import CANCEL, NEXT, NO, PROGRESS_BAR, YES, Wizard, Started
 
 SCREENSHOTS = ROOT / "build" / "screenshots"
 # How the stock pages address the player; none of it may show on ours.
-USTED = re.compile(r"\b(su|sus|usted|presione|elija|desea|por favor|cierre|seleccione)\b", re.IGNORECASE)
+USTED = re.compile(r"\b(su|sus|usted|presione|elija|desea|por favor|cierre|seleccione|directorio)\b", re.IGNORECASE)
+# The setup tool's own lines in the progress page's details.
+STOCK_DETAILS = re.compile(r"Directorio de salida|Extraer|Omitido|Crear acceso|Borrar archivo|Crear carpeta|"
+                           r"Creado el desinstalador|Ejecutar|Output folder|Extract|Skipped|Delete file")
+DETAILS_LIST, SHOW_DETAILS, BROWSE = 1016, 1027, 1001
 
 
 def assert_all_in_tu(wizard: Wizard) -> None:
@@ -52,6 +56,14 @@ def test_a_first_installation_speaks_tu_on_every_page_and_its_cancel_question(in
     wizard.click(NEXT)
     chosen = wizard.wait_for("Carpeta de instalación")
     assert "Elige dónde quieres instalar Velmora." in chosen.text
+    # No sizes in a decimal point, which Spanish does not write.
+    assert not re.search(r"\d\.\d+ ?[KMGT]B", chosen.text), chosen.text
+    # "Examinar…" opens the system's folder picker with our own line above its tree.
+    wizard.click(BROWSE)
+    anywhere = Wizard(installer_wine, title="")
+    picker = anywhere.wait_for("Elige la carpeta donde quieres instalar Velmora:")
+    anywhere.click(CANCEL)
+    wizard.wait_for("Carpeta de instalación")
     wizard.click(NEXT)
     wizard.wait_for("Velmora está listo")
     wizard.capture(SCREENSHOTS / "setup-finish.png")
@@ -59,6 +71,7 @@ def test_a_first_installation_speaks_tu_on_every_page_and_its_cancel_question(in
     assert run.exit_code() == 0
     assert (folder / "Velmora.exe").read_bytes() == staged("Velmora.exe")
     assert_all_in_tu(wizard)
+    assert not USTED.findall(picker.text), picker.text
 
 
 def test_cancel_on_the_first_page_installs_nothing(installer_wine, setup_program):
@@ -87,9 +100,10 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         welcome = wizard.wait_for("Se actualizará")
         assert (f"Se actualizará Velmora 0.9.0 a {new} en {windows_path(folder)}. Tus ajustes, registros y "
                 "partidas guardadas se conservan.") in welcome.text
+        assert "Para tenerlo en otra carpeta, desinstálalo primero." in welcome.text
+        assert welcome.control(NEXT) == "Actualizar", "the button says what it starts"
         wizard.capture(SCREENSHOTS / "setup-welcome-upgrade.png")
-        wizard.click(NEXT)
-        assert wizard.wait_for("Carpeta de instalación").control(1019) == windows_path(folder)
+        # No folder to choose: the upgrade goes where the game is.
         wizard.click(NEXT)
         wizard.wait_for("está en uso")
         wizard.click(CANCEL)
@@ -120,12 +134,17 @@ def test_a_stop_after_files_were_replaced_says_the_update_was_interrupted_and_th
     run = Started(installer_wine, setup_program)
     wizard.wait_for("Se actualizará Velmora 0.9.0")
     wizard.click(NEXT)
-    wizard.wait_for("Carpeta de instalación")
-    wizard.click(NEXT)
     wizard.wait_for("No se puede escribir el archivo")
     wizard.click(CANCEL)
     stopped = wizard.wait_for("Vuelve a ejecutar el instalador para completarla.")
     assert "Actualización interrumpida" in stopped.text
+    # The details, in our words only, up to where it stopped.
+    wizard.click(SHOW_DETAILS)
+    details = wizard.wait_for("Quitando los archivos de Velmora 0.9.0").control(DETAILS_LIST)
+    assert details.splitlines()[:3] == ["Comprobando que el juego no esté en marcha…",
+                                        "Quitando los archivos de Velmora 0.9.0…",
+                                        f"Copiando Velmora {version(setup_program)} y los archivos del juego…"]
+    assert not STOCK_DETAILS.search(details), details
     wizard.click(CANCEL)
     assert run.exit_code() == 2
     assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py"), "files were replaced before"
@@ -134,6 +153,42 @@ def test_a_stop_after_files_were_replaced_says_the_update_was_interrupted_and_th
     (folder / "out").unlink()
     assert run_setup(installer_wine, setup_program, folder) == 0
     assert (folder / "out" / "olm_test" / "boot-linked.bin").read_bytes() == staged("out/olm_test/boot-linked.bin")
+
+
+@pytest.mark.parametrize("installed, welcome_words, button", [
+    ("same", "Se reinstalará Velmora {new} en {folder}. Tus ajustes", "Reinstalar"),
+    ("9.0.0", "Se sustituirá Velmora 9.0.0 por la versión anterior {new} en {folder}.", "Instalar"),
+], ids=["the same version again", "an older version over a newer one"])
+def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine, setup_program, installed,
+                                                                 welcome_words, button):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    new = version(setup_program)
+    older = installed != "same"
+    if older:
+        set_installed_version(installer_wine, installed)
+    wizard = Wizard(installer_wine)
+    run = Started(installer_wine, setup_program)
+    if older:
+        # Asked first; "No" ends it with nothing changed, "Sí" goes on.
+        question = wizard.wait_for("¿Quieres instalar la versión anterior?")
+        assert f"Tienes instalado Velmora {installed}, que es más nuevo que esta versión ({new})." in question.text
+        wizard.click(NO)
+        assert run.exit_code() != 0
+        assert uninstall_entry(installer_wine)["DisplayVersion"] == installed
+        run = Started(installer_wine, setup_program)
+        wizard.wait_for("¿Quieres instalar la versión anterior?")
+        wizard.click(YES)
+    welcome = wizard.wait_for("Te damos la bienvenida a Velmora")
+    assert welcome_words.format(new=new, folder=windows_path(folder)) in welcome.text
+    assert "Se actualizará" not in welcome.text
+    assert welcome.control(NEXT) == button
+    wizard.click(NEXT)
+    wizard.wait_for("Velmora está listo")
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
+    assert uninstall_entry(installer_wine)["DisplayVersion"] == new
+    assert_all_in_tu(wizard)
 
 
 KEPT_WORDS = {

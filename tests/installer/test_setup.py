@@ -87,6 +87,9 @@ def read_shortcut(path: Path) -> dict:
 
 
 def new_folder(session, name="Velmora") -> Path:
+    """A folder for a first installation. An upgrade goes only into the folder of the installation
+    before, so the earlier tests' installations in this prefix are forgotten first."""
+    forget_installations(session)
     return session.work / f"setup{next(_folders)}" / name
 
 
@@ -372,6 +375,81 @@ def test_the_uninstaller_removes_only_names_inside_the_folder_that_are_not_the_p
     for name, content in player_files.items():
         assert (folder / name).read_bytes() == content, name
     assert not (folder / "bin" / "recorded.txt").exists()
+
+
+# Every way a record line could reach a file of the player's through how Windows resolves names
+# (a trailing dot or space dropped, "." parts, 8.3 short names, devices, wildcards), and lines
+# that once made the in-use check report a file in use and so blocked every upgrade.
+RECORD_SPELLINGS = [
+    "olm.ini.", "olm.ini ", "game_last_run.log ", ".\\olm_launcher_error.log", "user.\\saves\\slot1.sav",
+    ".\\user\\saves\\slot1.sav", "game_previous_run.log.tmp. ", "user\\saves\\slot1.sav.", "user\\saves\\.\\slot1.sav",
+    "user\\saves\\\\slot1.sav", "GAME_L~1.LOG", "OLM~1.INI", "USER~1\\saves\\slot1.sav", "game_previous_run.log:x",
+    "user\\saves\\slot1.sav::$DATA", "*", "CON", "con.txt", "COM1", "LPT9.log", "NUL\\x", "olm.in?", "user\\saves\\*",
+    "user\\saves\\slot?.sav", "game_last_run.log\t", "\\olm.ini", "/olm.ini",
+    "user/saves/slot1.sav", "user\\..\\olm.ini", "bin\\..\\olm.ini",
+    # Longer than the setup tool reads at once: cut in two, one of these would end in the name of a
+    # file the player added.
+    *("x" * length + "bin\\mod.dll" for length in range(1019, 1027)), "y" * 1500,
+]
+
+
+def lay_out_every_player_file(folder: Path) -> dict:
+    files = {
+        "olm.ini": PLAYER_SETTINGS,
+        "game_last_run.log": b"olm_engine: last run\r\n",
+        "game_previous_run.log": b"olm_engine: the run before\r\n",
+        "game_previous_run.log.tmp": b"olm_engine: a run set aside\r\n",
+        "olm_launcher_error.log": b"Traceback: the window\r\n",
+        "user/saves/slot1.sav": b"partida guardada",
+        "bin/mod.dll": b"a file the player added",
+    }
+    for name, content in files.items():
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(content)
+    return files
+
+
+def test_no_spelling_in_the_record_reaches_the_players_files_or_blocks_an_upgrade(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    player_files = lay_out_every_player_file(folder)
+    # The twin: a clean name of the package's own, written as the setup writes it, is removed.
+    (folder / "bin" / "recorded.txt").write_bytes(b"a file the record names")
+    (folder / "notes..txt").write_bytes(b"a fine name with two dots")
+    with open(folder / "Desinstalar.dat", "ab") as recorded:
+        recorded.write("".join(name + "\r\n" for name in RECORD_SPELLINGS + ["bin\\recorded.txt", "notes..txt"])
+                       .encode("utf-16-le"))
+
+    assert run_setup(installer_wine, setup_program, folder) == 0, "an upgrade over the record"
+    assert not (folder / "bin" / "recorded.txt").exists() and not (folder / "notes..txt").exists()
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+
+    with open(folder / "Desinstalar.dat", "ab") as recorded:
+        recorded.write("".join(name + "\r\n" for name in RECORD_SPELLINGS).encode("utf-16-le"))
+    uninstall(installer_wine, folder)
+    for name in PROGRAM_FILES + GAME_FILES:
+        assert not (folder / name).exists(), name
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert uninstall_entry(installer_wine) == {}
+
+
+def test_a_silent_upgrade_into_another_folder_is_refused_and_changes_nothing(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    (folder / "olm.ini").write_bytes(PLAYER_SETTINGS)
+    before = snapshot(folder)
+    entry = uninstall_entry(installer_wine)
+    elsewhere = installer_wine.work / f"setup{next(_folders)}" / "Velmora"
+    assert run_setup(installer_wine, setup_program, elsewhere) == 2
+    assert not elsewhere.exists()
+    assert snapshot(folder) == before
+    assert uninstall_entry(installer_wine) == entry
+    # The twin: the same upgrade into the folder the game is in goes through, keeping the settings.
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    assert (folder / "olm.ini").read_bytes() == PLAYER_SETTINGS
+    assert uninstall_entry(installer_wine)["InstallLocation"] == windows_path(folder)
 
 
 def test_a_folder_with_spaces_and_non_ascii_characters(installer_wine, setup_program):

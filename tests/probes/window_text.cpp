@@ -10,7 +10,8 @@
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
 //   control ID      CLASS         TEXT               (the visible controls of the window above;
-//                                                      a progress bar's TEXT is its position)
+//                                                      a progress bar's TEXT is its position, a list
+//                                                      view's its items, one a line)
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
@@ -39,9 +40,48 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
+// A list view's items, one a line. Its messages carry pointers into the process that owns it,
+// so the item record and the text travel through memory borrowed there.
+std::wstring ItemsOf(HWND list) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(list, &owner);
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+    if (process == nullptr)
+        return L"";
+    constexpr int kTextCapacity = 1024;
+    const SIZE_T size = sizeof(LVITEMW) + kTextCapacity * sizeof(wchar_t);
+    auto* remote = static_cast<unsigned char*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    std::wstring items;
+    if (remote != nullptr) {
+        const auto count = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            LVITEMW item{};
+            item.iSubItem = 0;
+            item.cchTextMax = kTextCapacity;
+            item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+            std::wstring text(kTextCapacity, L'\0');
+            SIZE_T moved = 0;
+            if (!::WriteProcessMemory(process, remote, &item, sizeof(item), &moved))
+                break;
+            const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                                               reinterpret_cast<LPARAM>(remote));
+            if (!::ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), kTextCapacity * sizeof(wchar_t),
+                                     &moved))
+                break;
+            text.resize(static_cast<size_t>(length));
+            items += (i == 0 ? L"" : L"\n") + text;
+        }
+        ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(process);
+    return items;
+}
+
 std::wstring TextOf(HWND window) {
     if (ClassOf(window) == PROGRESS_CLASSW)
         return std::to_wstring(::SendMessageW(window, PBM_GETPOS, 0, 0));
+    if (ClassOf(window) == WC_LISTVIEWW)
+        return ItemsOf(window);
     // WM_GETTEXT rather than GetWindowTextW: the latter does not read other processes' controls.
     const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
