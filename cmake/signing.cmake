@@ -32,7 +32,8 @@ if(VELMORA_SIGN_PKCS12 OR VELMORA_SIGN_PASSWORD_FILE)
       "-DPKCS12=${VELMORA_SIGN_PKCS12}" "-DPASSWORD_FILE=${VELMORA_SIGN_PASSWORD_FILE}"
       "-DTIMESTAMP_URL=${VELMORA_SIGN_TIMESTAMP_URL}" "-DSIGN_TIME=${VELMORA_SIGN_TIME}"
       -P "${PROJECT_SOURCE_DIR}/packaging/signing/sign-file.cmake")
-  message(STATUS "Signing Velmora.exe, the setup and its uninstaller with ${VELMORA_SIGN_PKCS12}")
+  message(STATUS "Signing Velmora.exe, the setup and its uninstaller, and every program and DLL of the game "
+                 "that carries no signature yet, with ${VELMORA_SIGN_PKCS12}")
 elseif(VELMORA_SIGN_TIMESTAMP_URL OR NOT VELMORA_SIGN_TIME STREQUAL "")
   message(FATAL_ERROR "VELMORA_SIGN_TIMESTAMP_URL and VELMORA_SIGN_TIME belong to signing: set "
                       "VELMORA_SIGN_PKCS12 and VELMORA_SIGN_PASSWORD_FILE too, or clear them.")

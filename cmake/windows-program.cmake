@@ -12,7 +12,11 @@ endif()
 
 # Resources: version numbers and the manifest come from the project version.
 set(VELMORA_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")
-set(VELMORA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(VELMORA_VERSION_BUILD 0)
+if(NOT PROJECT_VERSION_TWEAK STREQUAL "")
+  set(VELMORA_VERSION_BUILD ${PROJECT_VERSION_TWEAK})
+endif()
+set(VELMORA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VELMORA_VERSION_BUILD}")
 set(VELMORA_MANIFEST_FILE "${VELMORA_GENERATED_DIR}/Velmora.exe.manifest")
 configure_file(src/resources/velmora.manifest "${VELMORA_MANIFEST_FILE}" @ONLY)
 configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_version.h" @ONLY)
@@ -78,8 +82,22 @@ if(VELMORA_GAME_DIR)
   if(NOT IS_DIRECTORY "${VELMORA_GAME_DIR}")
     message(FATAL_ERROR "VELMORA_GAME_DIR is not a folder: ${VELMORA_GAME_DIR}")
   endif()
+  # A game that cannot start never becomes a release.
+  if(NOT EXISTS "${VELMORA_GAME_DIR}/bin/olm_engine.exe" AND NOT EXISTS "${VELMORA_GAME_DIR}/olm.exe")
+    message(FATAL_ERROR "VELMORA_GAME_DIR holds no engine: Velmora.exe starts bin/olm_engine.exe, else olm.exe, "
+                        "and neither is there. Looked for:\n  ${VELMORA_GAME_DIR}/bin/olm_engine.exe\n"
+                        "  ${VELMORA_GAME_DIR}/olm.exe")
+  endif()
+  # What the engine's command line names (docs/engine.md), when the engine is started without
+  # arguments of its own: an engine may do without them, so only a warning.
+  foreach(named IN ITEMS out/olm_test/boot-linked.bin WKZD58301)
+    if(NOT EXISTS "${VELMORA_GAME_DIR}/${named}")
+      message(WARNING "VELMORA_GAME_DIR has no ${named}, which the engine's command line names "
+                      "(docs/engine.md): ${VELMORA_GAME_DIR}/${named}")
+    endif()
+  endforeach()
   # Names at the top of the folder (lower case, as Windows compares them), and patterns for every depth.
-  set(top_names velmora.exe)
+  set(top_names olm_launcher.pyw olm_launcher.py olm_settings.py)
   set(top_patterns)
   set(deep_excludes)
   foreach(entry IN LISTS VELMORA_RUN_TIME_FILES)
@@ -109,7 +127,9 @@ if(VELMORA_GAME_DIR)
       endif()
     endforeach()
     if(left_out)
-      message(STATUS "VELMORA_GAME_DIR: ${entry} is a run-time file and is not packaged")
+      # A warning, so that a release's build log shows it: the studio may have meant to ship it.
+      message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: it is a file a game gets while it is "
+                      "played or installed (packaging/run-time-files.cmake), or the program's own")
     elseif(IS_DIRECTORY "${VELMORA_GAME_DIR}/${entry}")
       install(DIRECTORY "${VELMORA_GAME_DIR}/${entry}" DESTINATION . ${deep_excludes})
     else()
@@ -122,7 +142,9 @@ endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmora)
-set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_VENDOR "${VELMORA_PUBLISHER}")
+# The version as the studio gave it, in the file names, the setup's entry and its welcome.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
@@ -141,11 +163,12 @@ if(VELMORA_MAKENSIS)
 else()
   message(STATUS "makensis not found: the package target makes the ZIP only")
 endif()
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/clear-packages.cmake")
 if(VELMORA_SIGNING)
   # Every program and DLL of the staged tree that is not signed yet is signed before the ZIP
   # and the setup are made from it; the setup signs its uninstaller and itself.
   set(CPACK_VELMORA_SIGN_COMMAND "${VELMORA_SIGN_COMMAND}")
-  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/signing/sign-staged.cmake")
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/signing/sign-staged.cmake")
 endif()
 include(CPack)
 

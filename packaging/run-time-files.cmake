@@ -6,7 +6,11 @@
 #     words given here, and removes the "removed" ones, which are only the program's own;
 #   - the setup and the uninstaller never remove a name on this list through their record of
 #     installed files.
-# An entry is NAME|kept or removed|what the uninstaller's last page calls it. A NAME ending in
+# The "installation" ones are what an installation itself holds besides the package (the
+# program, which is built, not taken from a game folder, and the uninstaller and its record,
+# which the setup writes): a game folder copied from an installed game carries them, and no
+# package may. The setup knows those by name.
+# An entry is NAME|kept, removed or installation|what the uninstaller's last page calls it. A NAME ending in
 # / is a folder (a backslash would not survive a CMake list); *.EXT is every file of that
 # extension. The kept ones lie at the top of the game folder, where the program and the game
 # put them; the removed ones are left out of a package at any depth.
@@ -19,13 +23,16 @@ set(VELMORA_RUN_TIME_FILES
   "user/|kept|tus partidas guardadas y las cachés del juego"
   "__pycache__/|removed|"
   "*.pyc|removed|"
+  "Velmora.exe|installation|"
+  "Desinstalar.exe|installation|"
+  "Desinstalar.dat|installation|"
 )
 
 # The parts of one entry of the list: its name without the trailing / of a folder, its shape
 # (file, folder or extension; an extension's name is its suffix, ".pyc"), whether it is kept,
 # and the words for it.
 function(velmora_run_time_file entry name_var shape_var kind_var words_var)
-  if(NOT entry MATCHES "^([^|]+)\\|(kept|removed)\\|(.*)$")
+  if(NOT entry MATCHES "^([^|]+)\\|(kept|removed|installation)\\|(.*)$")
     message(FATAL_ERROR "Not an entry of the run-time files: ${entry}")
   endif()
   set(${kind_var} "${CMAKE_MATCH_2}" PARENT_SCOPE)

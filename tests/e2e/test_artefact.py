@@ -19,7 +19,7 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
 def project_version() -> str:
-    match = re.search(r"project\(Velmora VERSION (\d+\.\d+\.\d+)", (ROOT / "CMakeLists.txt").read_text())
+    match = re.search(r'set\(VELMORA_VERSION "(\d+\.\d+\.\d+)" CACHE', (ROOT / "CMakeLists.txt").read_text())
     return match.group(1)
 
 

@@ -1,0 +1,69 @@
+"""A studio's own release, made as README's "Ship your game" says: a game folder that is not the
+sample (an engine, a DLL, data under a non-ASCII name, nested folders), the release preset with a
+version and a publisher, then installed and played under Wine."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+from pathlib import Path
+
+from setup_builds import SAMPLE_GAME
+from test_setup import ROOT, forget_installations, run_setup, uninstall_entry
+from wine_session import windows_path
+
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from test_artefact import resource, version_values  # noqa: E402
+
+VERSION = "2.3.4.7"
+PUBLISHER = "Estudio Ñandú"
+
+
+def studio_game(folder: Path) -> Path:
+    """A game of a studio's own, with the sample engine standing in for its engine."""
+    shutil.rmtree(folder, ignore_errors=True)
+    (folder / "bin").mkdir(parents=True)
+    shutil.copy(SAMPLE_GAME / "bin" / "olm_engine.exe", folder / "bin" / "olm_engine.exe")
+    (folder / "bin" / "motor_sonido.dll").write_bytes(b"MZ a DLL of the studio's")
+    (folder / "out" / "olm_test").mkdir(parents=True)
+    (folder / "out" / "olm_test" / "boot-linked.bin").write_bytes(b"the studio's boot image")
+    (folder / "WKZD58301" / "niveles" / "mazmorra ñ").mkdir(parents=True)
+    (folder / "WKZD58301" / "niveles" / "mazmorra ñ" / "sala ü.dat").write_bytes(b"level data")
+    return folder
+
+
+def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_wine, setups, tmp_path):
+    game = studio_game(ROOT / "build" / "studio-game")
+    build = ROOT / "build" / "studio-release"
+    env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER)
+    subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
+                   capture_output=True, timeout=300)
+    subprocess.run(["cmake", "--build", str(build), "--target", "package"], check=True, capture_output=True,
+                   timeout=600)
+    package = build / "package"
+    assert sorted(p.name for p in package.iterdir() if p.is_file()) == [
+        f"Velmora-{VERSION}-win64-setup.exe", f"Velmora-{VERSION}-win64.json", f"Velmora-{VERSION}-win64.zip"]
+    program = version_values(build / "Velmora.exe")
+    assert (program["FileVersion"], program["ProductVersion"], program["CompanyName"]) == (VERSION, VERSION, PUBLISHER)
+    fixed = resource(16, 1, build / "Velmora.exe")
+    signature = fixed.find(struct.pack("<I", 0xFEEF04BD))
+    file_ms, file_ls = struct.unpack_from("<II", fixed, signature + 8)
+    assert (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF) == (2, 3, 4, 7)
+    with zipfile.ZipFile(package / f"Velmora-{VERSION}-win64.zip") as archive:
+        names = archive.namelist()
+    assert f"Velmora-{VERSION}-win64/WKZD58301/niveles/mazmorra ñ/sala ü.dat" in names
+    assert f"Velmora-{VERSION}-win64/bin/motor_sonido.dll" in names
+
+    forget_installations(installer_wine)
+    folder = installer_wine.work / "studio" / "Velmora"
+    assert run_setup(installer_wine, package / f"Velmora-{VERSION}-win64-setup.exe", folder) == 0
+    entry = uninstall_entry(installer_wine)
+    assert (entry["DisplayVersion"], entry["Publisher"]) == (VERSION, PUBLISHER)
+    assert (folder / "WKZD58301" / "niveles" / "mazmorra ñ" / "sala ü.dat").read_bytes() == b"level data"
+    result = installer_wine.run(folder / "Velmora.exe", "--play", trace=False)
+    assert result.exit_code == 0
+    log = (folder / "game_last_run.log").read_text(encoding="utf-8", errors="replace")
+    assert f"{windows_path(folder)}\\WKZD58301" in log
+    forget_installations(installer_wine)
