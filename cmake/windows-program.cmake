@@ -70,7 +70,12 @@ string(SUBSTRING "${settings_source}" ${start} ${length} default_settings)
 file(CONFIGURE OUTPUT "${VELMORA_GENERATED_DIR}/olm.ini" CONTENT "${default_settings}" @ONLY NEWLINE_STYLE CRLF)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/gui/olm_settings.py")
 install(FILES "${VELMORA_GENERATED_DIR}/olm.ini" DESTINATION .)
-install(FILES gui/olm_launcher.pyw gui/olm_launcher.py gui/olm_settings.py DESTINATION .)
+# The window's scripts: its two entry points and a module for each of its concerns.
+file(GLOB VELMORA_GUI_SCRIPTS RELATIVE "${PROJECT_SOURCE_DIR}/gui" CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/gui/olm_*.py" "${PROJECT_SOURCE_DIR}/gui/olm_*.pyw")
+list(SORT VELMORA_GUI_SCRIPTS)
+list(TRANSFORM VELMORA_GUI_SCRIPTS PREPEND "gui/" OUTPUT_VARIABLE gui_script_paths)
+install(FILES ${gui_script_paths} DESTINATION .)
 
 # A game to ship with the program: the folder's whole tree (bin\olm_engine.exe and
 # its DLLs, out\, the data folders) goes into the installation. What a game folder gets
@@ -97,7 +102,11 @@ if(VELMORA_GAME_DIR)
     endif()
   endforeach()
   # Names at the top of the folder (lower case, as Windows compares them), and patterns for every depth.
-  set(top_names olm_launcher.pyw olm_launcher.py olm_settings.py)
+  set(top_names)
+  foreach(script IN LISTS VELMORA_GUI_SCRIPTS)
+    string(TOLOWER "${script}" lower_script)
+    list(APPEND top_names "${lower_script}")
+  endforeach()
   set(top_patterns)
   set(deep_excludes)
   foreach(entry IN LISTS VELMORA_RUN_TIME_FILES)

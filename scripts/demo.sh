@@ -18,9 +18,7 @@ bash scripts/make-sample-game.sh "$install"
 mkdir -p "$install/user"
 cp "$build/Velmora.exe" "$install/"
 cp "$root/sample/olm.ini" "$install/olm.ini"
-for script in olm_launcher.pyw olm_launcher.py olm_settings.py; do
-  [ -f "$root/gui/$script" ] && cp "$root/gui/$script" "$install/"
-done
+cp "$root"/gui/olm_*.py "$root"/gui/olm_*.pyw "$install/"
 
 export WINEPREFIX="$root/build/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -2,7 +2,7 @@
 error nobody caught. The player always gets one box (or, off Windows, the text on standard
 error), never a traceback and never a silent exit."""
 
-import importlib.util
+import importlib
 import subprocess
 import sys
 from pathlib import Path
@@ -16,13 +16,16 @@ IDYES, IDNO = 6, 7
 
 
 def load_launcher_without_qt(monkeypatch):
-    """A fresh copy of olm_launcher.py that finds neither Qt binding."""
+    """Fresh copies of the launcher's modules that find neither Qt binding: the binding's choice
+    (olm_qt) and what the launcher does without one (olm_no_qt)."""
+    # Loaded as they are first, so that the copies with Qt come back after the test.
+    for name in ("olm_qt", "olm_no_qt"):
+        importlib.import_module(name)
     monkeypatch.setitem(sys.modules, "PySide6", None)
     monkeypatch.setitem(sys.modules, "PySide2", None)
-    spec = importlib.util.spec_from_file_location("olm_launcher_without_qt", LAUNCHER)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    for name in [name for name in sys.modules if name.startswith("olm_")]:
+        monkeypatch.delitem(sys.modules, name)
+    return importlib.import_module("olm_qt"), importlib.import_module("olm_no_qt")
 
 
 class Recorder:
@@ -37,8 +40,8 @@ class Recorder:
 
 @pytest.mark.parametrize("answer, code", [(IDYES, 0), (IDNO, 1), (None, 1)], ids=["Sí", "No", "no box"])
 def test_without_a_qt_binding_the_player_learns_what_to_install_and_may_play(monkeypatch, tmp_path, answer, code):
-    launcher = load_launcher_without_qt(monkeypatch)
-    assert launcher.HAVE_QT is False
+    qt, launcher = load_launcher_without_qt(monkeypatch)
+    assert qt.HAVE_QT is False
     box, start = Recorder(answer), Recorder()
     python = Path("/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")
     text = launcher.missing_qt_text(python, on_windows=True, python_launcher=False)
@@ -54,7 +57,7 @@ def test_without_a_qt_binding_the_player_learns_what_to_install_and_may_play(mon
 
 
 def test_with_the_python_launcher_the_command_is_short_and_on_a_line_of_its_own(monkeypatch):
-    launcher = load_launcher_without_qt(monkeypatch)
+    _, launcher = load_launcher_without_qt(monkeypatch)
     python = Path("C:/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")
     text = launcher.missing_qt_text(python, on_windows=True, python_launcher=True)
     assert "\npy -m pip install PySide6\n" in text
@@ -62,7 +65,7 @@ def test_with_the_python_launcher_the_command_is_short_and_on_a_line_of_its_own(
 
 
 def test_off_windows_the_text_asks_nothing(monkeypatch):
-    launcher = load_launcher_without_qt(monkeypatch)
+    _, launcher = load_launcher_without_qt(monkeypatch)
     text = launcher.missing_qt_text(Path("/usr/bin/python3"), on_windows=False)
     assert text.endswith('"/usr/bin/python3" -m pip install PySide6')
     assert "?" not in text
@@ -71,8 +74,8 @@ def test_off_windows_the_text_asks_nothing(monkeypatch):
 def test_the_entry_script_keeps_the_compiled_scripts_for_the_next_start(tmp_path):
     # Compiling both modules again on every start would cost the window about a tenth of its time
     # to the first paint; the uninstaller removes __pycache__ with the program.
-    for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
-        (tmp_path / name).write_bytes((ROOT / "gui" / name).read_bytes())
+    for script in (ROOT / "gui").glob("olm_*.py*"):
+        (tmp_path / script.name).write_bytes(script.read_bytes())
     blocked = ("import runpy, sys; sys.modules['PySide6'] = None; sys.modules['PySide2'] = None; "
                f"sys.path.insert(0, {str(tmp_path)!r}); runpy.run_path({str(tmp_path / 'olm_launcher.pyw')!r}, "
                "run_name='__main__')")
@@ -81,8 +84,9 @@ def test_the_entry_script_keeps_the_compiled_scripts_for_the_next_start(tmp_path
                             cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
     assert result.returncode == 1, result.stderr
     assert "La ventana de Velmora necesita PySide6" in result.stderr
-    assert sorted(p.name.split(".")[0] for p in (tmp_path / "__pycache__").iterdir()) == ["olm_launcher",
-                                                                                          "olm_settings"]
+    # Every module a start without Qt loads, and no more.
+    assert sorted(p.name.split(".")[0] for p in (tmp_path / "__pycache__").iterdir()) == [
+        "olm_crash_report", "olm_game_start", "olm_launcher", "olm_no_qt", "olm_qt", "olm_single_instance"]
 
 
 def test_without_a_qt_binding_off_windows_the_text_goes_to_standard_error(tmp_path):
@@ -99,23 +103,29 @@ def test_without_a_qt_binding_off_windows_the_text_goes_to_standard_error(tmp_pa
 
 
 def test_with_a_qt_binding_the_same_script_loads_its_window():
-    olm_launcher = pytest.importorskip("olm_launcher")
-    if not olm_launcher.HAVE_QT:
+    olm_qt = pytest.importorskip("olm_qt")
+    if not olm_qt.HAVE_QT:
         pytest.skip("no Qt binding on this machine")
-    assert olm_launcher.LauncherWindow.__mro__[1] is olm_launcher.QtWidgets.QWidget
+    import olm_window
+
+    assert olm_window.LauncherWindow.__mro__[1] is olm_qt.QtWidgets.QWidget
 
 
 def test_an_error_inside_the_window_leaves_its_traceback_in_a_file_and_says_where(tmp_path, monkeypatch):
-    olm_launcher = pytest.importorskip("olm_launcher")
-    if not olm_launcher.HAVE_QT:
+    olm_qt = pytest.importorskip("olm_qt")
+    if not olm_qt.HAVE_QT:
         pytest.skip("no Qt binding on this machine")
-    app = olm_launcher.QtWidgets.QApplication.instance() or olm_launcher.QtWidgets.QApplication([])
+    import olm_crash_report
+    import olm_window
+
+    QApplication = olm_qt.QtWidgets.QApplication
+    app = QApplication.instance() or QApplication([])
     exits = []
     monkeypatch.setattr(app, "exit", lambda code=0: exits.append(code), raising=False)
     box = Recorder()
     monkeypatch.setattr(sys, "excepthook", sys.excepthook)  # put back afterwards
-    olm_launcher.install_crash_handler(tmp_path, box=box)
-    window = olm_launcher.LauncherWindow(tmp_path, start_game=lambda *_: None)
+    olm_crash_report.install_crash_handler(tmp_path, box=box, application=QApplication.instance)
+    window = olm_window.LauncherWindow(tmp_path, start_game=lambda *_: None)
 
     def broken():
         raise RuntimeError("algo se rompió")
@@ -136,13 +146,14 @@ def test_an_error_inside_the_window_leaves_its_traceback_in_a_file_and_says_wher
 
 def test_the_error_file_goes_to_the_temporary_folder_when_the_scripts_folder_cannot_be_written(tmp_path,
                                                                                                 monkeypatch):
-    olm_launcher = pytest.importorskip("olm_launcher")
+    import olm_crash_report
+
     (tmp_path / "scripts").write_text("a file where the folder should be")
-    monkeypatch.setattr(olm_launcher.tempfile, "gettempdir", lambda: str(tmp_path))
-    first = olm_launcher.write_error_log("first\n", tmp_path / "scripts")
-    second = olm_launcher.write_error_log("second\n", tmp_path / "scripts")
+    monkeypatch.setattr(olm_crash_report.tempfile, "gettempdir", lambda: str(tmp_path))
+    first = olm_crash_report.write_error_log("first\n", tmp_path / "scripts")
+    second = olm_crash_report.write_error_log("second\n", tmp_path / "scripts")
     assert first == second == tmp_path / "olm_launcher_error.log"
     assert second.read_text(encoding="utf-8") == "second\n", "replaced on each error"
     # Where the scripts' folder can be written, the file goes there.
     (tmp_path / "ok").mkdir()
-    assert olm_launcher.write_error_log("x", tmp_path / "ok") == tmp_path / "ok" / "olm_launcher_error.log"
+    assert olm_crash_report.write_error_log("x", tmp_path / "ok") == tmp_path / "ok" / "olm_launcher_error.log"

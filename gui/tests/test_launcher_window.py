@@ -7,12 +7,16 @@ from pathlib import Path
 
 import pytest
 
-olm_launcher = pytest.importorskip("olm_launcher")
-if not olm_launcher.HAVE_QT:
+olm_qt = pytest.importorskip("olm_qt")
+if not olm_qt.HAVE_QT:
     pytest.skip("no Qt binding on this machine", allow_module_level=True)
-QtCore = olm_launcher.QtCore
-QtWidgets = olm_launcher.QtWidgets
-olm_settings = olm_launcher.olm_settings
+import olm_run_log  # noqa: E402
+import olm_settings  # noqa: E402
+import olm_single_instance  # noqa: E402
+import olm_window  # noqa: E402
+
+QtCore = olm_qt.QtCore
+QtWidgets = olm_qt.QtWidgets
 
 ROOT = Path(__file__).resolve().parents[2]
 SCREENSHOTS = ROOT / "build" / "screenshots"
@@ -30,8 +34,10 @@ class Game:
     leaves the log alone) and ends with `code` after `delay` seconds, or its wait raises
     `wait_error`."""
 
-    def __init__(self, code=0, delay=0.0, error=None, log=b"olm_engine: iniciando\r\n", wait_error=None):
+    def __init__(self, code=0, delay=0.0, error=None, log=b"olm_engine: iniciando\r\n", wait_error=None,
+                 rotate=False):
         self.code, self.delay, self.error, self.log, self.wait_error = code, delay, error, log, wait_error
+        self.rotate = rotate  # the last log becomes the previous one, as Velmora.exe does
         self.starts = []
 
     def __call__(self, arguments, folder):
@@ -47,6 +53,9 @@ class RunningGame:
 
     def wait(self):
         time.sleep(self.game.delay)
+        last = self.folder / "game_last_run.log"
+        if self.game.rotate and last.exists():
+            last.replace(self.folder / "game_previous_run.log")
         if self.game.log is not None:
             (self.folder / "game_last_run.log").write_bytes(self.game.log)
         if self.game.wait_error is not None:
@@ -81,7 +90,7 @@ def window(app, tmp_path):
         for name, content in (("olm.ini", ini), ("game_last_run.log", log), ("game_previous_run.log", previous)):
             if content is not None:
                 (tmp_path / name).write_bytes(content)
-        w = olm_launcher.LauncherWindow(tmp_path, start_game=game or Game(), open_path=lambda p: w.opened.append(p))
+        w = olm_window.LauncherWindow(tmp_path, start_game=game or Game(), open_path=lambda p: w.opened.append(p))
         w.opened = []
         w.game = w.start_game
         w.boxes = Boxes(answer)
@@ -203,35 +212,48 @@ def test_jugar_saves_hides_the_window_while_the_game_runs_and_closes_after_a_cle
 
 
 VISUAL_CPP = "los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"
-# Written out here, not read from the window's own table.
+# Written out here, not read from the window's own table: a game's own codes in decimal, the crash
+# codes Windows gives in hex, each with what it means.
 EXIT_CODES = [
-    (1, "el juego o Velmora.exe informaron de un error; el aviso de Velmora.exe ya te ha dicho cuál"),
-    (0xC0000005, "el juego intentó usar memoria que no era suya (violación de acceso) y se cerró"),
-    (0xC0000135, f"falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}"),
-    (0xC000007B, f"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o {VISUAL_CPP}"),
-    (0xC0000142, f"un archivo DLL del juego no pudo iniciarse: reinstala el juego o {VISUAL_CPP}"),
-    (0xC000001D, "el juego usó una instrucción que el procesador de este equipo no tiene"),
-    (0xC0000409, "el juego detectó un fallo en sí mismo y se detuvo por seguridad"),
-    (0xC00000FD, "el juego agotó su pila (desbordamiento de pila) y se cerró"),
-    (0xC0000017, "no había memoria suficiente: cierra otros programas y vuelve a intentarlo"),
-    (0xC000013A, "el juego se cerró desde fuera (Ctrl+C o al cerrar su consola)"),
-    (0xC0000374, "la memoria del juego se dañó (montón dañado) y se cerró"),
-    (7, None),
-    (0xFFFFFFFF, None),
+    (1, "El juego terminó con el código 1: el juego informó de un error; las últimas líneas de su registro, "
+        "abajo, pueden decir por qué."),
+    (3, "El juego terminó con el código 3."),
+    (255, "El juego terminó con el código 255."),
+    (0xBFFFFFFF, "El juego terminó con el código 3221225471."),
+    (0xC0000005, "El juego terminó con el código 0xC0000005: el juego intentó usar memoria que no era suya "
+                 "(violación de acceso) y se cerró."),
+    (0xC0000135, f"El juego terminó con el código 0xC0000135: falta un archivo DLL: reinstala el juego o instala "
+                 f"{VISUAL_CPP}."),
+    (0xC000007B, "El juego terminó con el código 0xC000007B: un archivo DLL no es de la versión correcta (32 o 64 "
+                 f"bits): reinstala el juego o {VISUAL_CPP}."),
+    (0xC0000142, "El juego terminó con el código 0xC0000142: un archivo DLL del juego no pudo iniciarse: reinstala "
+                 f"el juego o {VISUAL_CPP}."),
+    (0xC000001D, "El juego terminó con el código 0xC000001D: el juego usó una instrucción que el procesador de este "
+                 "equipo no tiene."),
+    (0xC0000409, "El juego terminó con el código 0xC0000409: el juego detectó un fallo en sí mismo y se detuvo por "
+                 "seguridad."),
+    (0xC00000FD, "El juego terminó con el código 0xC00000FD: el juego agotó su pila (desbordamiento de pila) y se "
+                 "cerró."),
+    (0xC0000017, "El juego terminó con el código 0xC0000017: no había memoria suficiente: cierra otros programas y "
+                 "vuelve a intentarlo."),
+    (0xC000013A, "El juego terminó con el código 0xC000013A: el juego se cerró desde fuera (Ctrl+C o al cerrar su "
+                 "consola)."),
+    (0xC0000374, "El juego terminó con el código 0xC0000374: la memoria del juego se dañó (montón dañado) y se "
+                 "cerró."),
+    (0xC0001234, "El juego terminó con el código 0xC0001234: el juego sufrió un error grave y Windows lo cerró."),
+    (0xFFFFFFFF, "El juego terminó con el código 0xFFFFFFFF: el juego sufrió un error grave y Windows lo cerró."),
 ]
 
 
-@pytest.mark.parametrize("code, meaning", EXIT_CODES, ids=[f"0x{c:08X}" for c, _ in EXIT_CODES])
-def test_a_game_that_ends_badly_brings_the_window_back_with_what_the_code_means(window, app, tmp_path, code,
-                                                                                  meaning):
+@pytest.mark.parametrize("code, line", EXIT_CODES, ids=[f"0x{c:08X}" for c, _ in EXIT_CODES])
+def test_a_game_that_ends_badly_brings_the_window_back_with_what_the_code_means(window, app, tmp_path, code, line):
     w = window(b"rcas=1\n", b"before the run\n",
                game=Game(code=code, delay=0.05, log=b"line\n" * 200 + b"fatal: the last line\n"))
     w.play_button.click()
     assert not w.isVisible()
     wait_until(app, lambda: not w.game_running, "the game ended")
     assert w.isVisible() and w.play_button.isEnabled()
-    expected = f"El juego terminó con el código 0x{code:08X} ({code})"
-    assert label(w, "game_outcome") == (f"{expected}: {meaning}." if meaning else f"{expected}.")
+    assert label(w, "game_outcome") == line
     assert log_text(w).endswith("fatal: the last line"), "the log is loaded again"
     assert w.boxes.shown == []
 
@@ -241,8 +263,7 @@ def test_the_dll_code_in_the_players_words(window, app):
                log=b"olm_engine: iniciando\r\nolm_engine: cargando out\\olm_test\\boot-linked.bin\r\n")
     play_and_wait(app, w)
     assert label(w, "game_outcome") == (
-        "El juego terminó con el código 0xC0000135 (3221225781): falta un archivo DLL: reinstala el juego o "
-        f"instala {VISUAL_CPP}.")
+        f"El juego terminó con el código 0xC0000135: falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}.")
     screenshot(w, "launcher-after-a-failed-run.png")
 
 
@@ -297,20 +318,39 @@ def test_after_two_identical_failures_the_log_is_in_view_both_times(window, app,
 def test_a_long_run_log_shows_its_end(window):
     w = window(log=b"early line\n" * 50000 + b"the last line\n")
     text = log_text(w)
-    assert text.startswith(olm_launcher.LOG_CUT_NOTE.strip())
+    assert text.startswith(olm_run_log.LOG_CUT_NOTE.strip())
     assert text.endswith("the last line\n") or text.endswith("the last line")
-    assert len(text) <= olm_launcher.LOG_TAIL_BYTES + len(olm_launcher.LOG_CUT_NOTE)
+    assert len(text) <= olm_run_log.LOG_TAIL_BYTES + len(olm_run_log.LOG_CUT_NOTE)
+
+
+@pytest.mark.parametrize("character", ["ñ", "€", "😀"], ids=["two bytes", "three bytes", "four bytes"])
+def test_a_log_cut_inside_a_character_shows_its_tail_as_written(tmp_path, character):
+    encoded = character.encode("utf-8")
+    tail = "ñandú dice: fin\n".encode("utf-8") * 20000
+    for into in range(1, len(encoded)):
+        # The last LOG_TAIL_BYTES start `into` bytes inside the character.
+        log = tmp_path / f"cut{into}.log"
+        suffix = tail[len(tail) - (olm_run_log.LOG_TAIL_BYTES - (len(encoded) - into)):]
+        if not suffix.startswith(b"\xc3") and not suffix[:1].isascii():
+            suffix = suffix[1:]
+        log.write_bytes(b"x" * 1000 + encoded + suffix)
+        text, exists = olm_run_log.read_log_tail(log)
+        assert exists and text.startswith(olm_run_log.LOG_CUT_NOTE)
+        shown = text[len(olm_run_log.LOG_CUT_NOTE):]
+        assert "Ã" not in shown and "\ufffd" not in shown, f"{into} bytes into {character!r}: mojibake"
+        assert shown.endswith("ñandú dice: fin\n")
 
 
 def test_without_a_run_log_says_there_is_none(window):
     w = window()
-    assert log_text(w) == olm_launcher.NO_LOG_TEXT
-    assert not w.previous_button.isVisible()
+    assert log_text(w) == olm_window.NO_LOG_TEXT
+    # There, so that nothing moves when a previous log appears, but off.
+    assert w.previous_button.isVisible() and not w.previous_button.isEnabled()
 
 
 def test_the_previous_runs_log_can_be_shown_and_both_opened(window, tmp_path):
     w = window(log=b"this run\n", previous=b"the run that crashed\n")
-    assert w.previous_button.isVisible()
+    assert w.previous_button.isEnabled()
     w.previous_button.click()
     assert log_text(w) == "the run that crashed"
     w.open_log_button.click()
@@ -371,12 +411,12 @@ def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkey
         dialog.close()
         return QtWidgets.QMessageBox.No
 
-    monkeypatch.setattr(olm_launcher, "run_modal", show_without_waiting)
+    monkeypatch.setattr(olm_window, "run_modal", show_without_waiting)
     text = f"No se pudo guardar {tmp_path / 'olm.ini'}: el archivo es de solo lectura."
-    answer = olm_launcher.LauncherWindow.ask(w, "No se pudieron guardar los ajustes", text, "Permission denied",
-                                             olm_launcher.PLAY_ANYWAY)
+    answer = olm_window.LauncherWindow.ask(w, "No se pudieron guardar los ajustes", text, "Permission denied",
+                                             olm_window.PLAY_ANYWAY)
     assert answer is False
-    assert seen == [("Velmora - No se pudieron guardar los ajustes", f"{text}\n\n{olm_launcher.PLAY_ANYWAY}",
+    assert seen == [("Velmora - No se pudieron guardar los ajustes", f"{text}\n\n{olm_window.PLAY_ANYWAY}",
                      "Detalle del sistema: Permission denied", ["No", "Sí"], "No")]
 
 
@@ -412,7 +452,7 @@ def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, t
 
 def test_an_empty_log_after_a_game_that_ran_says_the_game_wrote_nothing(window, app):
     w = window(game=Game(code=0xC0000135, log=b""))
-    assert log_text(w) == olm_launcher.NO_LOG_TEXT, "no file yet"
+    assert log_text(w) == olm_window.NO_LOG_TEXT, "no file yet"
     play_and_wait(app, w)
     assert log_text(w) == "El juego no escribió nada en el registro."
     assert label(w, "game_outcome").startswith("El juego terminó con el código 0xC0000135")
@@ -428,7 +468,7 @@ def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, t
     # The twin: the same code from a game that wrote its log is a game that ran.
     w.game.log = b"olm_engine: error\n"
     play_and_wait(app, w)
-    assert label(w, "game_outcome").startswith("El juego terminó con el código 0x00000001 (1)")
+    assert label(w, "game_outcome").startswith("El juego terminó con el código 1:")
 
 
 def test_the_log_titles_carry_their_time_and_the_buttons_say_where_they_lead(window, tmp_path):
@@ -436,8 +476,9 @@ def test_the_log_titles_carry_their_time_and_the_buttons_say_where_they_lead(win
     for name, stamp in (("game_last_run.log", 1765800180), ("game_previous_run.log", 1765796580)):
         os.utime(tmp_path / name, (stamp, stamp))
     w.show_run_log()
-    last = time.strftime("%d/%m/%Y %H:%M", time.localtime(1765800180))
-    before = time.strftime("%d/%m/%Y %H:%M", time.localtime(1765796580))
+    # To the second: two runs within one minute are told apart.
+    last = time.strftime("%d/%m/%Y %H:%M:%S", time.localtime(1765800180))
+    before = time.strftime("%d/%m/%Y %H:%M:%S", time.localtime(1765796580))
     assert label(w, "log_title") == f"Registro de la última partida ({last}):"
     assert w.previous_button.text() == "Ver la partida anterior"
     w.previous_button.click()
@@ -452,7 +493,7 @@ def test_the_red_line_is_about_the_last_run_only(window, app):
     w.previous_button.click()
     assert label(w, "game_outcome") is None
     w.previous_button.click()
-    assert label(w, "game_outcome").startswith("El juego terminó con el código 0x00000007")
+    assert label(w, "game_outcome") == "El juego terminó con el código 7."
 
 
 def test_after_a_failed_game_the_view_returns_to_the_new_log(window, app):
@@ -612,44 +653,255 @@ def test_each_setting_explains_itself_and_rcas_is_feminine(window):
 
 def start_window_process(folder, sockets):
     """The real window, as a player's double-click starts it, on Qt's offscreen platform. Off
-    Windows its listening socket lies in the temporary folder `sockets`, where a window ended
-    from outside leaves it."""
+    Windows its lock and listening socket lie in the temporary folder `sockets`, where a window
+    ended from outside leaves the socket."""
     import subprocess
     import sys
 
     folder.mkdir(exist_ok=True)
-    for name in ("olm_launcher.pyw", "olm_launcher.py", "olm_settings.py"):
-        (folder / name).write_bytes((ROOT / "gui" / name).read_bytes())
+    for script in (ROOT / "gui").glob("olm_*.py*"):
+        (folder / script.name).write_bytes(script.read_bytes())
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=str(sockets))
     return subprocess.Popen([sys.executable, str(folder / "olm_launcher.py")], cwd=folder, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def wait_for_window_process(app, folder):
-    name = olm_launcher.instance_name(folder)
-    wait_until(app, lambda: olm_launcher.wake_running_window(name), f"a window listening for {folder}")
+    name = olm_single_instance.instance_name(folder)
+    wait_until(app, lambda: olm_single_instance.wake_running_window(name), f"a window listening for {folder}")
+
+
+@pytest.fixture
+def sockets(tmp_path, monkeypatch):
+    """The temporary folder of the windows the tests start, and of the tests' own looks at them."""
+    folder = tmp_path / "tmp"
+    folder.mkdir()
+    monkeypatch.setattr(olm_single_instance.tempfile, "tempdir", str(folder))
+    return folder
+
+
+@pytest.fixture
+def processes():
+    started = []
+    yield started
+    for process in started:
+        if process.poll() is None:
+            process.kill()
+            process.wait(timeout=10)
+
+
+def stays_open(process, seconds):
+    """Whether a start is still running after `seconds`: it opened a window rather than hand over."""
+    import subprocess
+
+    try:
+        process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return True
+    return False
 
 
 @pytest.mark.parametrize("same_folder", [True, False], ids=["one installation", "two installations"])
-def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, monkeypatch,
+def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, sockets, processes,
                                                                           same_folder):
-    sockets = tmp_path / "tmp"
-    sockets.mkdir()
-    monkeypatch.setattr(olm_launcher.tempfile, "tempdir", str(sockets))
     first_folder, second_folder = tmp_path / "a", tmp_path / ("a" if same_folder else "b")
-    first = start_window_process(first_folder, sockets)
-    second = None
+    processes.append(start_window_process(first_folder, sockets))
+    wait_for_window_process(app, first_folder)
+    processes.append(start_window_process(second_folder, sockets))
+    first, second = processes
+    if same_folder:
+        assert second.wait(timeout=10) == 0
+    else:
+        wait_for_window_process(app, second_folder)
+        assert second.poll() is None, "another installation has a window of its own"
+    assert first.poll() is None, "the first window is still open"
+
+
+@pytest.mark.parametrize("apart", [0.05, 0.3], ids=["50 ms apart", "300 ms apart"])
+def test_two_starts_close_together_give_exactly_one_window(app, tmp_path, sockets, processes, apart):
+    folder = tmp_path / "a"
+    folder.mkdir()
+    processes.append(start_window_process(folder, sockets))
+    time.sleep(apart)
+    processes.append(start_window_process(folder, sockets))
+    first, second = processes
+    # The later start hands over as soon as the first listens, and ends with 0.
+    assert second.wait(timeout=15) == 0
+    assert first.poll() is None
+    wait_for_window_process(app, folder)
+
+
+def test_a_socket_left_by_a_window_that_crashed_still_gives_a_window(app, tmp_path, sockets, processes):
+    import socket
+
+    folder = tmp_path / "a"
+    folder.mkdir()
+    stale = sockets / olm_single_instance.instance_name(folder)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as left:
+        left.bind(str(stale))  # closed without unlinking, as a killed window leaves it
+    assert stale.exists() and not olm_single_instance.wake_running_window(stale.name)
+    processes.append(start_window_process(folder, sockets))
+    wait_for_window_process(app, folder)
+
+
+def test_a_live_first_window_is_not_robbed_of_its_socket(app, tmp_path, sockets, processes):
+    folder = tmp_path / "a"
+    name = olm_single_instance.instance_name(folder)
+    processes.append(start_window_process(folder, sockets))
+    wait_for_window_process(app, folder)
+    # A start that takes itself for the first (its lock file gone) and finds the name taken.
+    (sockets / (name + ".lock")).unlink()
+    processes.append(start_window_process(folder, sockets))
+    first, second = processes
+    assert stays_open(second, 3)
+    second.kill()
+    second.wait(timeout=10)
+    # The first still answers where it listened: the later start removed nothing.
+    assert olm_single_instance.wake_running_window(name)
+    assert first.poll() is None
+
+
+@pytest.mark.parametrize("case", ["a first that never answers", "a name owned by another user"])
+def test_a_start_that_cannot_hand_over_opens_its_own_window(app, tmp_path, sockets, processes, case):
+    import fcntl
+    import socket
+
+    folder = tmp_path / "a"
+    folder.mkdir()
+    name = olm_single_instance.instance_name(folder)
+    lock = sockets / (name + ".lock")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     try:
-        wait_for_window_process(app, first_folder)
-        second = start_window_process(second_folder, sockets)
-        if same_folder:
-            assert second.wait(timeout=10) == 0
+        # Something listens under the name and takes connections, and never answers.
+        listener.bind(str(sockets / name))
+        listener.listen(8)
+        if case == "a first that never answers":
+            held = open(lock, "w")
+            fcntl.flock(held, fcntl.LOCK_EX)  # a first window that hangs holds its lock
         else:
-            wait_for_window_process(app, second_folder)
-            assert second.poll() is None, "another installation has a window of its own"
-        assert first.poll() is None, "the first window is still open"
+            lock.mkdir()  # a lock this player cannot take
+        assert not olm_single_instance.wake_running_window(name)
+        processes.append(start_window_process(folder, sockets))
+        assert stays_open(processes[0], olm_single_instance.WAIT_FOR_FIRST_SECONDS + 3), "no window at all"
     finally:
-        for process in (first, second):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait(timeout=10)
+        listener.close()
+
+
+# --- steady under the hand --------------------------------------------------------------------
+
+
+def geometry_of_controls(w):
+    """Where every button and list lies in the window, and the window's size."""
+    controls = w.findChildren(QtWidgets.QPushButton) + w.findChildren(QtWidgets.QComboBox)
+    places = {(c.objectName() or c.text()): c.geometry().translated(c.parentWidget().mapTo(w, QtCore.QPoint(0, 0)))
+              for c in controls if c.isVisible()}
+    return places, w.size()
+
+
+def test_nothing_a_player_clicks_moves_when_games_fail_and_the_previous_log_appears(window, app, tmp_path):
+    w = window(b"rcas=1\r\n", log=None, game=Game(code=7, log=b"first failure\n", rotate=True))
+    app.processEvents()
+    before = geometry_of_controls(w)
+    assert not w.previous_button.isEnabled()
+    play_and_wait(app, w)
+    w.game.log = b"second failure\n"
+    play_and_wait(app, w)
+    app.processEvents()
+    assert w.previous_button.isEnabled(), "the previous log is there now"
+    assert label(w, "game_outcome") == "El juego terminó con el código 7."
+    assert geometry_of_controls(w) == before
+    screenshot(w, "launcher-after-two-failures.png")
+    # Its other text takes no more room either.
+    w.previous_button.click()
+    app.processEvents()
+    assert w.previous_button.text() == "Ver la última partida"
+    assert geometry_of_controls(w) == before
+
+
+def test_nothing_moves_when_a_notice_goes_away_after_converting(window, app, tmp_path):
+    w = window("rcas=0\r\n".encode("utf-16"))
+    app.processEvents()
+    places, size = geometry_of_controls(w)
+    w.convert_button.click()
+    app.processEvents()
+    assert not w.convert_button.isVisible()
+    after, after_size = geometry_of_controls(w)
+    del places["convert_button"]
+    assert after == places and after_size == size
+
+
+def press(app, widget, key):
+    for kind in (QtCore.QEvent.KeyPress, QtCore.QEvent.KeyRelease):
+        app.sendEvent(widget, QtGui.QKeyEvent(kind, key, QtCore.Qt.NoModifier))
+    app.processEvents()
+
+
+QtGui = olm_qt.QtGui
+
+
+@pytest.mark.parametrize("where", ["fps_limit", "previous_log_button", "save", "run_log"])
+def test_enter_plays_from_anywhere_but_the_log(window, app, where):
+    w = window(b"rcas=1\r\n", log=b"line\n", previous=b"older\n", game=Game(code=0, delay=0.2))
+    widget = {"save": w.save_button, "run_log": w.log_view}.get(where) or w.findChild(QtWidgets.QWidget, where)
+    widget.setFocus()
+    press(app, widget, QtCore.Qt.Key_Return)
+    if where == "run_log":
+        assert w.game.starts == [], "in the log Enter stays Enter"
+    else:
+        assert len(w.game.starts) == 1, where
+        wait_until(app, lambda: not w.game_running, "the game ended")
+
+
+@pytest.mark.parametrize("changed, choice, closes", [(False, None, True), (True, 2, False), (True, 1, True)],
+                         ids=["no changes", "changes, Cancelar", "changes, No guardar"])
+def test_esc_closes_asking_about_unsaved_changes_as_closing_does(window, app, changed, choice, closes):
+    w = window(b"rcas=1\r\n")
+    if changed:
+        choose(w, "rcas", "0")
+        w.boxes.choice = choice
+    w.findChild(QtWidgets.QComboBox, "anisotropy").setFocus()
+    press(app, w.findChild(QtWidgets.QComboBox, "anisotropy"), QtCore.Qt.Key_Escape)
+    assert len(w.boxes.choices) == (1 if changed else 0)
+    assert w.isVisible() != closes
+
+
+def test_the_keyboard_focus_shows_on_the_log_too(window):
+    w = window(log=b"line\n")
+    assert w.log_view.focusPolicy() & QtCore.Qt.TabFocus
+    assert ":focus" in w.log_view.styleSheet() and "border" in w.log_view.styleSheet()
+
+
+# --- each choice before playing with a file the game cannot read fully ----------------------------
+
+
+UTF16 = "fps_limit=30\r\nrcas=1\r\n".encode("utf-16")
+BOM = b"\xef\xbb\xbfanisotropy=16\r\nrcas=1\r\n"
+
+
+@pytest.mark.parametrize("ini, choice, started, after", [
+    (UTF16, 0, True, b"fps_limit=30\r\nrcas=0\r\n"),
+    (UTF16, 1, True, UTF16),
+    (UTF16, 2, False, UTF16),
+    (BOM, 0, True, b"anisotropy=16\r\nrcas=0\r\n"),
+    (BOM, 1, True, b"\xef\xbb\xbfanisotropy=16\r\nrcas=0\r\n"),
+    (BOM, 2, False, BOM),
+], ids=["UTF-16, convert and play", "UTF-16, play with the defaults", "UTF-16, cancel",
+        "BOM, convert and play", "BOM, play without converting", "BOM, cancel"])
+def test_each_choice_does_what_it_says_with_a_change_made_in_the_window(window, app, tmp_path, ini, choice,
+                                                                         started, after):
+    w = window(ini, game=Game(code=0))
+    choose(w, "rcas", "0")
+    w.boxes.choice = choice
+    w.play_button.click()
+    wait_until(app, lambda: not w.game_running, "the game ended")
+    # (Playing with the defaults leaves the change unsaved: closing after the game asks about it.)
+    _, text, buttons, default = w.boxes.choices[0]
+    if ini == UTF16:
+        assert buttons == ["Convertir y jugar", "Jugar con los valores por defecto", "Cancelar"]
+    else:
+        assert buttons == ["Convertir y jugar", "Jugar sin convertir", "Cancelar"]
+        assert "«anisotropy»" in text and "los demás ajustes sí los leerá" in text
+    assert default == 0
+    assert bool(w.game.starts) == started
+    assert (tmp_path / "olm.ini").read_bytes() == after
+    assert w.boxes.shown == [], "no failed-save box"

@@ -40,11 +40,16 @@ LAUNCHER = """
 import sys, time
 sys.path.insert(0, {folder!r})
 import olm_launcher
+try:
+    import olm_window as window_module  # the window in a module of its own
+except ImportError:
+    window_module = olm_launcher  # an earlier version, all in one script
+QtWidgets = window_module.QtWidgets
 def paintEvent(self, event):
-    olm_launcher.QtWidgets.QWidget.paintEvent(self, event)
+    QtWidgets.QWidget.paintEvent(self, event)
     print(time.perf_counter(), flush=True)
-    olm_launcher.QtCore.QTimer.singleShot(0, olm_launcher.QtWidgets.QApplication.instance().quit)
-olm_launcher.LauncherWindow.paintEvent = paintEvent
+    window_module.QtCore.QTimer.singleShot(0, QtWidgets.QApplication.instance().quit)
+window_module.LauncherWindow.paintEvent = paintEvent
 olm_launcher.run_window([])
 """
 
@@ -76,8 +81,8 @@ def main() -> None:
     runs = options.runs
     folder = tempfile.mkdtemp(prefix="velmora-paint-")
     try:
-        for name in ("olm_launcher.py", "olm_settings.py"):
-            shutil.copy(options.gui / name, folder)
+        for script in options.gui.glob("olm_*.py"):
+            shutil.copy(script, folder)
         # The window's socket for second starts, off Windows, lands here too and goes with it.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=folder)
         # As on a player's machine, Python may keep the scripts' bytecode (the unmeasured first

@@ -17,7 +17,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "gui"))
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
-import olm_launcher  # noqa: E402
+import olm_window  # noqa: E402
 
 STAND_IN = """#!/bin/sh
 date +%s.%N > "$(dirname "$0")/started"
@@ -35,7 +35,7 @@ def resident_kib() -> int:
 def one_run(app, folder: Path, stay: float) -> tuple:
     started = folder / "started"
     started.unlink(missing_ok=True)
-    window = olm_launcher.LauncherWindow(folder)
+    window = olm_window.LauncherWindow(folder)
     window.show()
     app.processEvents()
     clicked = time.time()
@@ -60,7 +60,7 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=10)
     args = parser.parse_args()
-    app = olm_launcher.QtWidgets.QApplication.instance() or olm_launcher.QtWidgets.QApplication([])
+    app = olm_window.QtWidgets.QApplication.instance() or olm_window.QtWidgets.QApplication([])
     with tempfile.TemporaryDirectory() as temporary:
         folder = Path(temporary)
         program = folder / "Velmora.exe"
@@ -69,7 +69,7 @@ def main() -> int:
         (folder / "olm.ini").write_bytes(b"fps_limit=30\n")
         results = [one_run(app, folder, 1.0) for _ in range(args.runs)]
     delays = [d * 1000 for d, _ in results]
-    print(f"runs:                                    {args.runs} ({olm_launcher.QtCore.__name__.split('.')[0]}, "
+    print(f"runs:                                    {args.runs} ({olm_window.QtCore.__name__.split('.')[0]}, "
           f"offscreen)")
     print(f"'Jugar' to Velmora.exe started, median:  {statistics.median(delays):.1f} ms")
     print(f"resident set while waiting, hidden:      {max(r for _, r in results) / 1024:.1f} MiB")

@@ -22,7 +22,10 @@ from wine_session import HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
-PROGRAM_FILES = ["Velmora.exe", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py", "Desinstalar.exe"]
+# The program's files; the uninstaller, last, is the setup's own.
+PROGRAM_FILES = ["Velmora.exe", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py", "olm_window.py",
+                 "olm_qt.py", "olm_single_instance.py", "olm_run_log.py", "olm_exit_codes.py", "olm_game_start.py",
+                 "olm_no_qt.py", "olm_crash_report.py", "Desinstalar.exe"]
 GAME_FILES = ["bin/olm_engine.exe", "out/olm_test/boot-linked.bin"]
 GAME_FOLDERS = ["bin", "out/olm_test", "out", "WKZD58301"]
 PLAYER_SETTINGS = b"# mis ajustes\r\nfps_limit=30\r\nanisotropy=16\r\n"
@@ -171,7 +174,7 @@ def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_ent
     folder = default_folder(installer_wine)
     for name in PROGRAM_FILES + GAME_FILES:
         assert (folder / name).is_file(), name
-    for name in PROGRAM_FILES[:4] + GAME_FILES:
+    for name in PROGRAM_FILES[:-1] + GAME_FILES:
         assert (folder / name).read_bytes() == staged(name), name
     assert (folder / "WKZD58301").is_dir()
     assert (folder / "olm.ini").read_bytes() == staged("olm.ini")
@@ -183,7 +186,7 @@ def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_ent
         "Velmora": {"target": where + "\\Velmora.exe", "arguments": "", "working_folder": where},
         "Velmora - Jugar": {"target": where + "\\Velmora.exe", "arguments": "--play", "working_folder": where},
     }
-    program_bytes = sum(len(staged(name)) for name in PROGRAM_FILES[:4] + GAME_FILES)
+    program_bytes = sum(len(staged(name)) for name in PROGRAM_FILES[:-1] + GAME_FILES)
     assert uninstall_entry(installer_wine) == {
         "DisplayName": "Velmora",
         "DisplayVersion": setup_program.name.split("-")[1],
@@ -346,7 +349,7 @@ def test_an_upgrade_removes_the_files_the_new_package_no_longer_holds(installer_
     for name, content in player_files.items():
         assert (folder / name).read_bytes() == content, name
     assert (folder / "bin" / "mod.dll").read_bytes() == b"a file the player added"
-    for name in PROGRAM_FILES[:4] + GAME_FILES:
+    for name in PROGRAM_FILES[:-1] + GAME_FILES:
         assert (folder / name).read_bytes() == staged(name), name
     assert (folder / "WKZD58301").is_dir()
     assert "bin\\retired.dll" not in record(folder) and "bin\\olm_engine.exe" in record(folder)
@@ -522,7 +525,7 @@ def test_a_running_engine_alone_stops_an_upgrade_before_any_file_is_replaced(ins
     # Every file differs from the setup's, so a file replaced before the check gave up would show.
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
-    for name in PROGRAM_FILES[:4]:
+    for name in PROGRAM_FILES[:-1]:
         with open(folder / name, "ab") as older:
             older.write(b"\n# an older version\n" if name.endswith((".py", ".pyw")) else b"older version")
     # Only the engine runs, started without Velmora.exe.
@@ -531,7 +534,7 @@ def test_a_running_engine_alone_stops_an_upgrade_before_any_file_is_replaced(ins
         assert run_setup(installer_wine, setup_program, folder) == 2
         assert snapshot(folder) == before
     assert run_setup(installer_wine, setup_program, folder) == 0, "once the engine has ended"
-    for name in PROGRAM_FILES[:4]:
+    for name in PROGRAM_FILES[:-1]:
         assert (folder / name).read_bytes() == staged(name), name
 
 

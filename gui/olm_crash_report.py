@@ -1,0 +1,77 @@
+"""An error the launcher did not expect never ends in silence: one box naming a file with the
+details, and exit code 1. Standard library only, so it works before and without Qt."""
+
+from __future__ import annotations
+
+import os
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TITLE = "Velmora"
+ERROR_LOG_NAME = "olm_launcher_error.log"
+
+# MessageBoxW flags and answers.
+MB_OK, MB_YESNO = 0x0, 0x4
+MB_ICONERROR, MB_ICONWARNING = 0x10, 0x30
+IDYES = 6
+
+
+def native_box(text: str, title: str, flags: int) -> int | None:
+    """A system message box on Windows (standard library only); elsewhere the text goes to
+    standard error and nobody is asked. The button pressed, or None without a box."""
+    if os.name == "nt":
+        import ctypes
+
+        return ctypes.windll.user32.MessageBoxW(None, text, title, flags)
+    print(text, file=sys.stderr)
+    return None
+
+
+def write_error_log(details: str, folder: Path = HERE) -> Path:
+    """The traceback, beside the scripts or, where that folder cannot be written, in the
+    temporary folder; replaced on each error."""
+    for where in (folder, Path(tempfile.gettempdir())):
+        path = where / ERROR_LOG_NAME
+        try:
+            path.write_text(details, encoding="utf-8")
+            return path
+        except OSError:
+            continue
+    return folder / ERROR_LOG_NAME
+
+
+def current_traceback() -> str:
+    """The exception being handled, as Python prints it."""
+    import traceback
+
+    return traceback.format_exc()
+
+
+def report_crash(exc_type, exc, tb, folder: Path = HERE, box=native_box) -> None:
+    import traceback
+
+    details = "".join(traceback.format_exception(exc_type, exc, tb))
+    path = write_error_log(details, folder)
+    box(f"La ventana de Velmora se ha cerrado por un error.\n\nLos detalles están en:\n{path}", TITLE,
+        MB_OK | MB_ICONERROR)
+
+
+def install_crash_handler(folder: Path = HERE, box=native_box, application=None) -> None:
+    """An error nobody caught, in the window's code too (Qt hands those to sys.excepthook and
+    carries on), ends the launcher with one box and exit code 1. `application` gives the running
+    Qt application, if any, to end."""
+
+    def handle(exc_type, exc, tb):
+        if issubclass(exc_type, KeyboardInterrupt):
+            sys.__excepthook__(exc_type, exc, tb)
+            return
+        report_crash(exc_type, exc, tb, folder, box)
+        app = application() if application is not None else None
+        if app is not None:
+            app.exit(1)
+        else:
+            os._exit(1)
+
+    sys.excepthook = handle

@@ -1,0 +1,49 @@
+"""Without a Qt binding there is no window: the launcher says what to install, for the Python
+that started it, and offers to play with the saved settings."""
+
+from __future__ import annotations
+
+import os
+import sys
+from pathlib import Path
+
+from olm_crash_report import HERE, IDYES, MB_ICONERROR, MB_ICONWARNING, MB_OK, MB_YESNO, TITLE, native_box
+from olm_game_start import PROGRAM_NAME, start_detached
+
+
+def has_python_launcher() -> bool:
+    import shutil
+
+    return os.name == "nt" and shutil.which("py") is not None
+
+
+def missing_qt_text(python: Path, on_windows: bool = os.name == "nt", python_launcher: bool | None = None) -> str:
+    """What a player whose Python (`python`, the program running this) lacks the window's Qt
+    binding reads. The command stands on a line of its own, short enough not to wrap where the
+    Python launcher can run it; otherwise it names the console python.exe of the same folder, even
+    when pythonw.exe runs the launcher: pip wants a console. Off Windows nobody is asked anything."""
+    folder = python.parent
+    if python_launcher is None:
+        python_launcher = on_windows and has_python_launcher()
+    if python_launcher:
+        command = "py -m pip install PySide6"
+    else:
+        console_python = folder / ("python.exe" if on_windows else python.name)
+        command = f'"{console_python}" -m pip install PySide6'
+    text = (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
+            f"Para instalarlo, abre una consola (cmd) y escribe:\n{command}")
+    return text + "\n\n¿Quieres jugar ahora con los ajustes guardados?" if on_windows else text
+
+
+def run_without_qt(folder: Path = HERE, box=native_box, start=start_detached, text: str | None = None) -> int:
+    """No window to show: say what to install, and offer to play with the saved settings."""
+    answer = box(text or missing_qt_text(Path(sys.executable)), TITLE, MB_YESNO | MB_ICONWARNING)
+    if answer != IDYES:
+        return 1
+    try:
+        start([str(folder / PROGRAM_NAME), "--play"], folder)
+    except OSError as error:
+        box(f"No se pudo iniciar {folder / PROGRAM_NAME}.\n\nDetalle del sistema: {error.strerror or error}",
+            TITLE, MB_OK | MB_ICONERROR)
+        return 1
+    return 0

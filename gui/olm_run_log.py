@@ -1,0 +1,61 @@
+"""The game's run logs as the window shows them: which file, when it was written, its end, and
+its text in whatever encoding the engine wrote."""
+
+from __future__ import annotations
+
+import os
+import time
+from pathlib import Path
+
+RUN_LOG_NAME = "game_last_run.log"
+PREVIOUS_LOG_NAME = "game_previous_run.log"
+# An engine can write a long log; its end is what a player looks for.
+LOG_TAIL_BYTES = 256 * 1024
+LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
+
+
+def log_signature(path: Path):
+    """What tells one run log from another: its time, size and file id; None when there is none."""
+    try:
+        info = path.stat()
+    except OSError:
+        return None
+    return (info.st_mtime_ns, info.st_size, info.st_ino)
+
+
+def log_time(path: Path) -> str | None:
+    """When a log was last written, as a player reads dates here, to the second: two runs in one
+    minute are told apart."""
+    try:
+        return time.strftime("%d/%m/%Y %H:%M:%S", time.localtime(path.stat().st_mtime))
+    except OSError:
+        return None
+
+
+def decode_log(data: bytes) -> str:
+    """UTF-8 where it is; otherwise the system's ANSI code page on Windows (what an engine writes
+    through the C runtime), cp1252 elsewhere."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("mbcs" if os.name == "nt" else "cp1252", errors="replace")
+
+
+def read_log_tail(path: Path) -> tuple[str, bool]:
+    """The log's text, or its last LOG_TAIL_BYTES with a note that it was cut, in Windows' line
+    ends turned into one break each; and whether the file is there at all."""
+    try:
+        with open(path, "rb") as log:
+            size = log.seek(0, os.SEEK_END)
+            log.seek(max(0, size - LOG_TAIL_BYTES))
+            data = log.read()
+    except OSError:
+        return "", False
+    cut = len(data) < size
+    if cut:
+        # A cut may land inside a UTF-8 character: its leftover continuation bytes are dropped.
+        data = data.lstrip(bytes(range(0x80, 0xC0)))
+    text = decode_log(data)
+    if cut:
+        text = LOG_CUT_NOTE + text
+    return text.replace("\r\n", "\n"), True

@@ -1,0 +1,236 @@
+"""One settings window per player and installation, whatever the timing: the first start takes a
+named lock at once, before Qt loads, and later starts hand over to it.
+
+- The first start holds the lock for the window's life and, once the window is on screen,
+  listens where Qt's QLocalServer listens (a named pipe on Windows, a socket in the temporary
+  folder elsewhere).
+- A later start finds the lock taken, waits a little for the first to listen, asks it to come to
+  the front and ends. A first that never answers (hung, or ended from outside) does not leave the
+  player with nothing: the later start opens a window of its own.
+- Every name carries the player (the user and session on Windows, the user id elsewhere): two
+  players of one folder each have their own window, and a name that is not the player's own is
+  never taken for "the window is already open".
+"""
+
+from __future__ import annotations
+
+import os
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+# How long a later start waits for the first one to listen: the first listens once its window
+# is painted, which on a cold start takes a while.
+WAIT_FOR_FIRST_SECONDS = 3.0
+WAIT_STEP_SECONDS = 0.05
+
+# What claim_first_start found.
+FIRST, LATER, UNKNOWN = "first", "later", "unknown"
+
+
+def _checksum(data: bytes) -> str:
+    # Two 32-bit checksums (zlib is loaded anyway), not hashlib, whose loading alone costs a
+    # first start more than the window takes to build.
+    return f"{zlib.crc32(data):08x}{zlib.adler32(data):08x}"
+
+
+def _windows_session() -> int:
+    import ctypes
+
+    session = ctypes.c_ulong(0)
+    kernel32 = ctypes.windll.kernel32
+    if not kernel32.ProcessIdToSessionId(kernel32.GetCurrentProcessId(), ctypes.byref(session)):
+        return 0
+    return session.value
+
+
+def player_tag() -> str:
+    """Who is playing, in a form any name can hold."""
+    if os.name == "nt":
+        user = os.environ.get("USERNAME", "").lower().encode("utf-8")
+        return f"{zlib.crc32(user):08x}s{_windows_session()}"
+    return f"u{os.getuid()}"
+
+
+def instance_name(folder: Path) -> str:
+    """One name for each player and installation folder, however the folder's path is written."""
+    path = os.path.normcase(str(Path(folder).resolve())).encode("utf-8")
+    return f"velmora-launcher-{player_tag()}-{_checksum(path)}"
+
+
+class StartClaim:
+    """What a start found when it asked to be the first; holds the lock, when it got it, for as
+    long as this object lives."""
+
+    def __init__(self, state: str, release=None):
+        self.state = state
+        self._release = release
+
+    def release(self) -> None:
+        if self._release is not None:
+            self._release()
+            self._release = None
+
+
+def claim_first_start(name: str) -> StartClaim:
+    """FIRST when this start takes the installation's lock, LATER when another start of this
+    player holds it, UNKNOWN when the lock cannot be had at all (a name taken by another user)."""
+    if os.name == "nt":
+        return _claim_mutex(name)
+    return _claim_lock_file(name)
+
+
+def _claim_mutex(name: str) -> StartClaim:
+    import ctypes
+    from ctypes import wintypes
+
+    kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
+    kernel32.CreateMutexW.restype = wintypes.HANDLE
+    kernel32.CreateMutexW.argtypes = (ctypes.c_void_p, wintypes.BOOL, wintypes.LPCWSTR)
+    kernel32.CloseHandle.argtypes = (wintypes.HANDLE,)
+    # A session's own namespace: another session's players never meet this name.
+    handle = kernel32.CreateMutexW(None, False, "Local\\" + name)
+    error = ctypes.get_last_error()
+    if not handle:
+        return StartClaim(UNKNOWN)  # ERROR_ACCESS_DENIED: another user's object under this name
+    if error == 183:  # ERROR_ALREADY_EXISTS
+        kernel32.CloseHandle(handle)
+        return StartClaim(LATER)
+    return StartClaim(FIRST, lambda: kernel32.CloseHandle(handle))
+
+
+def _claim_lock_file(name: str) -> StartClaim:
+    import fcntl
+
+    path = os.path.join(tempfile.gettempdir(), name + ".lock")
+    try:
+        # Never through a link someone else laid at this name.
+        fd = os.open(path, os.O_RDWR | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0), 0o600)
+    except OSError:
+        return StartClaim(UNKNOWN)
+    try:
+        if os.fstat(fd).st_uid != os.getuid():
+            os.close(fd)
+            return StartClaim(UNKNOWN)
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        os.close(fd)
+        return StartClaim(LATER)
+    except OSError:
+        os.close(fd)
+        return StartClaim(UNKNOWN)
+    return StartClaim(FIRST, lambda: os.close(fd))
+
+
+def _socket_path(name: str) -> str:
+    return os.path.join(tempfile.gettempdir(), name)
+
+
+# A later start says "show"; the window answers "ok" once it has taken it. A window that takes
+# connections but never answers (hung) counts as none.
+REQUEST, ANSWER = b"show\n", b"ok\n"
+ANSWER_SECONDS = 1.0
+
+
+def wake_running_window(name: str, answer_seconds: float = ANSWER_SECONDS) -> bool:
+    """Asks a window already open on this installation to come to the front; True once it said
+    it would.
+
+    Spoken to where Qt's QLocalServer listens with the standard library: Qt's network module is
+    loaded only once a window is on screen, so a first start paints as soon as it can."""
+    try:
+        if os.name == "nt":
+            return _wake_through_pipe(name, answer_seconds)
+        path = _socket_path(name)
+        if not os.path.exists(path):
+            return False  # nothing to ask, nor a socket module to load
+        import socket
+
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(answer_seconds)
+            connection.connect(path)
+            connection.sendall(REQUEST)
+            return connection.recv(len(ANSWER)) == ANSWER
+    except OSError:
+        return False
+
+
+def _wake_through_pipe(name: str, answer_seconds: float) -> bool:
+    import ctypes
+    import msvcrt
+    from ctypes import wintypes
+
+    peek = ctypes.windll.kernel32.PeekNamedPipe
+    peek.argtypes = (wintypes.HANDLE, ctypes.c_void_p, wintypes.DWORD, ctypes.c_void_p,
+                     ctypes.POINTER(wintypes.DWORD), ctypes.c_void_p)
+    peek.restype = wintypes.BOOL
+    # This start has the foreground right (the player just started it); without handing it on,
+    # Windows would only flash the first window's taskbar button.
+    ctypes.windll.user32.AllowSetForegroundWindow(-1)  # ASFW_ANY
+    with open(rf"\\.\pipe\{name}", "r+b", buffering=0) as pipe:
+        pipe.write(REQUEST)
+        # A read would wait for ever on a window that hangs: look first, for a while.
+        handle = msvcrt.get_osfhandle(pipe.fileno())
+        waiting = wintypes.DWORD(0)
+        deadline = time.monotonic() + answer_seconds
+        while time.monotonic() < deadline:
+            if not peek(handle, None, 0, None, ctypes.byref(waiting), None):
+                return False
+            if waiting.value >= len(ANSWER):
+                return pipe.read(len(ANSWER)) == ANSWER
+            time.sleep(WAIT_STEP_SECONDS)
+    return False
+
+
+def hand_over_to_first(name: str, wait_seconds: float = WAIT_FOR_FIRST_SECONDS) -> bool:
+    """For a later start: True once the first window came to the front; False when it did not
+    answer in time."""
+    deadline = time.monotonic() + wait_seconds
+    while True:
+        if wake_running_window(name):
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(WAIT_STEP_SECONDS)
+
+
+def _someone_listens(name: str) -> bool:
+    if os.name == "nt":
+        return True  # a pipe name in use is always someone's; nothing is left behind to clear
+    import socket
+
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(0.5)
+            connection.connect(_socket_path(name))
+        return True
+    except OSError:
+        return False
+
+
+def listen_for_second_starts(network, parent, name: str, wake) -> object:
+    """From now on a start on this installation calls `wake`. A socket left behind by a window
+    that crashed (Unix keeps the file) is cleared, and only one nobody answers on."""
+    server = network.QLocalServer(parent)
+    if os.name == "nt":
+        # Only this player may connect. (Elsewhere the socket file's own permissions see to that,
+        # and Qt would lay a socket made with options over a live one by renaming.)
+        server.setSocketOptions(network.QLocalServer.UserAccessOption)
+    if not server.listen(name) and not _someone_listens(name):
+        network.QLocalServer.removeServer(name)
+        server.listen(name)
+
+    def woken():
+        connection = server.nextPendingConnection()
+        while connection is not None:
+            connection.disconnected.connect(connection.deleteLater)
+            connection.write(ANSWER)
+            connection.flush()
+            # Once the answer is written: a closing socket first sends what it holds.
+            connection.disconnectFromServer()
+            connection = server.nextPendingConnection()
+        wake()
+
+    server.newConnection.connect(woken)
+    return server

@@ -1,0 +1,460 @@
+"""The settings window: the five game settings, "Guardar", "Jugar", and the log of the last run,
+which it shows again with what the exit code means when the game ends badly."""
+
+from __future__ import annotations
+
+from pathlib import Path
+
+import olm_settings
+from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
+from olm_exit_codes import exit_code_line
+from olm_game_start import PROGRAM_NAME, start_detached
+from olm_qt import QtCore, QtGui, QtWidgets, run_modal
+from olm_run_log import PREVIOUS_LOG_NAME, RUN_LOG_NAME, log_signature, log_time, read_log_tail
+
+NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
+EMPTY_LOG_TEXT = "El juego no escribió nada en el registro."
+NO_PREVIOUS_LOG_TEXT = "No hay registro de la partida anterior."
+NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+RUNNING_TEXT = "El juego está en marcha."
+ENDED_WELL_TEXT = "La partida terminó bien."
+UNSAVED_TEXT = "Cambios sin guardar"
+SAVED_TEXT = "Ajustes guardados."
+SHOW_PREVIOUS_TEXT = "Ver la partida anterior"
+SHOW_LAST_TEXT = "Ver la última partida"
+# "Nitidez" is feminine, "sombreadores" masculine.
+OFF_ON = {"rcas": {"0": "Desactivada", "1": "Activada"}, "async_shaders": {"0": "Desactivado", "1": "Activado"}}
+PLAY_ANYWAY = "¿Jugar con los ajustes que tiene el archivo?"
+# The choices before playing with a file the game cannot read fully: what each does, in its words.
+UTF16_CHOICES = ["Convertir y jugar", "Jugar con los valores por defecto", "Cancelar"]
+BOM_CHOICES = ["Convertir y jugar", "Jugar sin convertir", "Cancelar"]
+# The keyboard focus, plain to see on the log too, where the style draws little of it.
+LOG_VIEW_STYLE = "QPlainTextEdit:focus { border: 2px solid #1a73e8; }"
+
+
+def item_text(key: str, value: str, source: str = "archivo") -> str:
+    """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
+    setting = olm_settings.SETTINGS_BY_KEY[key]
+    if value in setting.offered:
+        if value in OFF_ON.get(key, {}):
+            return OFF_ON[key][value]
+        return f"{value}x" if key == "anisotropy" else value
+    note = olm_settings.value_note(key, value, source)
+    shown = olm_settings.shown_value(value)
+    return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
+
+
+def open_with_system(path: Path) -> None:
+    """The system's own program for a file, or its file manager for a folder."""
+    QtGui.QDesktopServices.openUrl(QtCore.QUrl.fromLocalFile(str(path)))
+
+
+class UnexpectedError:
+    """An error the wait for the game did not expect, already written to the error log."""
+
+    def __init__(self, log: Path):
+        self.log = log
+
+
+class GameWatcher(QtCore.QObject):
+    """Carries a game's outcome from the thread that waits for it to the window's thread:
+    an exit code, or an UnexpectedError."""
+
+    ended = QtCore.Signal(object)
+
+
+class LauncherWindow(QtWidgets.QWidget):
+    def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system):
+        super().__init__()
+        self.folder = Path(folder)
+        self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
+        self.start_game = start_game
+        self.open_path = open_path
+        self.game_running = False
+        self.log_before_game = None
+        self.outcome_text: str | None = None
+        self.loaded: dict = {}
+        self.choices: dict = {}
+        self._filling = False
+        self.watcher = GameWatcher()
+        self.watcher.ended.connect(self.game_ended)
+        self.setWindowTitle(TITLE)
+        self._build()
+        self.show_outcome(None)
+        self.reload()
+
+    # --- layout ---------------------------------------------------------------------
+
+    def _build(self) -> None:
+        """Laid out so that nothing a player clicks ever moves: what comes and goes (how the last
+        game ended, a notice about the file, the status line) lies below the log, whose height
+        takes the difference, and no button appears, disappears or changes its width."""
+        layout = QtWidgets.QVBoxLayout(self)
+        title = QtWidgets.QLabel(TITLE)
+        font = title.font()
+        font.setPointSize(font.pointSize() + 8)
+        font.setBold(True)
+        title.setFont(font)
+        layout.addWidget(title)
+
+        group = QtWidgets.QGroupBox("Ajustes del juego")
+        form = QtWidgets.QFormLayout(group)
+        for setting in olm_settings.SETTINGS:
+            box = QtWidgets.QComboBox()
+            box.setObjectName(setting.key)
+            box.setToolTip(f"{setting.explanation}\nPor defecto: {item_text(setting.key, setting.default)}. "
+                           f"En olm.ini: {setting.key}")
+            box.currentIndexChanged.connect(self.choice_changed)
+            self.choices[setting.key] = box
+            form.addRow(setting.label + ":", box)
+        layout.addWidget(group)
+
+        buttons = QtWidgets.QHBoxLayout()
+        self.save_button = QtWidgets.QPushButton("Guardar")
+        self.play_button = QtWidgets.QPushButton("Jugar")
+        self.play_button.setDefault(True)
+        self.play_button.setToolTip("Guarda los cambios y empieza la partida (Intro).")
+        self.save_button.clicked.connect(lambda: self.save())
+        self.play_button.clicked.connect(self.play)
+        buttons.addStretch(1)
+        buttons.addWidget(self.save_button)
+        buttons.addWidget(self.play_button)
+        layout.addLayout(buttons)
+
+        log_row = QtWidgets.QHBoxLayout()
+        self.log_title = QtWidgets.QLabel("")
+        self.log_title.setObjectName("log_title")
+        # However long its time makes it, the title never widens the window.
+        self.log_title.setSizePolicy(QtWidgets.QSizePolicy.Ignored, QtWidgets.QSizePolicy.Preferred)
+        self.previous_button = QtWidgets.QPushButton(SHOW_PREVIOUS_TEXT)
+        self.previous_button.setObjectName("previous_log_button")
+        self.previous_button.setCheckable(True)
+        self.previous_button.toggled.connect(lambda _checked: self.show_run_log())
+        # Always there, off without a previous log, and as wide as the longer of its two texts.
+        metrics = self.previous_button.fontMetrics()
+        widest = max(metrics.horizontalAdvance(text) for text in (SHOW_PREVIOUS_TEXT, SHOW_LAST_TEXT))
+        self.previous_button.setFixedWidth(max(self.previous_button.sizeHint().width(),
+                                               widest + self.previous_button.sizeHint().width()
+                                               - metrics.horizontalAdvance(SHOW_PREVIOUS_TEXT)))
+        self.open_log_button = QtWidgets.QPushButton("Abrir registro")
+        self.open_log_button.clicked.connect(lambda: self.open_path(self.shown_log_path()))
+        self.open_folder_button = QtWidgets.QPushButton("Abrir carpeta")
+        self.open_folder_button.clicked.connect(lambda: self.open_path(self.folder))
+        # The title on a line of its own: whatever its time, it has the whole width.
+        layout.addWidget(self.log_title)
+        log_row.addWidget(self.previous_button)
+        log_row.addWidget(self.open_log_button)
+        log_row.addWidget(self.open_folder_button)
+        log_row.addStretch(1)
+        layout.addLayout(log_row)
+
+        self.log_view = QtWidgets.QPlainTextEdit()
+        self.log_view.setReadOnly(True)
+        self.log_view.setObjectName("run_log")
+        self.log_view.setFont(QtGui.QFontDatabase.systemFont(QtGui.QFontDatabase.FixedFont))
+        self.log_view.setMinimumHeight(120)
+        # Only the log gives up height when a notice or a game's end comes in below it.
+        self.log_view.setSizePolicy(QtWidgets.QSizePolicy.Expanding, QtWidgets.QSizePolicy.Ignored)
+        self.log_view.setStyleSheet(LOG_VIEW_STYLE)
+        layout.addWidget(self.log_view, 1)
+
+        # How the last game ended, when it ended badly.
+        self.outcome = QtWidgets.QLabel("")
+        self.outcome.setObjectName("game_outcome")
+        self.outcome.setWordWrap(True)
+        self.outcome.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
+        self.outcome.setStyleSheet("QLabel { background: #f8d7da; color: #58151c; padding: 6px; }")
+        layout.addWidget(self.outcome)
+
+        # A settings file the game cannot read fully, and the way out of it.
+        self.notice = QtWidgets.QLabel("")
+        self.notice.setObjectName("file_notice")
+        self.notice.setWordWrap(True)
+        self.notice.setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; }")
+        self.convert_button = QtWidgets.QPushButton("Convertir el archivo")
+        self.convert_button.setObjectName("convert_button")
+        self.convert_button.clicked.connect(self.convert_file)
+        notice_row = QtWidgets.QHBoxLayout()
+        notice_row.addWidget(self.notice, 1)
+        notice_row.addWidget(self.convert_button)
+        layout.addLayout(notice_row)
+
+        self.status = QtWidgets.QLabel("")
+        self.status.setObjectName("status")
+        self.status.setSizePolicy(QtWidgets.QSizePolicy.Ignored, QtWidgets.QSizePolicy.Preferred)
+        layout.addWidget(self.status)
+        # Room for every row at its own height, a notice and a game's end below the log included.
+        self.resize(620, 640)
+
+    def keyPressEvent(self, event) -> None:  # noqa: N802 - Qt's name
+        """Enter plays from anywhere but the log, where Enter stays Enter; Esc closes, asking
+        about unsaved changes as closing does. Keys a control used never get here."""
+        key = event.key()
+        if key in (QtCore.Qt.Key_Return, QtCore.Qt.Key_Enter) and self.focusWidget() is not self.log_view:
+            if self.play_button.isEnabled():
+                self.play_button.click()
+            event.accept()
+            return
+        if key == QtCore.Qt.Key_Escape:
+            event.accept()
+            self.close()
+            return
+        super().keyPressEvent(event)
+
+    # --- what the window shows ---------------------------------------------------------
+
+    def reload(self) -> None:
+        """Shows what the file says now and what the game makes of it."""
+        values = self.settings.values()
+        self.loaded = {key: value for key, (value, _) in values.items()}
+        self._filling = True
+        try:
+            for setting in olm_settings.SETTINGS:
+                box = self.choices[setting.key]
+                box.clear()
+                current, source = values[setting.key]
+                offered = list(setting.offered)
+                for value in offered:
+                    box.addItem(item_text(setting.key, value), value)
+                if current not in offered:
+                    box.addItem(item_text(setting.key, current, source), current)
+                box.setCurrentIndex(box.findData(current))
+        finally:
+            self._filling = False
+        self.show_notice()
+        self.show_run_log()
+
+    def set_status(self, text: str) -> None:
+        """The latest thing that happened; it replaces whatever the line said before."""
+        self.status.setText(text)
+
+    def choice_changed(self, _index=None) -> None:
+        if self._filling:
+            return
+        if self.changes():
+            self.set_status(UNSAVED_TEXT)
+        elif self.status.text() == UNSAVED_TEXT:
+            self.set_status("")
+
+    def show_notice(self) -> None:
+        problem = self.settings.problem()
+        self.notice.setText(olm_settings.NOTICES[problem] if problem else "")
+        self.notice.setVisible(problem is not None)
+        self.convert_button.setVisible(problem is not None)
+
+    def showing_previous(self) -> bool:
+        return self.previous_button.isChecked()
+
+    def shown_log_path(self) -> Path:
+        return self.folder / (PREVIOUS_LOG_NAME if self.showing_previous() else RUN_LOG_NAME)
+
+    def show_run_log(self) -> None:
+        has_previous = (self.folder / PREVIOUS_LOG_NAME).is_file()
+        if not has_previous and self.showing_previous():
+            self.previous_button.setChecked(False)  # shows the last run's log again through its signal
+            return
+        self.previous_button.setEnabled(has_previous)
+        previous = self.showing_previous()
+        self.previous_button.setText(SHOW_LAST_TEXT if previous else SHOW_PREVIOUS_TEXT)
+        path = self.shown_log_path()
+        name = "Registro de la partida anterior" if previous else "Registro de la última partida"
+        when = log_time(path)
+        self.log_title.setText(f"{name} ({when}):" if when else f"{name}:")
+        self.open_log_button.setEnabled(path.is_file())
+        text, exists = read_log_tail(path)
+        if not text:
+            text = NO_PREVIOUS_LOG_TEXT if previous else (EMPTY_LOG_TEXT if exists else NO_LOG_TEXT)
+        # The log's last line break would show as one more, empty line at the bottom.
+        self.log_view.setPlainText(text[:-1] if text.endswith("\n") else text)
+        self.outcome.setVisible(self.outcome_text is not None and not previous)
+        self.scroll_log_to_end()
+
+    def scroll_log_to_end(self) -> None:
+        """The error a player looks for is at the end: the log's last lines fill the view. From
+        the top down to the last line, not to the scroll bar's end, which a view laid out while
+        hidden sets one line too far, showing nothing but the last line or the empty one after it."""
+        self.log_view.moveCursor(QtGui.QTextCursor.End)
+        self.log_view.moveCursor(QtGui.QTextCursor.StartOfLine)
+        self.log_view.verticalScrollBar().setValue(0)
+        self.log_view.ensureCursorVisible()
+
+    def showEvent(self, event) -> None:  # noqa: N802 - Qt's name
+        super().showEvent(event)
+        # While hidden the view had no height to lay its lines out in: once more, now it has.
+        QtCore.QTimer.singleShot(0, self.scroll_log_to_end)
+
+    def show_outcome(self, text: str | None) -> None:
+        self.outcome_text = text
+        self.outcome.setText(text or "")
+        self.outcome.setVisible(text is not None and not self.showing_previous())
+
+    # --- what the player does -------------------------------------------------------------
+
+    def chosen(self) -> dict:
+        return {key: box.currentData() for key, box in self.choices.items()}
+
+    def changes(self) -> dict:
+        """Only what the player changed: an odd value nobody touched stays in the file."""
+        return {key: value for key, value in self.chosen().items() if value != self.loaded.get(key)}
+
+    def save(self, to_play: bool = False) -> bool:
+        """Writes the changes. From "Jugar", a failed save asks whether to play with the file as
+        it is; True then means "go on"."""
+        try:
+            self.settings.set_many(self.changes())
+        except olm_settings.SettingsError as error:
+            title = "No se pudieron guardar los ajustes"
+            text = f"{error} Usa el botón «Convertir el archivo»." if error.needs_conversion else str(error)
+            if to_play:
+                return self.ask(title, text, error.detail, PLAY_ANYWAY)
+            self.ask(title, text, error.detail)
+            return False
+        self.loaded = self.chosen()
+        self.set_status(SAVED_TEXT)
+        return True
+
+    def convert_file(self) -> bool:
+        try:
+            self.settings.convert()
+        except olm_settings.SettingsError as error:
+            self.ask("No se pudo convertir el archivo", str(error), error.detail)
+            return False
+        changes = self.changes()
+        self.reload()
+        # What the player had chosen stays chosen: the file's values were only read anew.
+        for key, value in changes.items():
+            box = self.choices[key]
+            box.setCurrentIndex(box.findData(value))
+        self.set_status("Archivo convertido: el juego ya lo lee entero." if not changes else UNSAVED_TEXT)
+        return True
+
+    def settle_unreadable_file(self) -> bool:
+        """Before playing with a file the game cannot read fully: convert it, play with what the
+        game will take, or stay. True to go on."""
+        problem = self.settings.problem()
+        if problem is None:
+            return True
+        if problem == "utf-16":
+            text = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y jugará "
+                    "con los valores por defecto, no con los del archivo.")
+        else:
+            first = olm_settings.key_hidden_by_bom(self.settings.read_bytes())
+            named = f"«{first}»" if first else "de la primera línea"
+            text = (f"El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no leerá el ajuste {named} "
+                    "y usará su valor por defecto; los demás ajustes sí los leerá.")
+        answer = self.choose("El juego no puede leer bien los ajustes", text,
+                             UTF16_CHOICES if problem == "utf-16" else BOM_CHOICES, 0)
+        if answer == 0:
+            return self.convert_file()
+        return answer == 1
+
+    def play(self) -> None:
+        if self.game_running:
+            return
+        if not self.settle_unreadable_file():
+            return
+        if self.settings.problem() != "utf-16" and not self.save(to_play=True):
+            return
+        program = self.folder / PROGRAM_NAME
+        if not program.exists():
+            self.ask("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
+            return
+        self.log_before_game = log_signature(self.folder / RUN_LOG_NAME)
+        try:
+            # Started first, hidden after: Windows lets a process started by the window in front
+            # come to the front itself, and a window that hid first may have lost that right.
+            game = self.start_game([str(program), "--play"], self.folder)
+        except OSError as error:
+            self.ask("No se puede iniciar el juego", f"No se pudo iniciar {program}.", error.strerror or str(error))
+            return
+        except Exception:  # noqa: BLE001 - said in the window, details in the error log
+            self.game_ended(UnexpectedError(write_error_log(current_traceback(), self.folder)))
+            return
+        self.game_running = True
+        self.play_button.setEnabled(False)
+        self.show_outcome(None)
+        self.set_status(RUNNING_TEXT)
+        self.hide()
+        import threading
+
+        threading.Thread(target=self._wait_for_game, args=(game,), daemon=True).start()
+
+    def _wait_for_game(self, game) -> None:
+        # Whatever happens here, the hidden window must come back: nothing escapes this thread.
+        try:
+            outcome = game.wait() & 0xFFFFFFFF
+        except BaseException:  # noqa: BLE001
+            outcome = UnexpectedError(write_error_log(current_traceback(), self.folder))
+        self.watcher.ended.emit(outcome)
+
+    def game_ended(self, outcome) -> None:
+        self.game_running = False
+        self.play_button.setEnabled(True)
+        if outcome == 0:
+            # Hidden for the game, so visible only if the player brought it up meanwhile.
+            if self.isVisible():
+                self.set_status(ENDED_WELL_TEXT)
+                self.reload()
+                return
+            self.close()
+            return
+        self.set_status("")
+        self.previous_button.setChecked(False)
+        self.reload()
+        if isinstance(outcome, UnexpectedError):
+            self.show_outcome(f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n"
+                              f"{outcome.log}")
+        elif log_signature(self.folder / RUN_LOG_NAME) == self.log_before_game:
+            # Velmora.exe leaves the logs as they were when the engine cannot start.
+            self.show_outcome(NEVER_STARTED_TEXT)
+        else:
+            self.show_outcome(exit_code_line(outcome))
+        self.bring_to_front()
+
+    def bring_to_front(self) -> None:
+        self.show()
+        self.setWindowState(self.windowState() & ~QtCore.Qt.WindowMinimized)
+        self.raise_()
+        self.activateWindow()
+
+    def closeEvent(self, event) -> None:  # noqa: N802 - Qt's name
+        if self.changes():
+            answer = self.choose("Cambios sin guardar", "¿Guardar los cambios antes de salir?",
+                                 ["Guardar", "No guardar", "Cancelar"], 0)
+            if answer == 2 or answer is None or (answer == 0 and not self.save()):
+                event.ignore()
+                return
+        event.accept()
+
+    def ask(self, title: str, text: str, detail: str | None = None, question: str | None = None) -> bool:
+        """One box: what happened in Spanish, the system's own text only as a detail line, and,
+        with a question, Sí and No ("No" the default). True for Sí."""
+        box = QtWidgets.QMessageBox(self)
+        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setIcon(QtWidgets.QMessageBox.Warning if question else QtWidgets.QMessageBox.Critical)
+        box.setText(text if question is None else f"{text}\n\n{question}")
+        if detail:
+            box.setInformativeText(f"Detalle del sistema: {detail}")
+        if question is None:
+            box.setStandardButtons(QtWidgets.QMessageBox.Ok)
+            box.button(QtWidgets.QMessageBox.Ok).setText("Aceptar")
+            run_modal(box)
+            return False
+        box.setStandardButtons(QtWidgets.QMessageBox.Yes | QtWidgets.QMessageBox.No)
+        box.button(QtWidgets.QMessageBox.Yes).setText("Sí")
+        box.button(QtWidgets.QMessageBox.No).setText("No")
+        box.setDefaultButton(QtWidgets.QMessageBox.No)
+        return run_modal(box) == QtWidgets.QMessageBox.Yes
+
+    def choose(self, title: str, text: str, buttons: list, default: int) -> int | None:
+        """A question with buttons of its own words; the index of the one pressed, None if closed."""
+        box = QtWidgets.QMessageBox(self)
+        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setIcon(QtWidgets.QMessageBox.Question)
+        box.setText(text)
+        made = [box.addButton(words, QtWidgets.QMessageBox.ActionRole) for words in buttons]
+        box.setDefaultButton(made[default])
+        box.setEscapeButton(made[-1])
+        run_modal(box)
+        pressed = box.clickedButton()
+        return made.index(pressed) if pressed in made else None
