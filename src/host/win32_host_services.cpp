@@ -1,12 +1,8 @@
 #include "host/win32_host_services.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// First: it brings <windows.h> in as this file wants it (lean, without min and max).
+#include "host/win32_startup_block.h"
+
 #include <winioctl.h>
 
 #include <cstdio>
@@ -17,7 +13,6 @@
 
 #include "host/command_line_split.h"
 #include "host/module_path.h"
-#include "host/win32_startup_block.h"
 
 namespace velmora {
 namespace {
