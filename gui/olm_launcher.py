@@ -15,6 +15,7 @@ error it cannot handle ends in one box naming a file with the details, never in 
 
 from __future__ import annotations
 
+import os
 import sys
 from pathlib import Path
 
@@ -33,8 +34,6 @@ SERVER_DELAY_MS = 300
 def window_icon(folder: Path):
     """Velmora.exe's own icon on Windows, so that no picture ships beside it; elsewhere the icon's
     source where it lies beside the scripts (a checkout of the sources), or none."""
-    import os
-
     program = folder / PROGRAM_NAME
     if os.name == "nt" and program.exists():
         return QtWidgets.QFileIconProvider().icon(QtCore.QFileInfo(str(program)))
