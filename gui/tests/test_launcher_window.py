@@ -905,3 +905,15 @@ def test_each_choice_does_what_it_says_with_a_change_made_in_the_window(window, 
     assert bool(w.game.starts) == started
     assert (tmp_path / "olm.ini").read_bytes() == after
     assert w.boxes.shown == [], "no failed-save box"
+
+
+def test_the_window_takes_the_icons_source_where_it_lies_beside_the_scripts(app, tmp_path):
+    import olm_launcher
+
+    # Off Windows there is no program whose icon to take: the source's SVG, or nothing.
+    assert olm_launcher.window_icon(tmp_path) is None
+    (tmp_path / "velmora.svg").write_bytes((ROOT / "src" / "resources" / "velmora.svg").read_bytes())
+    icon = olm_launcher.window_icon(tmp_path)
+    assert icon is not None and not icon.isNull()
+    # From a checkout of the sources, the one in src/resources.
+    assert not olm_launcher.window_icon(ROOT / "gui").isNull()
