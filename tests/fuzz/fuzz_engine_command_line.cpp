@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool replacement = !passThrough.empty() && !passThrough[0].empty() && passThrough[0][0] != L'-';
     if (!replacement) {
         expected.insert(expected.end(),
-                         {kDirectory + L"\\out\\olm_test\\boot-linked.bin", L"--app0", kDirectory + L"\\WKZD58301"});
+                        {kDirectory + L"\\out\\olm_test\\boot-linked.bin", L"--app0", kDirectory + L"\\WKZD58301"});
     }
     expected.insert(expected.end(), passThrough.begin(), passThrough.end());
     if (velmora::SplitCommandLine(commandLine) != expected) {
