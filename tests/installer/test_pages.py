@@ -267,3 +267,24 @@ def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installe
     assert snapshot(folder) == before
     assert uninstall_entry(installer_wine) != {}
     assert_all_in_tu(wizard)
+
+
+def test_an_upgrade_given_another_folder_still_goes_where_the_game_is(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    (folder / "olm.ini").write_bytes(b"fps_limit=30\r\n")
+    set_installed_version(installer_wine, "0.9.0")
+    elsewhere = folder.parent / "Juegos" / "Velmora"
+    wizard = Wizard(installer_wine)
+    run = Started(installer_wine, setup_program, f"/D={windows_path(elsewhere)}")
+    welcome = wizard.wait_for("Se actualizará Velmora 0.9.0")
+    assert f"en {windows_path(folder)}." in welcome.text
+    wizard.click(NEXT)
+    wizard.wait_for("Velmora está listo")
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
+    # One copy of the game, where the entry says, with the player's settings.
+    assert not elsewhere.exists()
+    assert uninstall_entry(installer_wine)["InstallLocation"] == windows_path(folder)
+    assert (folder / "olm.ini").read_bytes() == b"fps_limit=30\r\n"
+    assert_all_in_tu(wizard)
