@@ -724,11 +724,16 @@ def test_two_starts_close_together_give_exactly_one_window(app, tmp_path, socket
     processes.append(start_window_process(folder, sockets))
     time.sleep(apart)
     processes.append(start_window_process(folder, sockets))
-    first, second = processes
-    # The later start hands over as soon as the first listens, and ends with 0.
-    assert second.wait(timeout=15) == 0
-    assert first.poll() is None
+    # Whichever took the lock first is the window (the later start may be the quicker one); the
+    # other hands over as soon as the window listens, and ends with 0.
+    deadline = time.monotonic() + 15
+    while all(process.poll() is None for process in processes) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    ended = [process for process in processes if process.poll() is not None]
+    assert len(ended) == 1, "exactly one window"
+    assert ended[0].returncode == 0
     wait_for_window_process(app, folder)
+    assert all(process.poll() is None for process in processes if process is not ended[0])
 
 
 def test_a_socket_left_by_a_window_that_crashed_still_gives_a_window(app, tmp_path, sockets, processes):
