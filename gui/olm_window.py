@@ -132,10 +132,9 @@ class LauncherWindow(QtWidgets.QWidget):
         self.previous_button.toggled.connect(lambda _checked: self.show_run_log())
         # Always there, off without a previous log, and as wide as the longer of its two texts.
         metrics = self.previous_button.fontMetrics()
+        padding = self.previous_button.sizeHint().width() - metrics.horizontalAdvance(SHOW_PREVIOUS_TEXT)
         widest = max(metrics.horizontalAdvance(text) for text in (SHOW_PREVIOUS_TEXT, SHOW_LAST_TEXT))
-        self.previous_button.setFixedWidth(max(self.previous_button.sizeHint().width(),
-                                               widest + self.previous_button.sizeHint().width()
-                                               - metrics.horizontalAdvance(SHOW_PREVIOUS_TEXT)))
+        self.previous_button.setFixedWidth(widest + padding)
         self.open_log_button = QtWidgets.QPushButton("Abrir registro")
         self.open_log_button.clicked.connect(lambda: self.open_path(self.shown_log_path()))
         self.open_folder_button = QtWidgets.QPushButton("Abrir carpeta")

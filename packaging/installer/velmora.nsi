@@ -462,6 +462,9 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   folder_as_is:
 !macroend
 
+; What every welcome over an installation adds: the game must be closed, and it stays where it is.
+!define OVER_AN_INSTALLATION "Cierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero."
+
 Function .onInit
   SetShellVarContext current
   ; An upgrade: the uninstall entry names the version installed and its folder.
@@ -484,18 +487,18 @@ Function .onInit
   StrCmp $1 "0" reinstall
   StrCmp $1 "1" downgrade
   StrCpy $StartButton "Actualizar"
-  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Actualizar para empezar."
+  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
   Return
   reinstall:
   StrCpy $StartButton "Reinstalar"
-  StrCpy $WelcomeText "Se reinstalará Velmora ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Reinstalar para empezar."
+  StrCpy $WelcomeText "Se reinstalará Velmora ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Reinstalar para empezar."
   Return
   downgrade:
   ; An older version over a newer one: only when the player says so (a silent setup goes on).
   MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado Velmora $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, Velmora $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
   Quit
   StrCpy $StartButton "Instalar"
-  StrCpy $WelcomeText "Se sustituirá Velmora $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nCierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero.$\r$\n$\r$\nPulsa Instalar para empezar."
+  StrCpy $WelcomeText "Se sustituirá Velmora $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
   Return
   first_installation:
   StrCpy $PreviousVersion ""

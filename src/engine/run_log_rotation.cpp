@@ -16,7 +16,7 @@ KeptAs KeepUnder(HostServices& host, const std::wstring& from, const std::wstrin
     if (host.MoveFileReplacing(from, to)) {
         return KeptAs::Moved;
     }
-    if (host.PathExists(from) && host.CopyFileReplacing(from, to)) {
+    if (host.CopyFileReplacing(from, to)) {
         return KeptAs::Copied;
     }
     return KeptAs::Nothing;

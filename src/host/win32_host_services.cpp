@@ -91,6 +91,15 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// MoveFileExW moves folders too; a folder standing where a file belongs stays where it is.
+bool MoveFileOnly(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    const DWORD attributes = ::GetFileAttributesW(from.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) != FALSE;
+}
+
 std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
     // Attribute access only: a running program or a file opened without sharing can still be asked.
     HANDLE opened =
@@ -216,20 +225,11 @@ std::unique_ptr<ByteStream> Win32HostServices::OpenFileForReading(const std::wst
 }
 
 bool Win32HostServices::MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
-    // MoveFileExW moves folders too; a folder standing where a file belongs stays where it is.
-    const DWORD attributes = ::GetFileAttributesW(from.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
-    }
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    return MoveFileOnly(from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
 bool Win32HostServices::MoveFileIfFree(const std::wstring& from, const std::wstring& to) {
-    const DWORD attributes = ::GetFileAttributesW(from.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
-    }
-    return ::MoveFileExW(from.c_str(), to.c_str(), 0) != FALSE;
+    return MoveFileOnly(from, to, 0);
 }
 
 bool Win32HostServices::CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
