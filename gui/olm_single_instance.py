@@ -20,9 +20,12 @@ import time
 import zlib
 from pathlib import Path
 
-# How long a later start waits for the first one to listen: the first listens once its window
-# is painted, which on a cold start takes a while.
+# How long a later start waits for a first one that listens and does not answer (hung). A first
+# that has not listened yet is waited for as long as it holds its lock and lives: a cold start on
+# a slow machine paints late, and listens only then. Up to a limit, so that a first stuck before
+# it listens still leaves the player a window.
 WAIT_FOR_FIRST_SECONDS = 3.0
+WAIT_FOR_STARTING_FIRST_SECONDS = 60.0
 WAIT_STEP_SECONDS = 0.05
 
 # What claim_first_start found.
@@ -103,7 +106,7 @@ def _claim_mutex(name: str) -> StartClaim:
 def _claim_lock_file(name: str) -> StartClaim:
     import fcntl
 
-    path = os.path.join(tempfile.gettempdir(), name + ".lock")
+    path = _lock_path(name)
     try:
         # Never through a link someone else laid at this name.
         fd = os.open(path, os.O_RDWR | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0), 0o600)
@@ -127,36 +130,114 @@ def _socket_path(name: str) -> str:
     return os.path.join(tempfile.gettempdir(), name)
 
 
-# A later start says "show"; the window answers "ok" once it has taken it. A window that takes
-# connections but never answers (hung) counts as none.
+def server_name(name: str) -> str:
+    """What the window listens on. Off Windows the socket's full path: Qt would otherwise pick
+    its own temporary folder (TMPDIR only), which differs from Python's (TMPDIR, TEMP or TMP)."""
+    return name if os.name == "nt" else _socket_path(name)
+
+
+def _lock_path(name: str) -> str:
+    return os.path.join(tempfile.gettempdir(), name + ".lock")
+
+
+def first_is_starting(name: str) -> bool:
+    """Whether a live process holds this installation's lock: a first start that may still be on
+    its way to listening. A first that ended, however, holds nothing."""
+    if os.name == "nt":
+        import ctypes
+        from ctypes import wintypes
+
+        kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
+        kernel32.OpenMutexW.restype = wintypes.HANDLE
+        kernel32.OpenMutexW.argtypes = (wintypes.DWORD, wintypes.BOOL, wintypes.LPCWSTR)
+        # The object lives exactly as long as a handle to it does: the first's.
+        handle = kernel32.OpenMutexW(0x00100000, False, "Local\\" + name)  # SYNCHRONIZE
+        if not handle:
+            return False
+        kernel32.CloseHandle(wintypes.HANDLE(handle))
+        return True
+    import fcntl
+
+    try:
+        fd = os.open(_lock_path(name), os.O_RDONLY | getattr(os, "O_NOFOLLOW", 0))
+    except OSError:
+        return False
+    try:
+        if os.fstat(fd).st_uid != os.getuid():
+            return False
+        fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        return False  # nobody holds it
+    except BlockingIOError:
+        return True
+    except OSError:
+        return False
+    finally:
+        os.close(fd)
+
+
+# A later start says "show"; the window answers "ok" once it has read that whole request. A window
+# that takes connections but never answers (hung) counts as none.
 REQUEST, ANSWER = b"show\n", b"ok\n"
 ANSWER_SECONDS = 1.0
 
+# What asking a window gave: it came up, nobody listens under the name (yet), or something
+# listens and did not answer.
+ANSWERED, NOT_LISTENING, SILENT = "answered", "not listening", "silent"
 
-def wake_running_window(name: str, answer_seconds: float = ANSWER_SECONDS) -> bool:
-    """Asks a window already open on this installation to come to the front; True once it said
-    it would.
+
+def ask_running_window(name: str, answer_seconds: float = ANSWER_SECONDS) -> str:
+    """Asks a window already open on this installation to come to the front.
 
     Spoken to where Qt's QLocalServer listens with the standard library: Qt's network module is
     loaded only once a window is on screen, so a first start paints as soon as it can."""
     try:
         if os.name == "nt":
             return _wake_through_pipe(name, answer_seconds)
-        path = _socket_path(name)
-        if not os.path.exists(path):
-            return False  # nothing to ask, nor a socket module to load
-        import socket
-
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
-            connection.settimeout(answer_seconds)
-            connection.connect(path)
-            connection.sendall(REQUEST)
-            return connection.recv(len(ANSWER)) == ANSWER
+        return _wake_through_socket(_socket_path(name), answer_seconds)
+    except FileNotFoundError:
+        return NOT_LISTENING
     except OSError:
-        return False
+        return SILENT
 
 
-def _wake_through_pipe(name: str, answer_seconds: float) -> bool:
+def wake_running_window(name: str, answer_seconds: float = ANSWER_SECONDS) -> bool:
+    """True once a window already open on this installation said it would come to the front."""
+    return ask_running_window(name, answer_seconds) == ANSWERED
+
+
+def _wake_through_socket(path: str, answer_seconds: float) -> str:
+    import stat
+
+    try:
+        found = os.lstat(path)
+    except FileNotFoundError:
+        return NOT_LISTENING  # nothing to ask, nor a socket module to load
+    # Only a socket of this player's is its window: another user's at this name could say
+    # anything, and a window of theirs is not the player's.
+    if not stat.S_ISSOCK(found.st_mode) or found.st_uid != os.getuid():
+        return SILENT
+    import socket
+
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        connection.settimeout(answer_seconds)
+        try:
+            connection.connect(path)
+        except ConnectionRefusedError:
+            return NOT_LISTENING  # a socket left behind by a window that ended
+        try:
+            connection.sendall(REQUEST)
+        except OSError:
+            pass  # the window may have answered and closed already: its answer is still there to read
+        answer = b""
+        while len(answer) < len(ANSWER):
+            part = connection.recv(len(ANSWER) - len(answer))
+            if not part:
+                break
+            answer += part
+        return ANSWERED if answer == ANSWER else SILENT
+
+
+def _wake_through_pipe(name: str, answer_seconds: float) -> str:
     import ctypes
     import msvcrt
     from ctypes import wintypes
@@ -178,19 +259,23 @@ def _wake_through_pipe(name: str, answer_seconds: float) -> bool:
             if not peek(handle, None, 0, None, ctypes.byref(waiting), None):
                 return False
             if waiting.value >= len(ANSWER):
-                return pipe.read(len(ANSWER)) == ANSWER
+                return ANSWERED if pipe.read(len(ANSWER)) == ANSWER else SILENT
             time.sleep(WAIT_STEP_SECONDS)
-    return False
+    return SILENT
 
 
-def hand_over_to_first(name: str, wait_seconds: float = WAIT_FOR_FIRST_SECONDS) -> bool:
+def hand_over_to_first(name: str, wait_seconds: float = WAIT_FOR_FIRST_SECONDS,
+                       starting_seconds: float = WAIT_FOR_STARTING_FIRST_SECONDS) -> bool:
     """For a later start: True once the first window came to the front; False when it did not
-    answer in time."""
-    deadline = time.monotonic() + wait_seconds
+    answer in time. A first that has not listened yet is not given up on while it lives."""
+    started = time.monotonic()
     while True:
-        if wake_running_window(name):
+        found = ask_running_window(name)
+        if found == ANSWERED:
             return True
-        if time.monotonic() >= deadline:
+        waited = time.monotonic() - started
+        still_starting = found == NOT_LISTENING and waited < starting_seconds and first_is_starting(name)
+        if waited >= wait_seconds and not still_starting:
             return False
         time.sleep(WAIT_STEP_SECONDS)
 
@@ -203,6 +288,7 @@ def _someone_listens(name: str) -> bool:
     try:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
             connection.settimeout(0.5)
+            # Connecting says nothing: a window wakes only for a whole request.
             connection.connect(_socket_path(name))
         return True
     except OSError:
@@ -213,24 +299,35 @@ def listen_for_second_starts(network, parent, name: str, wake) -> object:
     """From now on a start on this installation calls `wake`. A socket left behind by a window
     that crashed (Unix keeps the file) is cleared, and only one nobody answers on."""
     server = network.QLocalServer(parent)
+    listen_as = server_name(name)
     if os.name == "nt":
         # Only this player may connect. (Elsewhere the socket file's own permissions see to that,
         # and Qt would lay a socket made with options over a live one by renaming.)
         server.setSocketOptions(network.QLocalServer.UserAccessOption)
-    if not server.listen(name) and not _someone_listens(name):
-        network.QLocalServer.removeServer(name)
-        server.listen(name)
+    if not server.listen(listen_as) and not _someone_listens(name):
+        network.QLocalServer.removeServer(listen_as)
+        server.listen(listen_as)
 
-    def woken():
+    def answer(connection):
+        # The answer goes out only for a whole request: a start that is slow between connecting
+        # and asking must still find the window there to answer it.
+        if bytes(connection.peek(len(REQUEST))) != REQUEST:
+            return
+        connection.read(len(REQUEST))
+        connection.write(ANSWER)
+        connection.flush()
+        # Once the answer is written: a closing socket first sends what it holds.
+        connection.disconnectFromServer()
+        wake()
+
+    def connected():
         connection = server.nextPendingConnection()
         while connection is not None:
             connection.disconnected.connect(connection.deleteLater)
-            connection.write(ANSWER)
-            connection.flush()
-            # Once the answer is written: a closing socket first sends what it holds.
-            connection.disconnectFromServer()
+            connection.readyRead.connect(lambda connection=connection: answer(connection))
+            if connection.bytesAvailable():
+                answer(connection)
             connection = server.nextPendingConnection()
-        wake()
 
-    server.newConnection.connect(woken)
+    server.newConnection.connect(connected)
     return server

@@ -651,17 +651,18 @@ def test_each_setting_explains_itself_and_rcas_is_feminine(window):
 # --- one window per installation ------------------------------------------------------------------
 
 
-def start_window_process(folder, sockets):
+def start_window_process(folder, sockets, temporary_variable="TMPDIR"):
     """The real window, as a player's double-click starts it, on Qt's offscreen platform. Off
     Windows its lock and listening socket lie in the temporary folder `sockets`, where a window
-    ended from outside leaves the socket."""
+    ended from outside leaves the socket; `temporary_variable` is the one variable that names it."""
     import subprocess
     import sys
 
     folder.mkdir(exist_ok=True)
     for script in (ROOT / "gui").glob("olm_*.py*"):
         (folder / script.name).write_bytes(script.read_bytes())
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=str(sockets))
+    env = {key: value for key, value in os.environ.items() if key not in ("TMPDIR", "TEMP", "TMP")}
+    env.update(QT_QPA_PLATFORM="offscreen", **{temporary_variable: str(sockets)})
     return subprocess.Popen([sys.executable, str(folder / "olm_launcher.py")], cwd=folder, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -701,13 +702,14 @@ def stays_open(process, seconds):
     return False
 
 
-@pytest.mark.parametrize("same_folder", [True, False], ids=["one installation", "two installations"])
+@pytest.mark.parametrize("same_folder, temporary_variable", [(True, "TMPDIR"), (True, "TMP"), (False, "TMPDIR")],
+                         ids=["one installation", "one installation, TMP set and TMPDIR not", "two installations"])
 def test_a_second_start_on_the_same_installation_wakes_the_first_and_ends(app, tmp_path, sockets, processes,
-                                                                          same_folder):
+                                                                          same_folder, temporary_variable):
     first_folder, second_folder = tmp_path / "a", tmp_path / ("a" if same_folder else "b")
-    processes.append(start_window_process(first_folder, sockets))
+    processes.append(start_window_process(first_folder, sockets, temporary_variable))
     wait_for_window_process(app, first_folder)
-    processes.append(start_window_process(second_folder, sockets))
+    processes.append(start_window_process(second_folder, sockets, temporary_variable))
     first, second = processes
     if same_folder:
         assert second.wait(timeout=10) == 0
@@ -764,6 +766,114 @@ def test_a_live_first_window_is_not_robbed_of_its_socket(app, tmp_path, sockets,
     # The first still answers where it listened: the later start removed nothing.
     assert olm_single_instance.wake_running_window(name)
     assert first.poll() is None
+
+
+class AnsweringWindow:
+    """Stands for a first window that listens the way the real one does: it answers a whole request,
+    and only that."""
+
+    def __init__(self, path):
+        import socket
+        import threading
+
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(str(path))
+        self.listener.listen(8)
+        self.woken = 0
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                request = b""
+                while len(request) < len(olm_single_instance.REQUEST):
+                    part = connection.recv(16)
+                    if not part:
+                        break
+                    request += part
+                if request == olm_single_instance.REQUEST:
+                    self.woken += 1
+                    connection.sendall(olm_single_instance.ANSWER)
+
+    def close(self):
+        self.listener.close()
+
+
+def test_a_first_start_slower_than_the_wait_is_handed_over_to_and_not_doubled(app, tmp_path, sockets, processes):
+    import fcntl
+
+    folder = tmp_path / "a"
+    folder.mkdir()
+    name = olm_single_instance.instance_name(folder)
+    # A first start on a slow machine: it holds its lock at once and listens long after the
+    # later start's wait for a silent window has run out.
+    with open(sockets / (name + ".lock"), "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        processes.append(start_window_process(folder, sockets))
+        later = processes[0]
+        assert stays_open(later, olm_single_instance.WAIT_FOR_FIRST_SECONDS + 2)
+        first = AnsweringWindow(sockets / name)
+        try:
+            assert later.wait(timeout=10) == 0, "the later start handed over once the first listened"
+            assert first.woken == 1
+        finally:
+            first.close()
+
+
+def test_a_later_start_waits_no_longer_once_the_first_has_ended(tmp_path, sockets):
+    import fcntl
+
+    name = olm_single_instance.instance_name(tmp_path)
+    lock = sockets / (name + ".lock")
+    with open(lock, "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        assert olm_single_instance.first_is_starting(name)
+    assert not olm_single_instance.first_is_starting(name), "a first that ended holds nothing"
+    begun = time.monotonic()
+    assert not olm_single_instance.hand_over_to_first(name, wait_seconds=0.2)
+    assert time.monotonic() - begun < 2
+
+
+def test_each_player_of_one_folder_has_a_name_of_their_own(tmp_path, monkeypatch):
+    names = set()
+    for uid in (1000, 1001):
+        monkeypatch.setattr(olm_single_instance.os, "getuid", lambda uid=uid: uid)
+        names.add(olm_single_instance.instance_name(tmp_path))
+    assert len(names) == 2
+
+
+@pytest.mark.skipif(not hasattr(os, "geteuid") or os.geteuid() != 0, reason="giving a file away needs root")
+@pytest.mark.parametrize("owner", ["this player", "another user"])
+def test_only_the_players_own_socket_is_spoken_to(tmp_path, sockets, owner):
+    name = olm_single_instance.instance_name(tmp_path)
+    window = AnsweringWindow(sockets / name)
+    try:
+        if owner == "another user":
+            os.chown(sockets / name, 4242, 4242)
+        assert olm_single_instance.wake_running_window(name) == (owner == "this player")
+        assert window.woken == (1 if owner == "this player" else 0)
+    finally:
+        window.close()
+
+
+def test_a_start_slow_to_ask_after_connecting_still_gets_its_answer(app, tmp_path, sockets, processes):
+    import socket
+
+    folder = tmp_path / "a"
+    name = olm_single_instance.instance_name(folder)
+    processes.append(start_window_process(folder, sockets))
+    wait_for_window_process(app, folder)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        connection.settimeout(5)
+        connection.connect(str(sockets / name))
+        time.sleep(0.5)  # a start held up between connecting and asking
+        connection.sendall(olm_single_instance.REQUEST)
+        assert connection.recv(len(olm_single_instance.ANSWER)) == olm_single_instance.ANSWER
 
 
 @pytest.mark.parametrize("case", ["a first that never answers", "a name owned by another user"])
