@@ -83,12 +83,21 @@ std::wstring TextOf(HWND window) {
     if (ClassOf(window) == WC_LISTVIEWW)
         return ItemsOf(window);
     // WM_GETTEXT rather than GetWindowTextW: the latter does not read other processes' controls.
-    const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const auto copied = ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                       reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(copied));
-    return text;
+    // The page may change its text between the length and the text: a buffer with room to spare
+    // takes a longer text whole, and a read is kept only once a second one agrees with it.
+    std::wstring previous;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+        const auto room = static_cast<size_t>(length) * 2 + 256;
+        std::wstring text(room, L'\0');
+        const auto copied = static_cast<size_t>(::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(room),
+                                                               reinterpret_cast<LPARAM>(text.data())));
+        text.resize(copied);
+        if (attempt > 0 && text == previous && copied + 1 < room)
+            return text;
+        previous = std::move(text);
+    }
+    return previous;
 }
 
 std::vector<Window> WindowsTitled(const std::wstring& part) {
