@@ -16,6 +16,8 @@ NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
 EMPTY_LOG_TEXT = "El juego no escribió nada en el registro."
 NO_PREVIOUS_LOG_TEXT = "No hay registro de la partida anterior."
 NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+NO_RUN_LOG_TEXT = ("No quedó registro de esta partida: no se pudo escribir en la carpeta del juego. El registro de "
+                   "arriba es de una partida anterior.")
 RUNNING_TEXT = "El juego está en marcha."
 ENDED_WELL_TEXT = "La partida terminó bien."
 UNSAVED_TEXT = "Cambios sin guardar"
@@ -404,8 +406,10 @@ class LauncherWindow(QtWidgets.QWidget):
             self.show_outcome(f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n"
                               f"{outcome.log}")
         elif log_signature(self.folder / RUN_LOG_NAME) == self.log_before_game:
-            # Velmora.exe leaves the logs as they were when the engine cannot start.
-            self.show_outcome(NEVER_STARTED_TEXT)
+            # Velmora.exe leaves the logs as they were, and says why in its box, when the engine
+            # cannot start, and then ends with 1. Any other code is the game's, from a run whose
+            # log could not be written: the log shown is an earlier run's.
+            self.show_outcome(NEVER_STARTED_TEXT if outcome == 1 else f"{exit_code_line(outcome)} {NO_RUN_LOG_TEXT}")
         else:
             self.show_outcome(exit_code_line(outcome))
         self.bring_to_front()

@@ -211,37 +211,38 @@ def test_jugar_saves_hides_the_window_while_the_game_runs_and_closes_after_a_cle
     assert w.boxes.shown == []
 
 
-VISUAL_CPP = "los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"
-# Written out here, not read from the window's own table: a game's own codes in decimal, the crash
-# codes Windows gives in hex, each with what it means.
+REINSTALL = ("Reinstala el juego para recuperarlo; si vuelve a pasar, instala los componentes de Visual C++ "
+             "(Microsoft Visual C++ Redistributable).")
+# Written out here, not read from the window's own table: a game's own codes in decimal (negative
+# ones as the game returned them), the crash codes Windows gives in hex, each with what it means.
 EXIT_CODES = [
-    (1, "El juego terminó con el código 1: el juego informó de un error; las últimas líneas de su registro, "
-        "abajo, pueden decir por qué."),
+    (1, "El juego terminó con el código 1: informó de un error; las últimas líneas de su registro, "
+        "arriba, pueden decir por qué."),
     (3, "El juego terminó con el código 3."),
     (255, "El juego terminó con el código 255."),
     (0xBFFFFFFF, "El juego terminó con el código 3221225471."),
-    (0xC0000005, "El juego terminó con el código 0xC0000005: el juego intentó usar memoria que no era suya "
-                 "(violación de acceso) y se cerró."),
-    (0xC0000135, f"El juego terminó con el código 0xC0000135: falta un archivo DLL: reinstala el juego o instala "
-                 f"{VISUAL_CPP}."),
-    (0xC000007B, "El juego terminó con el código 0xC000007B: un archivo DLL no es de la versión correcta (32 o 64 "
-                 f"bits): reinstala el juego o {VISUAL_CPP}."),
-    (0xC0000142, "El juego terminó con el código 0xC0000142: un archivo DLL del juego no pudo iniciarse: reinstala "
-                 f"el juego o {VISUAL_CPP}."),
-    (0xC000001D, "El juego terminó con el código 0xC000001D: el juego usó una instrucción que el procesador de este "
+    (0xC0000000, "El juego terminó con el código 0xC0000000: sufrió un error grave y Windows lo cerró."),
+    (0xC0000005, "El juego terminó con el código 0xC0000005: intentó usar memoria que no era suya "
+                 "(violación de acceso)."),
+    (0xC0000135, f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {REINSTALL}"),
+    (0xC000007B, "El juego no pudo iniciarse (código 0xC000007B): un archivo DLL que necesita no es de la versión "
+                 f"correcta (32 o 64 bits). {REINSTALL}"),
+    (0xC0000142, f"El juego no pudo iniciarse (código 0xC0000142): un archivo DLL que necesita no pudo iniciarse. "
+                 f"{REINSTALL}"),
+    (0xC000001D, "El juego terminó con el código 0xC000001D: usó una instrucción que el procesador de este "
                  "equipo no tiene."),
-    (0xC0000409, "El juego terminó con el código 0xC0000409: el juego detectó un fallo en sí mismo y se detuvo por "
+    (0xC0000409, "El juego terminó con el código 0xC0000409: detectó un fallo en sí mismo y se detuvo por "
                  "seguridad."),
-    (0xC00000FD, "El juego terminó con el código 0xC00000FD: el juego agotó su pila (desbordamiento de pila) y se "
-                 "cerró."),
+    (0xC00000FD, "El juego terminó con el código 0xC00000FD: agotó su pila (desbordamiento de pila)."),
     (0xC0000017, "El juego terminó con el código 0xC0000017: no había memoria suficiente: cierra otros programas y "
                  "vuelve a intentarlo."),
-    (0xC000013A, "El juego terminó con el código 0xC000013A: el juego se cerró desde fuera (Ctrl+C o al cerrar su "
+    (0xC000013A, "El juego terminó con el código 0xC000013A: lo cerraron desde fuera (Ctrl+C o al cerrar su "
                  "consola)."),
-    (0xC0000374, "El juego terminó con el código 0xC0000374: la memoria del juego se dañó (montón dañado) y se "
-                 "cerró."),
-    (0xC0001234, "El juego terminó con el código 0xC0001234: el juego sufrió un error grave y Windows lo cerró."),
-    (0xFFFFFFFF, "El juego terminó con el código 0xFFFFFFFF: el juego sufrió un error grave y Windows lo cerró."),
+    (0xC0000374, "El juego terminó con el código 0xC0000374: su memoria se dañó (montón dañado)."),
+    (0xC0001234, "El juego terminó con el código 0xC0001234: sufrió un error grave y Windows lo cerró."),
+    (0xE06D7363, "El juego terminó con el código 0xE06D7363: un error interno del juego (una excepción de C++) "
+                 "quedó sin tratar."),
+    (0xFFFFFFFF, "El juego terminó con el código -1."),
 ]
 
 
@@ -263,7 +264,7 @@ def test_the_dll_code_in_the_players_words(window, app):
                log=b"olm_engine: iniciando\r\nolm_engine: cargando out\\olm_test\\boot-linked.bin\r\n")
     play_and_wait(app, w)
     assert label(w, "game_outcome") == (
-        f"El juego terminó con el código 0xC0000135: falta un archivo DLL: reinstala el juego o instala {VISUAL_CPP}.")
+        f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {REINSTALL}")
     screenshot(w, "launcher-after-a-failed-run.png")
 
 
@@ -455,7 +456,7 @@ def test_an_empty_log_after_a_game_that_ran_says_the_game_wrote_nothing(window, 
     assert log_text(w) == olm_window.NO_LOG_TEXT, "no file yet"
     play_and_wait(app, w)
     assert log_text(w) == "El juego no escribió nada en el registro."
-    assert label(w, "game_outcome").startswith("El juego terminó con el código 0xC0000135")
+    assert label(w, "game_outcome").startswith("El juego no pudo iniciarse (código 0xC0000135)")
 
 
 def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, tmp_path):
@@ -469,6 +470,19 @@ def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, t
     w.game.log = b"olm_engine: error\n"
     play_and_wait(app, w)
     assert label(w, "game_outcome").startswith("El juego terminó con el código 1:")
+
+
+
+@pytest.mark.parametrize("code, line", [
+    (3, "El juego terminó con el código 3."),
+    (0xC0000005, "El juego terminó con el código 0xC0000005: intentó usar memoria que no era suya (violación de "
+                 "acceso)."),
+])
+def test_a_run_that_left_no_log_says_how_it_ended_and_that_no_log_was_written(window, app, code, line):
+    # The game ran, and Velmora.exe could write no log for it: no box was shown.
+    w = window(log=b"an older run\n", game=Game(code=code, log=None))
+    play_and_wait(app, w)
+    assert label(w, "game_outcome") == f"{line} {olm_window.NO_RUN_LOG_TEXT}"
 
 
 def test_the_log_titles_carry_their_time_and_the_buttons_say_where_they_lead(window, tmp_path):

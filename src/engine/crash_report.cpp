@@ -6,32 +6,57 @@
 namespace velmora {
 namespace {
 
+// How a crash code reads to a player: a game that ran and was closed, or one Windows could not start.
+enum class CrashKind { Closed, NeverStarted };
+
 struct CrashMeaningRow {
     ExitCode code;
+    CrashKind kind;
     const wchar_t* meaning;
 };
 
-// The same words as the settings window's table (gui/olm_exit_codes.py); a test holds the two together.
+// The same words as the settings window's table (gui/olm_exit_codes.py); a test holds the two
+// together. Each meaning follows "El juego se cerró de forma inesperada:" or "El juego no pudo
+// iniciarse:", so none says again that the game closed.
 constexpr std::array kCrashMeanings{
-    CrashMeaningRow{0xC0000005U, L"el juego intentó usar memoria que no era suya (violación de acceso) y se cerró"},
-    CrashMeaningRow{0xC00000FDU, L"el juego agotó su pila (desbordamiento de pila) y se cerró"},
-    CrashMeaningRow{0xC0000135U,
-                    L"falta un archivo DLL: reinstala el juego o instala los componentes de Visual C++ "
-                    L"(Microsoft Visual C++ Redistributable)"},
-    CrashMeaningRow{0xC000007BU,
-                    L"un archivo DLL no es de la versión correcta (32 o 64 bits): reinstala el juego o "
-                    L"los componentes de Visual C++ (Microsoft Visual C++ Redistributable)"},
-    CrashMeaningRow{0xC0000142U,
-                    L"un archivo DLL del juego no pudo iniciarse: reinstala el juego o los componentes "
-                    L"de Visual C++ (Microsoft Visual C++ Redistributable)"},
-    CrashMeaningRow{0xC000001DU, L"el juego usó una instrucción que el procesador de este equipo no tiene"},
-    CrashMeaningRow{0xC0000409U, L"el juego detectó un fallo en sí mismo y se detuvo por seguridad"},
-    CrashMeaningRow{0xC0000374U, L"la memoria del juego se dañó (montón dañado) y se cerró"},
-    CrashMeaningRow{0xC0000017U, L"no había memoria suficiente: cierra otros programas y vuelve a intentarlo"},
-    CrashMeaningRow{0xC000013AU, L"el juego se cerró desde fuera (Ctrl+C o al cerrar su consola)"},
+    CrashMeaningRow{0xC0000005U, CrashKind::Closed, L"intentó usar memoria que no era suya (violación de acceso)"},
+    CrashMeaningRow{0xC00000FDU, CrashKind::Closed, L"agotó su pila (desbordamiento de pila)"},
+    CrashMeaningRow{0xC000001DU, CrashKind::Closed, L"usó una instrucción que el procesador de este equipo no tiene"},
+    CrashMeaningRow{0xC0000409U, CrashKind::Closed, L"detectó un fallo en sí mismo y se detuvo por seguridad"},
+    CrashMeaningRow{0xC0000374U, CrashKind::Closed, L"su memoria se dañó (montón dañado)"},
+    CrashMeaningRow{0xC0000017U, CrashKind::Closed,
+                    L"no había memoria suficiente: cierra otros programas y vuelve a intentarlo"},
+    CrashMeaningRow{0xC000013AU, CrashKind::Closed, L"lo cerraron desde fuera (Ctrl+C o al cerrar su consola)"},
+    CrashMeaningRow{0xE06D7363U, CrashKind::Closed, L"un error interno del juego (una excepción de C++) quedó sin tratar"},
+    CrashMeaningRow{0xE0434352U, CrashKind::Closed,
+                    L"un error interno del juego (una excepción de .NET) quedó sin tratar"},
+    CrashMeaningRow{0x80000003U, CrashKind::Closed, L"se detuvo en un punto de interrupción (una comprobación interna falló)"},
+    CrashMeaningRow{0xC0000135U, CrashKind::NeverStarted, L"falta un archivo DLL que necesita"},
+    CrashMeaningRow{0xC000007BU, CrashKind::NeverStarted,
+                    L"un archivo DLL que necesita no es de la versión correcta (32 o 64 bits)"},
+    CrashMeaningRow{0xC0000142U, CrashKind::NeverStarted, L"un archivo DLL que necesita no pudo iniciarse"},
 };
 
-constexpr wchar_t kGeneralCrashMeaning[] = L"el juego sufrió un error grave y Windows lo cerró";
+constexpr ExitCode kFirstStatusError = 0xC0000000U;
+constexpr ExitCode kLastStatusError = 0xCFFFFFFFU;
+
+constexpr wchar_t kGeneralCrashMeaning[] = L"sufrió un error grave y Windows lo cerró";
+constexpr wchar_t kClosedOpening[] = L"El juego se cerró de forma inesperada: ";
+constexpr wchar_t kNeverStartedOpening[] = L"El juego no pudo iniciarse: ";
+// After a meaning of a game that never started: the file is the installation's, and a
+// reinstall puts it back.
+constexpr wchar_t kReinstallAdvice[] =
+    L"Reinstala el juego para recuperarlo; si vuelve a pasar, instala los componentes de Visual C++ "
+    L"(Microsoft Visual C++ Redistributable).";
+
+const CrashMeaningRow* RowOf(ExitCode code) {
+    for (const auto& row : kCrashMeanings) {
+        if (row.code == code) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 // "0xC0000005": how Windows, its event log and every support page write these codes.
 std::wstring HexCode(ExitCode code) {
@@ -46,31 +71,56 @@ std::wstring HexCode(ExitCode code) {
 }  // namespace
 
 bool IsCrashExitCode(ExitCode code) noexcept {
-    return code >= 0xC0000000U;
+    return (code >= kFirstStatusError && code <= kLastStatusError) || RowOf(code) != nullptr;
+}
+
+bool IsStartCrashCode(ExitCode code) noexcept {
+    const auto* row = RowOf(code);
+    return row != nullptr && row->kind == CrashKind::NeverStarted;
 }
 
 std::wstring CrashMeaning(ExitCode code) {
-    for (const auto& row : kCrashMeanings) {
-        if (row.code == code) {
-            return row.meaning;
-        }
-    }
-    return kGeneralCrashMeaning;
+    const auto* row = RowOf(code);
+    return row != nullptr ? row->meaning : kGeneralCrashMeaning;
 }
+
+namespace {
+
+// What happened and the code: the box's first paragraphs, with or without a log to offer.
+std::wstring CrashSummary(ExitCode code) {
+    if (IsStartCrashCode(code)) {
+        return kNeverStartedOpening + CrashMeaning(code) + L". " + kReinstallAdvice + L"\n\nCódigo del error: " +
+               HexCode(code);
+    }
+    return kClosedOpening + CrashMeaning(code) + L".\n\nCódigo del error: " + HexCode(code);
+}
+
+}  // namespace
 
 std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath) {
-    std::wstring meaning = CrashMeaning(code);
-    return L"El juego se cerró de forma inesperada: " + meaning + L".\n\nCódigo del error: " + HexCode(code) +
-           L"\n\nLo que el juego escribió está en:\n" + runLogPath + L"\n\n¿Quieres abrir el registro ahora?";
+    return CrashSummary(code) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
+           L"\n\n¿Quieres abrir el registro ahora?";
 }
 
-void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, const std::wstring& runLogPath) {
-    // The code first: a game that ended as it meant to costs no query at all.
-    if (!IsCrashExitCode(code) || !host.StartedFromShortcut()) {
+std::wstring CrashReportTextWithoutLog(ExitCode code) {
+    return CrashSummary(code) +
+           L"\n\nNo queda registro de esta partida: no se pudo escribir ningún archivo en la carpeta del juego.";
+}
+
+void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
+                                 const std::optional<std::wstring>& runLogPath) {
+    if (!startedFromShortcut || !IsCrashExitCode(code)) {
         return;
     }
-    if (host.AskErrorQuestion(CrashReportText(code, runLogPath), kCrashCaption) == BoxAnswer::Yes) {
-        host.OpenWithSystem(runLogPath);
+    if (!runLogPath) {
+        host.ShowErrorMessage(CrashReportTextWithoutLog(code), kCrashCaption);
+        return;
+    }
+    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath), kCrashCaption) == BoxAnswer::Yes) {
+        // A fresh system may have no program for ".log": Notepad is always there.
+        if (!host.OpenWithSystem(*runLogPath)) {
+            static_cast<void>(host.OpenInNotepad(*runLogPath));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/host_services.h"
@@ -9,19 +10,30 @@ namespace velmora {
 inline constexpr wchar_t kCrashCaption[] = L"Velmora - El juego se cerró";
 
 // Windows ends a process that dies of an exception, or cannot load, with an NTSTATUS error
-// (0xC0000000 and above); a game's own exit codes stay below.
+// (0xC0000000 to 0xCFFFFFFF) or, for a few well-known exceptions, with the exception's own code
+// (0xE06D7363 for C++, 0xE0434352 for .NET, 0x80000003 for a breakpoint). Every other code is
+// the game's own: a `return -1` arrives as 0xFFFFFFFF and is no crash.
 [[nodiscard]] bool IsCrashExitCode(ExitCode code) noexcept;
 
-// What a crash code means to a player; a general sentence for the codes without one.
+// The crash codes of a game that never ran: Windows could not load it (a DLL missing, of the
+// wrong kind, or failing to start).
+[[nodiscard]] bool IsStartCrashCode(ExitCode code) noexcept;
+
+// What a crash code means to a player, written to follow the box's first words; a general
+// sentence for the codes without one.
 [[nodiscard]] std::wstring CrashMeaning(ExitCode code);
 
 // The crash box: what happened, the code, where the log is, and whether to open it.
 [[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath);
+// The same box when no log of this run could be written anywhere: nothing to offer, and no word
+// of a log that holds another run.
+[[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code);
 
 // After the engine has ended: a player who started the game from a shortcut has no console
 // and no settings window to tell them it crashed, so a crash gets one box offering the log.
 // Anyone else (a script, a console, the settings window) sees nothing. The exit code is never
-// changed by it.
-void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, const std::wstring& runLogPath);
+// changed by it. `runLogPath` is the log this very run wrote, none when it could write none.
+void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
+                                 const std::optional<std::wstring>& runLogPath);
 
 }  // namespace velmora

@@ -123,6 +123,14 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     // game (at the usual level) is asked first.
     host.SetShutdownOrder(kShutdownLevelLastApplication, kShutdownNoRetry);
 
+    // A player who started the game from a shortcut is told of a crash by this program's own box:
+    // Windows' crash dialog for the engine would only come first and say less. The engine inherits
+    // the error mode; the boxes that name a missing DLL stay as they are.
+    const bool fromShortcut = host.StartedFromShortcut();
+    if (fromShortcut) {
+        host.KeepCrashDialogFromChildren();
+    }
+
     ProcessStartRequest request;
     request.commandLine = commandLine;
     request.creationFlags = kCreateNoWindow | kCreateSuspended;
@@ -160,7 +168,9 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         host.ShowErrorMessage(kUnreadableExitCodeText, kNoEngineCaption);
         return 1;
     }
-    ReportCrashToShortcutPlayer(host, *exitCode, rotation.last);
+    // Only a log this run wrote is named: without one, the last log holds an earlier run.
+    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut,
+                                logCreated ? std::optional<std::wstring>(rotation.last) : std::nullopt);
     return *exitCode;
 }
 

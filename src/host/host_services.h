@@ -195,11 +195,17 @@ public:
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".
     [[nodiscard]] virtual BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) = 0;
+    // Processes started from here on show no crash dialog of Windows' own (SEM_NOGPFAULTERRORBOX,
+    // added to the error mode they inherit); result ignored.
+    virtual void KeepCrashDialogFromChildren() = 0;
     // Whether Windows' shell started this program from a shortcut (STARTF_TITLEISLINKNAME in
     // its own start-up information): a player's double-click, not a script or a console.
     [[nodiscard]] virtual bool StartedFromShortcut() = 0;
-    // Opens a file with the program the player chose for its kind (ShellExecuteW "open"); result ignored.
-    virtual void OpenWithSystem(const std::wstring& path) = 0;
+    // Opens a file with the program the player chose for its kind (ShellExecuteW "open"); false
+    // when none opened it (no program for its kind, as on a fresh system, or the shell failed).
+    [[nodiscard]] virtual bool OpenWithSystem(const std::wstring& path) = 0;
+    // Opens a text file in Notepad, which every Windows has, from the system's own folder.
+    [[nodiscard]] virtual bool OpenInNotepad(const std::wstring& path) = 0;
 
 protected:
     friend class UniqueHostHandle;

@@ -31,6 +31,11 @@ constexpr UINT kErrorBoxStyle = MB_ICONERROR | MB_SETFOREGROUND;
 
 using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFunction = void(WINAPI*)();
+// <objbase.h>'s COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE, as ShellExecuteW's documentation
+// asks; the lean <windows.h> leaves COM's headers out.
+constexpr DWORD kComForTheShell = 0x2 | 0x4;
 
 // user32 and shell32 are loaded only when a box has to be shown or a file opened: loading
 // them costs a start more than everything else the program does.
@@ -430,12 +435,49 @@ bool Win32HostServices::StartedFromShortcut() {
     return (startup.dwFlags & STARTF_TITLEISLINKNAME) != 0;
 }
 
-void Win32HostServices::OpenWithSystem(const std::wstring& path) {
-    // shell32, like user32, only when it is needed: most runs never open anything.
+bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
+    // shell32 and ole32, like user32, only when they are needed: most runs never open anything.
     const auto shellExecute = LoadSystemFunction<ShellExecuteFunction>(L"shell32.dll", "ShellExecuteW");
-    if (shellExecute) {
-        static_cast<void>(shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (!shellExecute) {
+        return false;
     }
+    // ShellExecuteW may hand the work to a shell extension, which needs COM on this thread.
+    const auto initialize = LoadSystemFunction<CoInitializeExFunction>(L"ole32.dll", "CoInitializeEx");
+    const auto uninitialize = LoadSystemFunction<CoUninitializeFunction>(L"ole32.dll", "CoUninitialize");
+    const bool comReady = initialize != nullptr && uninitialize != nullptr &&
+                          SUCCEEDED(initialize(nullptr, kComForTheShell));
+    // Above 32 is success; 31 (SE_ERR_NOASSOC) is a fresh system without a program for the kind.
+    const auto result = reinterpret_cast<INT_PTR>(
+        shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (comReady) {
+        uninitialize();
+    }
+    return result > 32;
+}
+
+void Win32HostServices::KeepCrashDialogFromChildren() {
+    static_cast<void>(::SetErrorMode(::GetErrorMode() | SEM_NOGPFAULTERRORBOX));
+}
+
+bool Win32HostServices::OpenInNotepad(const std::wstring& path) {
+    // From the system folder by its full path: never a notepad.exe lying in the game's folder.
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return false;
+    }
+    const std::wstring program = std::wstring(system, length) + L"\\notepad.exe";
+    std::wstring commandLine = L"\"" + program + L"\" \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &started)) {
+        return false;
+    }
+    static_cast<void>(::CloseHandle(started.hThread));
+    static_cast<void>(::CloseHandle(started.hProcess));
+    return true;
 }
 
 void Win32HostServices::CloseHandle(NativeHandle handle) noexcept {

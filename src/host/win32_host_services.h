@@ -38,7 +38,9 @@ public:
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
     bool StartedFromShortcut() override;
-    void OpenWithSystem(const std::wstring& path) override;
+    bool OpenWithSystem(const std::wstring& path) override;
+    bool OpenInNotepad(const std::wstring& path) override;
+    void KeepCrashDialogFromChildren() override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

@@ -36,6 +36,10 @@ RELAY_FUNCTIONS = [
     "kernelbase.SetEnvironmentVariableW",
     "kernel32.SetDllDirectoryW",
     "kernelbase.SetDllDirectoryW",
+    "shell32.ShellExecuteW",
+    "shell32.ShellExecuteA",
+    "kernel32.SetErrorMode",
+    "kernelbase.SetErrorMode",
 ]
 
 RUN_TIMEOUT_SECONDS = 60

@@ -29,7 +29,13 @@ TEST(RunEngine, ACrashOfAGameStartedFromAShortcutGetsOneBoxAndTheCodeIsPassedOnU
         {"crash from a shortcut, No", 0xC0000005U, true, BoxAnswer::No, true, false},
         {"crash from a shortcut, no box could be shown", 0xC0000135U, true, BoxAnswer::NotShown, true, false},
         {"the lowest crash code", 0xC0000000U, true, BoxAnswer::Yes, true, true},
-        {"the highest code", 0xFFFFFFFFU, true, BoxAnswer::No, true, false},
+        {"the highest status error", 0xCFFFFFFFU, true, BoxAnswer::No, true, false},
+        {"just above the status errors", 0xD0000000U, true, BoxAnswer::Yes, false, false},
+        {"an unhandled C++ exception", 0xE06D7363U, true, BoxAnswer::Yes, true, true},
+        {"an unhandled .NET exception", 0xE0434352U, true, BoxAnswer::No, true, false},
+        {"a breakpoint", 0x80000003U, true, BoxAnswer::No, true, false},
+        {"the game's own -1", 0xFFFFFFFFU, true, BoxAnswer::Yes, false, false},
+        {"the game's own -256", 0xFFFFFF00U, true, BoxAnswer::Yes, false, false},
         {"a crash without a shortcut", 0xC0000005U, false, BoxAnswer::Yes, false, false},
         {"the game's own error from a shortcut", 1, true, BoxAnswer::Yes, false, false},
         {"the game's own 255 from a shortcut", 255, true, BoxAnswer::Yes, false, false},
@@ -50,33 +56,92 @@ TEST(RunEngine, ACrashOfAGameStartedFromAShortcutGetsOneBoxAndTheCodeIsPassedOnU
             EXPECT_GT(host.IndexOfCall(L"AskErrorQuestion"), host.IndexOfCall(L"WaitForExitCode"));
         } else {
             EXPECT_TRUE(host.messageBoxes.empty());
+            EXPECT_TRUE(host.questions.empty());
         }
         EXPECT_EQ(host.openedWithSystem, c.opened ? std::vector<std::wstring>{kLog} : std::vector<std::wstring>{});
-        // A game's own code costs no query of how the program was started.
-        EXPECT_EQ(host.CallsStartingWith(L"StartedFromShortcut").size(), IsCrashExitCode(c.code) ? 1U : 0U);
+        EXPECT_TRUE(host.openedInNotepad.empty());
+        // Asked once, before the start: Windows' own crash dialog is kept off only for a shortcut's start.
+        EXPECT_EQ(host.CallsStartingWith(L"StartedFromShortcut").size(), 1U);
+        EXPECT_EQ(host.CallsStartingWith(L"KeepCrashDialogFromChildren").size(), c.fromShortcut ? 1U : 0U);
+        if (c.fromShortcut) {
+            EXPECT_LT(host.IndexOfCall(L"KeepCrashDialogFromChildren"), host.IndexOfCall(L"StartProcess"));
+        }
         EXPECT_TRUE(host.openHandles.empty());
+    }
+}
+
+TEST(RunEngine, SiOpensTheLogInNotepadWhereNoProgramIsAssociatedWithIt) {
+    for (const bool systemOpens : {false, true}) {
+        SCOPED_TRACE(systemOpens ? "the system opens it" : "no program for .log");
+        FakeHostServices host;
+        host.exitCode = 0xC0000005U;
+        host.fromShortcut = true;
+        host.answer = BoxAnswer::Yes;
+        host.systemOpens = systemOpens;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+        EXPECT_EQ(host.CallsStartingWith(L"OpenWithSystem"), std::vector<std::wstring>{L"OpenWithSystem " + kLog});
+        EXPECT_EQ(host.openedInNotepad, systemOpens ? std::vector<std::wstring>{} : std::vector<std::wstring>{kLog});
+    }
+}
+
+TEST(RunEngine, ACrashWhoseRunCouldWriteNoLogNamesNoOtherRunsLog) {
+    for (const bool logWritable : {false, true}) {
+        SCOPED_TRACE(logWritable ? "a log was written" : "no log could be created");
+        FakeHostServices host;
+        host.exitCode = 0xC0000005U;
+        host.fromShortcut = true;
+        host.answer = BoxAnswer::Yes;
+        host.AddFile(kLog, "an earlier run\n");
+        host.runLogCreatable = logWritable;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+        if (logWritable) {
+            ASSERT_EQ(host.questions.size(), 1U);
+            EXPECT_EQ(host.openedWithSystem, std::vector<std::wstring>{kLog});
+        } else {
+            EXPECT_TRUE(host.questions.empty());
+            ASSERT_EQ(host.messageBoxes.size(), 1U);
+            EXPECT_EQ(host.messageBoxes[0].text, CrashReportTextWithoutLog(0xC0000005U));
+            EXPECT_EQ(host.messageBoxes[0].text.find(L"game_last_run.log"), std::wstring::npos);
+            EXPECT_TRUE(host.openedWithSystem.empty());
+        }
     }
 }
 
 TEST(CrashReportText, SaysWhatHappenedTheCodeInHexWhereTheLogIsAndAsks) {
     EXPECT_EQ(CrashReportText(0xC0000005U, L"C:\\J\\game_last_run.log"),
-              L"El juego se cerró de forma inesperada: el juego intentó usar memoria que no era suya (violación de "
-              L"acceso) y se cerró.\n\nCódigo del error: 0xC0000005\n\nLo que el juego escribió está en:\n"
+              L"El juego se cerró de forma inesperada: intentó usar memoria que no era suya (violación de "
+              L"acceso).\n\nCódigo del error: 0xC0000005\n\nLo que el juego escribió está en:\n"
               L"C:\\J\\game_last_run.log\n\n¿Quieres abrir el registro ahora?");
+}
+
+TEST(CrashReportText, AGameWindowsCouldNotLoadIsSaidNeverToHaveStartedAndAReinstallRestoresIt) {
+    for (const ExitCode code : {0xC0000135U, 0xC0000142U, 0xC000007BU}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(IsStartCrashCode(code));
+        const auto text = CrashReportText(code, L"L");
+        EXPECT_EQ(text.rfind(L"El juego no pudo iniciarse: ", 0), 0U);
+        EXPECT_NE(text.find(L"Reinstala el juego para recuperarlo"), std::wstring::npos);
+        EXPECT_EQ(text.find(L"se cerró"), std::wstring::npos);
+    }
+    EXPECT_FALSE(IsStartCrashCode(0xC0000005U));
+    EXPECT_EQ(CrashReportText(0xC0000005U, L"L").rfind(L"El juego se cerró de forma inesperada: ", 0), 0U);
 }
 
 TEST(CrashMeaning, TheCodesAPlayerMeetsHaveTheirOwnWordsAndAnyOtherTheGeneralOne) {
     const std::wstring general = CrashMeaning(0xC0001234U);
-    EXPECT_EQ(general, L"el juego sufrió un error grave y Windows lo cerró");
-    for (const ExitCode code :
-         {0xC0000005U, 0xC00000FDU, 0xC0000135U, 0xC0000142U, 0xC000001DU, 0xC0000409U, 0xC0000374U, 0xC0000017U}) {
+    EXPECT_EQ(general, L"sufrió un error grave y Windows lo cerró");
+    for (const ExitCode code : {0xC0000005U, 0xC00000FDU, 0xC0000135U, 0xC0000142U, 0xC000001DU, 0xC0000409U,
+                                0xC0000374U, 0xC0000017U, 0xE06D7363U, 0xE0434352U, 0x80000003U}) {
         SCOPED_TRACE(code);
         EXPECT_NE(CrashMeaning(code), general);
+        // Each meaning follows the box's first words, which already say the game closed.
+        EXPECT_EQ(CrashMeaning(code).find(L"se cerró"), std::wstring::npos);
+        EXPECT_EQ(CrashMeaning(code).rfind(L"el juego ", 0), std::wstring::npos);
     }
     EXPECT_NE(CrashMeaning(0xC0000135U), CrashMeaning(0xC0000142U));
     // The hex code goes in whole, leading zeros and all.
     EXPECT_NE(CrashReportText(0xC000001DU, L"L").find(L"0xC000001D\n"), std::wstring::npos);
-    EXPECT_NE(CrashReportText(0xFFFFFFFFU, L"L").find(L"0xFFFFFFFF\n"), std::wstring::npos);
+    EXPECT_NE(CrashReportText(0x80000003U, L"L").find(L"0x80000003\n"), std::wstring::npos);
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
         L"SetShutdownOrder 256 1",
+        L"StartedFromShortcut",
         L"FileSize " + kLog,
         L"CreateRunLog " + kLog,
         L"StandardInput",

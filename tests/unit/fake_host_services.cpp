@@ -300,9 +300,23 @@ bool FakeHostServices::StartedFromShortcut() {
     return fromShortcut;
 }
 
-void FakeHostServices::OpenWithSystem(const std::wstring& path) {
+void FakeHostServices::KeepCrashDialogFromChildren() {
+    calls.emplace_back(L"KeepCrashDialogFromChildren");
+}
+
+bool FakeHostServices::OpenInNotepad(const std::wstring& path) {
+    calls.push_back(L"OpenInNotepad " + path);
+    openedInNotepad.push_back(path);
+    return true;
+}
+
+bool FakeHostServices::OpenWithSystem(const std::wstring& path) {
     calls.push_back(L"OpenWithSystem " + path);
+    if (!systemOpens) {
+        return false;
+    }
     openedWithSystem.push_back(path);
+    return true;
 }
 
 void FakeHostServices::CloseHandle(NativeHandle handle) noexcept {

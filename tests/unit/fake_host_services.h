@@ -61,6 +61,8 @@ public:
     std::vector<MessageBoxCall> messageBoxes;  // ShowErrorMessage and AskErrorQuestion alike
     std::vector<MessageBoxCall> questions;     // AskErrorQuestion only
     std::vector<std::wstring> openedWithSystem;
+    bool systemOpens = true;  // false: no program is associated with the file's kind
+    std::vector<std::wstring> openedInNotepad;
     std::vector<ProcessStartRequest> processStarts;
     int argumentReleases = 0;
     int filesOpened = 0;
@@ -106,7 +108,9 @@ public:
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
     bool StartedFromShortcut() override;
-    void OpenWithSystem(const std::wstring& path) override;
+    bool OpenWithSystem(const std::wstring& path) override;
+    bool OpenInNotepad(const std::wstring& path) override;
+    void KeepCrashDialogFromChildren() override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;
