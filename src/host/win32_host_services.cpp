@@ -332,8 +332,9 @@ StartupBlock::StartupBlock(const ProcessStartRequest& request)
         return;
     }
     attributes_ = list;
-    if (!::UpdateProcThreadAttribute(attributes_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed_.data(),
-                                     listed_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    listedBytes_ = listed_.size() * sizeof(HANDLE);
+    if (!::UpdateProcThreadAttribute(attributes_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed_.data(), listedBytes_,
+                                     nullptr, nullptr)) {
         error_ = ::GetLastError();
         return;
     }

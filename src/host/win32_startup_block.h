@@ -36,12 +36,16 @@ public:
     [[nodiscard]] BOOL InheritHandles() const noexcept { return listed_.empty() ? FALSE : TRUE; }
     // The handles the attribute list names; the system reads them from here.
     [[nodiscard]] const std::vector<HANDLE>& ListedHandles() const noexcept { return listed_; }
+    // The size of the list in bytes, as UpdateProcThreadAttribute was given it: Windows reads
+    // that many bytes of handles, so it must cover every one of them.
+    [[nodiscard]] SIZE_T ListedBytes() const noexcept { return listedBytes_; }
 
 private:
     STARTUPINFOEXW block_{};
     std::vector<HANDLE> listed_;
     std::vector<unsigned char> attributeStorage_;
     LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
+    SIZE_T listedBytes_ = 0;
     DWORD creationFlags_ = 0;
     DWORD error_ = 0;
 };

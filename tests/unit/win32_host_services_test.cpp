@@ -27,6 +27,8 @@ TEST(Win32StartupBlock, WithAHandleListTheBlockIsTheExtendedOneAndListsExactlyTh
     EXPECT_EQ(static_cast<void*>(block.Info()), static_cast<const void*>(&block.Extended()));
     EXPECT_NE(block.Extended().lpAttributeList, nullptr);
     EXPECT_EQ(block.ListedHandles(), (std::vector<HANDLE>{FakeHandle(0x44), FakeHandle(0x48)}));
+    // Windows reads the list by the size it was given; Wine passes standard handles whatever it says.
+    EXPECT_EQ(block.ListedBytes(), 2 * sizeof(HANDLE));
     EXPECT_EQ(block.CreationFlags(), CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT);
     EXPECT_EQ(block.InheritHandles(), TRUE);
     EXPECT_EQ(block.Info()->dwFlags & STARTF_USESTDHANDLES, static_cast<DWORD>(STARTF_USESTDHANDLES));
@@ -56,6 +58,22 @@ TEST(Win32StartupBlock, WithoutAHandleListTheBlockIsThePlainOneAndInheritsNothin
         EXPECT_EQ(block.InheritHandles(), FALSE);
         EXPECT_EQ((block.Info()->dwFlags & STARTF_USESTDHANDLES) != 0, c.standardHandles);
     }
+}
+
+TEST(Win32HostServices, OnlyARealHandleMarkedForInheritanceIsInheritable) {
+    // Windows refuses a start whose handle list names a handle that is not inheritable.
+    Win32HostServices host;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE shared = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+    HANDLE own = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(host.IsInheritable(shared));
+    EXPECT_FALSE(host.IsInheritable(own));
+    EXPECT_FALSE(host.IsInheritable(nullptr));
+    EXPECT_FALSE(host.IsInheritable(INVALID_HANDLE_VALUE));
+    ::CloseHandle(shared);
+    ::CloseHandle(own);
 }
 
 TEST(Win32HostServices, PutsThisProcessLastAmongApplicationsAtShutdownWithoutRetry) {
@@ -133,6 +151,33 @@ TEST_F(Win32SettingsReadTest, TheTwinAReaderThatSharesOnlyReadingBlocksTheRename
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(SaveByRenameSucceeds());
     ::CloseHandle(reader);
+}
+
+std::string ContentOf(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return "(none)";
+    }
+    std::string content(4096, '\0');
+    DWORD read = 0;
+    static_cast<void>(::ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr));
+    ::CloseHandle(file);
+    content.resize(read);
+    return content;
+}
+
+TEST_F(Win32SettingsReadTest, ACopyOverALongerFileLeavesExactlyTheNewContent) {
+    // A log viewer holding the previous log makes the rotation copy over it: no tail of the older,
+    // longer run may follow the new content.
+    HANDLE longer = ::CreateFileW(saved_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(longer, INVALID_HANDLE_VALUE);
+    const std::string older(300, 'x');
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(longer, older.data(), static_cast<DWORD>(older.size()), &written, nullptr));
+    ::CloseHandle(longer);
+    Win32HostServices host;
+    ASSERT_TRUE(host.CopyFileReplacing(settings_, saved_));
+    EXPECT_EQ(ContentOf(saved_), "fps_limit=30\r\n");
 }
 
 }  // namespace
