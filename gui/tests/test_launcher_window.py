@@ -324,7 +324,8 @@ def test_a_long_run_log_shows_its_end(window):
     assert len(text) <= olm_run_log.LOG_TAIL_BYTES + len(olm_run_log.LOG_CUT_NOTE)
 
 
-@pytest.mark.parametrize("character", ["ñ", "€", "😀"], ids=["two bytes", "three bytes", "four bytes"])
+@pytest.mark.parametrize("character", ["ñ", "¿", "€", "😀"],
+                         ids=["two bytes", "two bytes, the last 0xBF", "three bytes", "four bytes"])
 def test_a_log_cut_inside_a_character_shows_its_tail_as_written(tmp_path, character):
     encoded = character.encode("utf-8")
     tail = "ñandú dice: fin\n".encode("utf-8") * 20000
@@ -338,7 +339,9 @@ def test_a_log_cut_inside_a_character_shows_its_tail_as_written(tmp_path, charac
         text, exists = olm_run_log.read_log_tail(log)
         assert exists and text.startswith(olm_run_log.LOG_CUT_NOTE)
         shown = text[len(olm_run_log.LOG_CUT_NOTE):]
-        assert "Ã" not in shown and "\ufffd" not in shown, f"{into} bytes into {character!r}: mojibake"
+        # Booleans, not the text: a failing comparison of 256 KiB of text takes pytest minutes to show.
+        mojibake = "Ã" in shown or "\ufffd" in shown
+        assert not mojibake, f"{into} bytes into {character!r}: the tail starts {shown[:20]!r}"
         assert shown.endswith("ñandú dice: fin\n")
 
 
@@ -945,6 +948,25 @@ def test_nothing_a_player_clicks_moves_when_games_fail_and_the_previous_log_appe
     app.processEvents()
     assert w.previous_button.text() == "Ver la última partida"
     assert geometry_of_controls(w) == before
+
+
+def test_every_button_shows_its_whole_text_whichever_it_shows(window, tmp_path):
+    w = window(log=b"this run\n", previous=b"the run before\n")
+    buttons = w.findChildren(QtWidgets.QPushButton)
+    assert w.previous_button in buttons
+    for button in buttons:
+        texts = [button.text()]
+        if button is w.previous_button:
+            texts = [olm_window.SHOW_PREVIOUS_TEXT, olm_window.SHOW_LAST_TEXT]
+        for text in texts:
+            natural = QtWidgets.QPushButton(text)
+            natural.setFont(button.font())
+            assert button.width() >= natural.sizeHint().width(), f"{text!r} is cut"
+    # And as the player sees it, after switching to the previous run's log and back.
+    w.previous_button.click()
+    assert w.previous_button.text() == olm_window.SHOW_LAST_TEXT
+    w.previous_button.click()
+    assert w.previous_button.text() == olm_window.SHOW_PREVIOUS_TEXT
 
 
 def test_nothing_moves_when_a_notice_goes_away_after_converting(window, app, tmp_path):
