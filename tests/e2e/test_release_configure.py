@@ -62,8 +62,13 @@ def test_a_game_folder_without_an_engine_never_becomes_a_release(tmp_path, files
     ("2024.12.1-beta", True, "No letters or labels"),
     ("1.2.3.4.5", True, "MAJOR.MINOR.PATCH"),
     ("v1.2.3", True, "for example 2.1.0"),
-    ("01.2.3", True, "MAJOR.MINOR.PATCH"),
+    ("01.2.3", True, "starts with a zero"),
+    ("1.02.3", True, "starts with a zero"),
+    ("2.1.0.007", True, "starts with a zero"),
     ("70000.0.0", True, "at most 65535"),
+    ("2.1.0.70000", True, "at most 65535"),
+    ("2.1.0.65535", False, ""),
+    ("1.0.10", False, ""),
     ("", True, "MAJOR.MINOR.PATCH"),
     ("2.3.4", False, ""),
     ("2024.12.1.7", False, ""),
@@ -77,7 +82,8 @@ def test_the_version_is_checked_when_configuring(tmp_path, version, refused, wor
         assert f"CMAKE_PROJECT_VERSION:STATIC={version}" in cache
 
 
-@pytest.mark.parametrize("publisher, refused", [('Estudio "Ñandú"', True), ("C:\\x", True), ("Estudio Ñandú", False)])
+@pytest.mark.parametrize("publisher, refused", [('Estudio "Ñandú"', True), ("C:\\x", True), ("Estudio $Ñandú", True),
+                                               ("Estudio Ñandú", False)])
 def test_the_publisher_is_checked_when_configuring(tmp_path, publisher, refused):
     result = configure(tmp_path / "build", None, f"-DVELMORA_PUBLISHER={publisher}")
     assert (result.returncode != 0) == refused, result.stderr
