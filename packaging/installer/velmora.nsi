@@ -53,6 +53,7 @@ BrandingText "Velmora ${VERSION}"
 !include "MUI2.nsh"
 !include "WordFunc.nsh"
 !include "${FILE_LIST}"
+!include "${__FILEDIR__}\device-names.nsh"
 
 ; The folder page shows no sizes: the setup tool writes them with a decimal point ("1.0 MB"),
 ; where Spanish writes a comma.
@@ -197,6 +198,7 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
 ; reads whole, and none of the player's or the program's run-time files. And the file it
 ; reaches must carry the very name written (FindFirst gives the real long name).
 !macro VELMORA_FOR_EACH_RECORDED_FUNCTION UN
+  !insertmacro VELMORA_NAMES_A_DEVICE_FUNCTION "${UN}"
   Function ${UN}ForEachRecorded
     Push $R1
     Push $R2
@@ -341,52 +343,6 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
       Goto found
     whole:
     found:
-    Pop $R4
-    Pop $R3
-    Exch $R2
-  FunctionEnd
-
-  ; Whether a part names a device, with or without an extension (CON, con.txt, COM1.log):
-  ; its part on the stack, "yes" or "no" in its place.
-  Function ${UN}NamesADevice
-    Exch $R2
-    Push $R3
-    Push $R4
-    ; The base name: up to the first dot.
-    StrCpy $R3 0
-    base:
-      StrCpy $R4 $R2 1 $R3
-      StrCmp $R4 "" based
-      StrCmp $R4 "." based
-      IntOp $R3 $R3 + 1
-      Goto base
-    based:
-    StrCpy $R2 $R2 $R3
-    StrCmp $R2 "CON" device
-    StrCmp $R2 "PRN" device
-    StrCmp $R2 "AUX" device
-    StrCmp $R2 "NUL" device
-    StrLen $R3 $R2
-    IntCmp $R3 4 0 no_device no_device
-    StrCpy $R4 $R2 3
-    StrCmp $R4 "COM" numbered
-    StrCmp $R4 "LPT" numbered no_device
-    numbered:
-    StrCpy $R4 $R2 1 3
-    StrCmp $R4 "0" no_device
-    StrCpy $R3 "123456789"
-    digits:
-      StrCpy $R2 $R3 1
-      StrCmp $R2 "" no_device
-      StrCmp $R2 $R4 device
-      StrCpy $R3 $R3 "" 1
-      Goto digits
-    device:
-    StrCpy $R2 "yes"
-    Goto decided
-    no_device:
-    StrCpy $R2 "no"
-    decided:
     Pop $R4
     Pop $R3
     Exch $R2

@@ -191,6 +191,17 @@ def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine,
     assert_all_in_tu(wizard)
 
 
+def test_a_silent_setup_of_an_older_version_goes_on_without_asking(installer_wine, setup_program):
+    """A package manager or a script installs exactly the version it was given: no question, exit 0."""
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    set_installed_version(installer_wine, "9.0.0")
+    (folder / "Velmora.exe").write_bytes(b"MZ the newer program")
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    assert uninstall_entry(installer_wine)["DisplayVersion"] == version(setup_program)
+    assert (folder / "Velmora.exe").read_bytes() == staged("Velmora.exe")
+
+
 KEPT_WORDS = {
     "olm.ini": "tus ajustes",
     "game_last_run.log": "el registro de la última partida",

@@ -40,9 +40,13 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER)
     subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
                    capture_output=True, timeout=300)
+    package = build / "package"
+    # An earlier release's packages in the same build folder: packaging clears them first.
+    package.mkdir(parents=True, exist_ok=True)
+    (package / "Velmora-2.3.3-win64-setup.exe").write_bytes(b"MZ an earlier release")
+    (package / "Velmora-2.3.3-win64.zip").write_bytes(b"PK an earlier release")
     subprocess.run(["cmake", "--build", str(build), "--target", "package"], check=True, capture_output=True,
                    timeout=600)
-    package = build / "package"
     assert sorted(p.name for p in package.iterdir() if p.is_file()) == [
         f"Velmora-{VERSION}-win64-setup.exe", f"Velmora-{VERSION}-win64.json", f"Velmora-{VERSION}-win64.zip"]
     program = version_values(build / "Velmora.exe")
