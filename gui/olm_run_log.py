@@ -14,6 +14,24 @@ LOG_TAIL_BYTES = 256 * 1024
 LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 
 
+# Where Velmora.exe writes a run's log when game_last_run.log cannot be written (a program holds
+# it without sharing writing): the first free one of these, never one that holds an earlier run.
+FALLBACK_LOG_NAMES = tuple(f"game_last_run-{number}.log" for number in range(2, 10))
+
+
+def last_run_log(folder: Path) -> Path:
+    """The log of the last run: game_last_run.log, or the one beside it that a later run wrote."""
+    newest, newest_time = folder / RUN_LOG_NAME, None
+    for name in (RUN_LOG_NAME, *FALLBACK_LOG_NAMES):
+        try:
+            written = (folder / name).stat().st_mtime_ns
+        except OSError:
+            continue
+        if newest_time is None or written > newest_time:
+            newest, newest_time = folder / name, written
+    return newest
+
+
 def log_signature(path: Path):
     """What tells one run log from another: its time, size and file id; None when there is none."""
     try:

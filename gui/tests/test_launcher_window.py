@@ -35,9 +35,10 @@ class Game:
     `wait_error`."""
 
     def __init__(self, code=0, delay=0.0, error=None, log=b"olm_engine: iniciando\r\n", wait_error=None,
-                 rotate=False):
+                 rotate=False, log_name="game_last_run.log"):
         self.code, self.delay, self.error, self.log, self.wait_error = code, delay, error, log, wait_error
         self.rotate = rotate  # the last log becomes the previous one, as Velmora.exe does
+        self.log_name = log_name  # where Velmora.exe had the game write
         self.starts = []
 
     def __call__(self, arguments, folder):
@@ -57,7 +58,7 @@ class RunningGame:
         if self.game.rotate and last.exists():
             last.replace(self.folder / "game_previous_run.log")
         if self.game.log is not None:
-            (self.folder / "game_last_run.log").write_bytes(self.game.log)
+            (self.folder / self.game.log_name).write_bytes(self.game.log)
         if self.game.wait_error is not None:
             raise self.game.wait_error
         return self.game.code
@@ -474,6 +475,18 @@ def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, t
     play_and_wait(app, w)
     assert label(w, "game_outcome").startswith("El juego terminó con el código 1:")
 
+
+
+def test_a_run_that_wrote_beside_a_held_log_is_the_one_shown(window, app, tmp_path):
+    # A viewer held game_last_run.log without sharing writing: Velmora.exe had the game write
+    # game_last_run-2.log, and that is this run's log.
+    w = window(log=b"an older run\n", game=Game(code=0xC0000005, log=b"olm_engine: this run\n",
+                                                 log_name="game_last_run-2.log"))
+    time.sleep(0.05)  # a later time than the older log's
+    play_and_wait(app, w)
+    assert log_text(w).endswith("olm_engine: this run")
+    assert label(w, "game_outcome").startswith("El juego terminó con el código 0xC0000005")
+    assert w.shown_log_path() == tmp_path / "game_last_run-2.log"
 
 
 @pytest.mark.parametrize("code, line", [

@@ -136,9 +136,22 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     request.creationFlags = kCreateNoWindow | kCreateSuspended;
     request.currentDirectory = FolderToStandIn(executableDirectory);
 
-    const auto rotation = RotateRunLogs(host, executableDirectory);
+    auto rotation = RotateRunLogs(host, executableDirectory);
     auto runLog = rotation.newLogAllowed ? host.CreateRunLog(rotation.last) : UniqueHostHandle();
     const bool logCreated = static_cast<bool>(runLog);
+    // The log of this run, for the crash box: none when no file could be written for it.
+    std::optional<std::wstring> runLogPath;
+    if (logCreated) {
+        runLogPath = rotation.last;
+    } else {
+        // The last log's name cannot be written (a program holds it without sharing writing, an
+        // engine still writes it): the logs go back as they were, and this run writes beside them.
+        rotation = UndoRotation(host, rotation, false);
+        if (auto fallback = CreateFallbackRunLog(host, executableDirectory)) {
+            runLog = std::move(fallback->handle);
+            runLogPath = std::move(fallback->path);
+        }
+    }
     const NativeHandle input = InputForTheEngine(host, host.StandardInput());
     if (runLog) {
         request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
@@ -149,7 +162,11 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     runLog.Reset();
 
     if (!result.started) {
-        UndoRotation(host, rotation, logCreated);
+        if (logCreated) {
+            static_cast<void>(UndoRotation(host, rotation, true));
+        } else if (runLogPath) {
+            static_cast<void>(host.RemoveFile(*runLogPath));  // this start's own, and empty
+        }
         host.ShowErrorMessage(StartFailureText(enginePath, result.error), kStartFailureCaption);
         return 1;
     }
@@ -169,8 +186,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     // Only a log this run wrote is named: without one, the last log holds an earlier run.
-    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut,
-                                logCreated ? std::optional<std::wstring>(rotation.last) : std::nullopt);
+    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath);
     return *exitCode;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/run_log_rotation.h"
 
+#include <utility>
+
 #include "host/folder_path.h"
 
 namespace velmora {
@@ -7,27 +9,103 @@ namespace {
 
 constexpr wchar_t kRunLogName[] = L"game_last_run.log";
 constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
-// Where the log of the run before the previous one waits while the engine is being started.
-constexpr wchar_t kSetAsideLogName[] = L"game_previous_run.log.tmp";
+// The numbered names beside the others, 2 to 9: enough for a run of starts that each met the same
+// obstacle, few enough to look through at every start.
+constexpr int kFirstNumber = 2;
+constexpr int kLastNumber = 9;
 
-// A reader that shares reading and writing but not deleting (the C runtime's fopen, many log
-// viewers) stops a move but not a copy, so the copy keeps the file where the move could not.
-KeptAs KeepUnder(HostServices& host, const std::wstring& from, const std::wstring& to) {
-    if (host.MoveFileReplacing(from, to)) {
+// Where the log of the run before the previous one waits while the engine is being started:
+// "game_previous_run.log.tmp", or a numbered one where an earlier start had to leave its own.
+std::wstring SetAsideName(const std::wstring& directory, int number) {
+    const std::wstring base = JoinPath(directory, kPreviousRunLogName);
+    return number == 1 ? base + L".tmp" : base + L"." + std::to_wstring(number) + L".tmp";
+}
+
+std::optional<std::wstring> FreeSetAsideName(HostServices& host, const std::wstring& directory) {
+    for (int number = 1; number <= kLastNumber; ++number) {
+        auto name = SetAsideName(directory, number);
+        if (!host.PathExists(name)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// A copy that may stop half way (a full disk) is made under this name and takes the log's name
+// only whole.
+std::wstring PartName(const std::wstring& path) {
+    return path + L".part";
+}
+
+bool Exists(HostServices& host, const std::wstring& path) {
+    return host.FileSize(path).has_value();
+}
+
+// The previous run's log, to the set-aside name (which nothing holds). A reader that shares
+// reading and writing but not deleting (the C runtime's fopen, many log viewers) stops a move
+// but not a copy.
+KeptAs SetPreviousAside(HostServices& host, const RunLogRotation& rotation) {
+    if (host.MoveFileIfFree(rotation.previous, rotation.setAside)) {
         return KeptAs::Moved;
     }
-    if (host.CopyFileReplacing(from, to)) {
+    if (host.CopyFileReplacing(rotation.previous, rotation.setAside)) {
         return KeptAs::Copied;
     }
+    static_cast<void>(host.RemoveFile(rotation.setAside));  // whatever part of it was written
     return KeptAs::Nothing;
+}
+
+// The last run's log, to the previous one's name: moved, or copied whole. Where a reader holds the
+// previous log, so that nothing can be renamed over it, the whole copy is written into it; its
+// own run is safe under the set-aside name by then.
+KeptAs KeepLast(HostServices& host, RunLogRotation& rotation) {
+    if (host.MoveFileReplacing(rotation.last, rotation.previous)) {
+        rotation.previousReplaced = true;
+        return KeptAs::Moved;
+    }
+    const auto part = PartName(rotation.previous);
+    if (!host.CopyFileReplacing(rotation.last, part)) {
+        static_cast<void>(host.RemoveFile(part));
+        return KeptAs::Nothing;
+    }
+    KeptAs kept = KeptAs::Nothing;
+    if (host.MoveFileReplacing(part, rotation.previous)) {
+        kept = KeptAs::Copied;
+    } else if (rotation.previousKept != KeptAs::Nothing || !Exists(host, rotation.previous)) {
+        kept = host.CopyFileReplacing(part, rotation.previous) ? KeptAs::Copied : KeptAs::Nothing;
+    } else {
+        static_cast<void>(host.RemoveFile(part));
+        return KeptAs::Nothing;
+    }
+    // Written over, whole or not: the previous run is under the set-aside name only.
+    rotation.previousReplaced = true;
+    static_cast<void>(host.RemoveFile(part));
+    return kept;
+}
+
+// The set-aside run back under the previous log's name. Only a whole copy lets the set-aside
+// name go; whatever cannot go back stays there, where no later start writes.
+void PutPreviousBack(HostServices& host, const RunLogRotation& rotation) {
+    if (rotation.previousKept == KeptAs::Copied && !rotation.previousReplaced) {
+        static_cast<void>(host.RemoveFile(rotation.setAside));  // only a copy: the log itself never changed
+        return;
+    }
+    if (Exists(host, rotation.previous) && !host.RemoveFile(rotation.previous)) {
+        // A reader holds what is there now: the run is written back into it.
+        if (host.CopyFileReplacing(rotation.setAside, rotation.previous)) {
+            static_cast<void>(host.RemoveFile(rotation.setAside));
+        }
+        return;
+    }
+    static_cast<void>(host.MoveFileIfFree(rotation.setAside, rotation.previous));
 }
 
 }  // namespace
 
 RunLogRotation RotateRunLogs(HostServices& host, const std::wstring& executableDirectory) {
-    RunLogRotation rotation{JoinPath(executableDirectory, kRunLogName),
-                            JoinPath(executableDirectory, kPreviousRunLogName),
-                            JoinPath(executableDirectory, kSetAsideLogName)};
+    RunLogRotation rotation;
+    rotation.last = JoinPath(executableDirectory, kRunLogName);
+    rotation.previous = JoinPath(executableDirectory, kPreviousRunLogName);
     const auto lastSize = host.FileSize(rotation.last);
     if (!lastSize) {
         return rotation;  // no last log: nothing to keep
@@ -36,21 +114,29 @@ RunLogRotation RotateRunLogs(HostServices& host, const std::wstring& executableD
         rotation.lastWasEmpty = true;
         return rotation;
     }
-    rotation.previousKept = KeepUnder(host, rotation.previous, rotation.setAside);
-    rotation.lastKept = KeepUnder(host, rotation.last, rotation.previous);
+    if (Exists(host, rotation.previous)) {
+        if (auto setAside = FreeSetAsideName(host, executableDirectory)) {
+            rotation.setAside = std::move(*setAside);
+            rotation.previousKept = SetPreviousAside(host, rotation);
+        }
+        if (rotation.previousKept == KeptAs::Nothing) {
+            // The previous run has nowhere to wait: the last run cannot take its name.
+            rotation.newLogAllowed = false;
+            return rotation;
+        }
+    }
+    rotation.lastKept = KeepLast(host, rotation);
     if (rotation.lastKept != KeptAs::Nothing) {
         return rotation;
     }
-    // The last log is still being written (a running engine shares only reading): it stays, and
-    // so does the previous one.
+    // The last log is still being written (a running engine shares only reading), or could not be
+    // copied whole: it stays, and so does the previous one.
     rotation.newLogAllowed = false;
-    if (rotation.previousKept == KeptAs::Moved) {
-        static_cast<void>(host.MoveFileIfFree(rotation.setAside, rotation.previous));
-    } else if (rotation.previousKept == KeptAs::Copied) {
-        static_cast<void>(host.RemoveFile(rotation.setAside));  // only a copy: the log itself never moved
+    if (rotation.previousKept != KeptAs::Nothing) {
+        PutPreviousBack(host, rotation);
     }
-    // Whatever could not go back stays under the set-aside name, and nothing deletes it.
     rotation.previousKept = KeptAs::Nothing;
+    rotation.previousReplaced = false;
     return rotation;
 }
 
@@ -60,22 +146,40 @@ void FinishRotation(HostServices& host, const RunLogRotation& rotation) {
     }
 }
 
-void UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated) {
+RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated) {
+    RunLogRotation settled = rotation;
+    settled.lastKept = KeptAs::Nothing;
+    settled.previousKept = KeptAs::Nothing;
+    settled.previousReplaced = false;
     // The new log is this start's own and empty. An empty last log it replaced stays, as it was.
     bool lastNameFree = true;
     if (logCreated && !rotation.lastWasEmpty) {
         lastNameFree = host.RemoveFile(rotation.last);
     }
-    bool previousNameFree = false;
+    // The last run back under its own name. A copy whose original was never emptied is only a copy.
+    bool lastRunBack = true;
     if (rotation.lastKept == KeptAs::Moved || (rotation.lastKept == KeptAs::Copied && logCreated)) {
-        previousNameFree = lastNameFree && host.MoveFileIfFree(rotation.previous, rotation.last);
-    } else if (rotation.lastKept == KeptAs::Copied) {
-        // The last log was copied and then never emptied: the previous one holds only its copy.
-        previousNameFree = host.RemoveFile(rotation.previous);
+        lastRunBack = lastNameFree && host.MoveFileIfFree(rotation.previous, rotation.last);
     }
-    if (rotation.previousKept != KeptAs::Nothing && previousNameFree) {
-        static_cast<void>(host.MoveFileIfFree(rotation.setAside, rotation.previous));
+    if (!lastRunBack) {
+        return settled;  // the previous log's name still holds the last run: the set-aside one stays
     }
+    if (rotation.previousKept != KeptAs::Nothing) {
+        PutPreviousBack(host, rotation);
+    } else if (rotation.lastKept == KeptAs::Copied && !logCreated) {
+        static_cast<void>(host.RemoveFile(rotation.previous));  // there was none before: the copy goes
+    }
+    return settled;
+}
+
+std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std::wstring& executableDirectory) {
+    for (int number = kFirstNumber; number <= kLastNumber; ++number) {
+        auto path = JoinPath(executableDirectory, L"game_last_run-" + std::to_wstring(number) + L".log");
+        if (auto handle = host.CreateRunLogIfFree(path)) {
+            return FallbackRunLog{std::move(handle), std::move(path)};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora

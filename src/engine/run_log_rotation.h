@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/host_services.h"
@@ -14,26 +15,39 @@ enum class KeptAs { Nothing, Moved, Copied };
 struct RunLogRotation {
     std::wstring last;
     std::wstring previous;
-    std::wstring setAside;
+    std::wstring setAside;                  // where the previous run waits; a name no other log holds
     KeptAs lastKept = KeptAs::Nothing;      // the last run's log is now the previous one
     KeptAs previousKept = KeptAs::Nothing;  // the previous run's log waits under the set-aside name
+    bool previousReplaced = false;          // the previous log's name no longer holds the previous run
     bool lastWasEmpty = false;              // an empty last log is replaced, never kept
     bool newLogAllowed = true;              // false: creating the new log would empty one nobody kept
 };
 
 // Before the engine starts: the last run's log becomes the previous one, and the previous one
-// waits under the set-aside name until the engine has started. A last log that is empty (an
-// engine that died before writing, a start cut short) pushes nothing out, so "the previous run"
-// stays the last one that wrote something. A last log that can be neither moved nor copied (an
-// engine still writing it) leaves everything as it was, and no new log may be created over it.
+// waits under a set-aside name until the engine has started. A last log that is empty (an engine
+// that died before writing, a start cut short) pushes nothing out, so "the previous run" stays the
+// last one that wrote something. A copy goes to a temporary name first and takes a log's name only
+// whole. A last log that cannot be kept (an engine still writing it, a full disk) leaves
+// everything as it was, and no new log may be created over it.
 [[nodiscard]] RunLogRotation RotateRunLogs(HostServices& host, const std::wstring& executableDirectory);
 
 // The engine has started: the run before the previous one is history.
 void FinishRotation(HostServices& host, const RunLogRotation& rotation);
 
-// No engine ran, so no run's log may be lost or emptied: each goes back under its own name
-// where that name is free, and otherwise stays where it is (the previous one under its set-aside
-// name). Nothing is ever moved over a log.
-void UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated);
+// The new log was not made, or no engine ran: no run's log may be lost, emptied or left under
+// two names. Each goes back under its own name where that name is free, and otherwise stays where
+// it is (the previous one under its set-aside name, which no later start takes). Nothing is ever
+// moved over a log. Returns the rotation as it now stands: nothing left to finish or undo.
+RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, bool logCreated);
+
+// Where this run writes when the last log's own name cannot be written (a program holds it
+// without sharing writing): the first free name beside it, "game_last_run-2.log" to
+// "game_last_run-9.log", never one that holds an earlier run. None when no file can be made.
+struct FallbackRunLog {
+    UniqueHostHandle handle;
+    std::wstring path;
+};
+[[nodiscard]] std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host,
+                                                                 const std::wstring& executableDirectory);
 
 }  // namespace velmora

@@ -174,6 +174,8 @@ public:
     [[nodiscard]] virtual bool RemoveFile(const std::wstring& path) = 0;
     // The run log: recreated, writable, shared for reading, inheritable; null on failure.
     [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
+    // The same, only where no file has that name yet (CREATE_NEW); null when one has.
+    [[nodiscard]] virtual UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) = 0;
     [[nodiscard]] virtual NativeHandle StandardInput() = 0;
     // Whether a handle is a real one (not null, not invalid) that a child process can inherit.
     [[nodiscard]] virtual bool IsInheritable(NativeHandle handle) = 0;

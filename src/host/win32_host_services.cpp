@@ -282,17 +282,28 @@ bool Win32HostServices::RemoveFile(const std::wstring& path) {
     return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
-UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
+namespace {
+
+// A run log: written by the engine, read by anyone meanwhile, inherited by the engine alone.
+HANDLE CreateLogFile(const std::wstring& path, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
     inheritable.lpSecurityDescriptor = nullptr;
     inheritable.bInheritHandle = TRUE;
-    HANDLE log = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) {
-        return {};
-    }
-    return UniqueHostHandle(*this, log);
+    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+UniqueHostHandle Win32HostServices::CreateRunLog(const std::wstring& path) {
+    HANDLE log = CreateLogFile(path, CREATE_ALWAYS);
+    return log == INVALID_HANDLE_VALUE ? UniqueHostHandle() : UniqueHostHandle(*this, log);
+}
+
+UniqueHostHandle Win32HostServices::CreateRunLogIfFree(const std::wstring& path) {
+    HANDLE log = CreateLogFile(path, CREATE_NEW);
+    return log == INVALID_HANDLE_VALUE ? UniqueHostHandle() : UniqueHostHandle(*this, log);
 }
 
 NativeHandle Win32HostServices::StandardInput() {

@@ -25,6 +25,7 @@ public:
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
+    UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     bool IsInheritable(NativeHandle handle) override;
     void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;

@@ -25,13 +25,21 @@ def documented_rows() -> list:
     return rows
 
 
+def as_the_engine_reads(value: str) -> str:
+    """What the document says of a setting's value: one character per byte of the file."""
+    assert "a UTF-8 `sí` arrives as `sÃ­`" in DOCUMENT.read_text(encoding="utf-8")
+    return value.encode("utf-8").decode("latin-1")
+
+
 def expected_value(row: tuple, folder: str, settings: dict):
-    """What the row says the engine gets, or None for a removed variable; a PATH row gives its head."""
+    """What the row says the engine gets, or None for a removed variable; a PATH row gives its head.
+    Every value comes from the document's own words, none from the test."""
     variable, value, key, default = row
     if key is not None:
-        given = settings.get(key, default)
-        if "exactly `30` or `60`" in value:
-            return given if given in ("30", "60") else "60"
+        given = as_the_engine_reads(settings.get(key, default))
+        checked = re.search(r"exactly `([^`]*)` or `([^`]*)`, else `([^`]*)`", value)
+        if checked:
+            return given if given in checked.group(1, 2) else checked.group(3)
         return given
     if value == "removed":
         return None
@@ -40,14 +48,18 @@ def expected_value(row: tuple, folder: str, settings: dict):
     return fixed.group(1).replace("D\\", folder + "\\")
 
 
-@pytest.mark.parametrize("settings", [{}, SETTINGS], ids=["no olm.ini", "every setting in olm.ini"])
+ODD_SETTINGS = {"fps_limit": "45", "anisotropy": "", "rcas": "sí"}
+
+
+@pytest.mark.parametrize("settings", [{}, SETTINGS, ODD_SETTINGS],
+                         ids=["no olm.ini", "every setting in olm.ini", "an odd, an empty and a non-ASCII value"])
 def test_the_engine_gets_the_environment_the_document_describes(make_install, settings):
     rows = documented_rows()
     assert len(rows) == 23
     install = make_install()
     install.add_probe("bin/olm_engine.exe")
     if settings:
-        install.write_settings("".join(f"{key}={value}\r\n" for key, value in settings.items()).encode())
+        install.write_settings("".join(f"{key}={value}\r\n" for key, value in settings.items()).encode("utf-8"))
     result = install.run("--play")
     assert result.exit_code == 0
     changes = result.environment_changes

@@ -222,6 +222,26 @@ def test_a_last_log_another_program_reads_is_kept_as_the_previous_one(make_insta
     assert not (install.folder / "game_previous_run.log.tmp").exists()
 
 
+@pytest.mark.parametrize("held", [True, False], ids=["a reader sharing only reading holds the last log", "the twin"])
+def test_a_run_whose_log_is_held_without_write_sharing_writes_beside_it_and_keeps_both_logs(make_install, held):
+    install = engine_install(make_install)
+    last, previous = install.folder / "game_last_run.log", install.folder / "game_previous_run.log"
+    beside = install.folder / "game_last_run-2.log"
+    last.write_bytes(b"the crashed run\r\n")
+    previous.write_bytes(b"the run before that\r\n")
+    result, _ = run_engine(install, hold_share_read=last if held else None)
+    assert result.exit_code == 0
+    if held:
+        # Nothing moved, no run is kept twice, and this run's output is beside them.
+        assert (last.read_bytes(), previous.read_bytes()) == (b"the crashed run\r\n", b"the run before that\r\n")
+        assert beside.read_bytes() == THIS_RUN
+    else:
+        assert (last.read_bytes(), previous.read_bytes()) == (THIS_RUN, b"the crashed run\r\n")
+        assert not beside.exists()
+    assert sorted(p.name for p in install.folder.glob("game_*")) == sorted(
+        ["game_last_run.log", "game_previous_run.log"] + (["game_last_run-2.log"] if held else []))
+
+
 @pytest.mark.parametrize("last_log, kept", [(b"", b"the crashed run"), (b"a run that wrote\r\n", b"a run that wrote\r\n")],
                          ids=["an empty last log", "the twin, a last log that wrote something"])
 def test_an_empty_last_log_pushes_no_crash_log_out(make_install, last_log, kept):
@@ -300,14 +320,17 @@ def test_the_engine_exit_code_is_passed_on_whole(make_install, code):
     assert result.exit_code == code
 
 
-def test_a_run_log_that_cannot_be_created_does_not_stop_the_engine(make_install):
+def test_a_run_log_name_that_cannot_be_created_sends_the_output_beside_it(make_install):
     install = engine_install(make_install, exit_code=5)
     (install.folder / "game_last_run.log").mkdir()
+    (install.folder / "game_last_run-2.log").write_bytes(b"an earlier run written beside\r\n")
     result, record = run_engine(install)
     assert result.exit_code == 5
-    # No standard handles were handed over, so the engine's output goes nowhere.
-    assert (record["stdout"], record["stderr"]) == (None, None)
+    assert record["stdout"] is not None and record["stdout"] == record["stderr"]
     assert (install.folder / "game_last_run.log").is_dir()
+    # The first free name beside it: never one that holds an earlier run.
+    assert (install.folder / "game_last_run-2.log").read_bytes() == b"an earlier run written beside\r\n"
+    assert (install.folder / "game_last_run-3.log").read_bytes() == THIS_RUN
 
 
 def test_an_engine_path_naming_a_folder_fails_to_start_and_leaves_the_log(make_install):

@@ -319,7 +319,8 @@ class WineSession:
             unset_env: list | None = None, argv0: str | None = None, cwd: Path | str | None = None,
             end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
             stdin: Path | None = None, trace: bool = True, answer: str = "no",
-            hold: Path | None = None, hold_read: Path | None = None, leak_event: bool = False,
+            hold: Path | None = None, hold_read: Path | None = None, hold_share_read: Path | None = None,
+            leak_event: bool = False,
             shortcut: str | None = None) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
         and `cwd` are Unix paths, or Windows paths given as text.
@@ -361,6 +362,8 @@ class WineSession:
             lines.append(f"hold={windows_path(hold)}")
         if hold_read is not None:
             lines.append(f"hold_read={windows_path(hold_read)}")
+        if hold_share_read is not None:
+            lines.append(f"hold_share_read={windows_path(hold_share_read)}")
         if leak_event:
             lines.append("leak_event=VELMORA_TEST_LEAKED_HANDLE")
         if shortcut is not None:

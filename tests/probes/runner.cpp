@@ -20,6 +20,8 @@
 //                       met meanwhile: "opened" or "error N"
 //   hold_read=PATH    keeps PATH open for reading, sharing reading and writing but not deleting, as
 //                       the C runtime's fopen(..., "r") and many log viewers do, while the program runs
+//   hold_share_read=PATH  keeps PATH open for reading, sharing only reading (FILE_SHARE_READ, as
+//                       some log viewers open files), while the program runs
 //   title=PATH        starts it as Windows' shell starts a shortcut's target: STARTF_TITLEISLINKNAME
 //                       with the shortcut's path PATH in lpTitle
 //   leak_event=NAME   hands the program an inheritable, signalled event with inheritance on, its value
@@ -90,7 +92,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2)
         return 100;
     const std::string spec = ReadFileText(argv[1]).value_or("");
-    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, holdRead, leakVariable, title;
+    std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, holdRead, holdShareRead, leakVariable,
+        title;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -124,6 +127,8 @@ int wmain(int argc, wchar_t** argv) {
             hold = value;
         else if (key == L"hold_read")
             holdRead = value;
+        else if (key == L"hold_share_read")
+            holdShareRead = value;
         else if (key == L"title")
             title = value;
         else if (key == L"leak_event")
@@ -178,6 +183,15 @@ int wmain(int argc, wchar_t** argv) {
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (heldForReading == INVALID_HANDLE_VALUE) {
             WriteAll(result, "hold_read not opened " + std::to_string(::GetLastError()));
+            return 104;
+        }
+    }
+    HANDLE heldSharingReading = INVALID_HANDLE_VALUE;
+    if (!holdShareRead.empty()) {
+        heldSharingReading = ::CreateFileW(holdShareRead.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (heldSharingReading == INVALID_HANDLE_VALUE) {
+            WriteAll(result, "hold_share_read not opened " + std::to_string(::GetLastError()));
             return 104;
         }
     }

@@ -201,7 +201,9 @@ TEST(RunEngine, ALogStillOpenInARunningEngineIsNeitherMovedNorEmptiedAndTheEngin
     EXPECT_EQ(LogsOf(host), (LogFiles{"running", "older"}));
     EXPECT_FALSE(host.existingPaths.count(kSetAsideLog));
     ASSERT_EQ(host.processStarts.size(), 1U);
-    EXPECT_FALSE(host.processStarts[0].standardHandles.has_value());
+    // This run writes beside it.
+    EXPECT_TRUE(host.processStarts[0].standardHandles.has_value());
+    EXPECT_EQ(host.files[kDir + L"\\game_last_run-2.log"], "");
 }
 
 TEST(RunEngine, AnEngineThatCannotStartLeavesBothLogsAsTheyWereEvenTwiceInARow) {

@@ -150,7 +150,8 @@ std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstr
 
 bool FakeHostServices::Move(const std::wstring& from, const std::wstring& to) {
     if (!filesMovable || existingPaths.count(from) == 0 || filesInUse.count(from) != 0 || filesInUse.count(to) != 0 ||
-        filesHeldForReading.count(from) != 0 || filesHeldForReading.count(to) != 0) {
+        filesHeldForReading.count(from) != 0 || filesHeldForReading.count(to) != 0 ||
+        filesHeldSharingOnlyReading.count(from) != 0 || filesHeldSharingOnlyReading.count(to) != 0) {
         return false;
     }
     existingPaths.erase(from);
@@ -180,12 +181,17 @@ bool FakeHostServices::MoveFileIfFree(const std::wstring& from, const std::wstri
 
 bool FakeHostServices::CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
     if (!Record(L"CopyFileReplacing " + from + L" " + to) || !filesCopyable || existingPaths.count(from) == 0 ||
-        filesInUse.count(from) != 0 || filesInUse.count(to) != 0) {
+        filesInUse.count(from) != 0 || filesInUse.count(to) != 0 || filesHeldSharingOnlyReading.count(to) != 0) {
         return false;
     }
     const auto found = files.find(from);
-    files[to] = found == files.end() ? std::string() : found->second;
+    const std::string content = found == files.end() ? std::string() : found->second;
     existingPaths.insert(to);
+    if (copiesStopHalfWay) {
+        files[to] = content.substr(0, content.size() / 2);
+        return false;
+    }
+    files[to] = content;
     return true;
 }
 
@@ -200,7 +206,7 @@ std::optional<std::uint64_t> FakeHostServices::FileSize(const std::wstring& path
 
 bool FakeHostServices::RemoveFile(const std::wstring& path) {
     if (!Record(L"RemoveFile " + path) || existingPaths.count(path) == 0 || filesInUse.count(path) != 0 ||
-        filesHeldForReading.count(path) != 0) {
+        filesHeldForReading.count(path) != 0 || filesHeldSharingOnlyReading.count(path) != 0) {
         return false;
     }
     existingPaths.erase(path);
@@ -208,9 +214,19 @@ bool FakeHostServices::RemoveFile(const std::wstring& path) {
     return true;
 }
 
+UniqueHostHandle FakeHostServices::CreateRunLogIfFree(const std::wstring& path) {
+    calls.push_back(L"CreateRunLogIfFree " + path);
+    if (!runLogCreatable || existingPaths.count(path) != 0) {
+        return {};
+    }
+    AddFile(path, "");
+    lastRunLog = NewHandle(L"log");
+    return UniqueHostHandle(*this, lastRunLog);
+}
+
 UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
     calls.push_back(L"CreateRunLog " + path);
-    if (!runLogCreatable || filesInUse.count(path) != 0) {
+    if (!runLogCreatable || filesInUse.count(path) != 0 || filesHeldSharingOnlyReading.count(path) != 0) {
         return {};
     }
     AddFile(path, "");

@@ -46,6 +46,10 @@ public:
     // Open in a reader that shares reading and writing, not deleting: neither moved nor deleted,
     // but copied from and to, and recreated.
     std::set<std::wstring> filesHeldForReading;
+    // Open in a reader that shares only reading (FILE_SHARE_READ, as some log viewers open files):
+    // copied from, and nothing else.
+    std::set<std::wstring> filesHeldSharingOnlyReading;
+    bool copiesStopHalfWay = false;  // a full disk: every copy writes half of the file, then fails
     bool runLogCreatable = true;
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
     BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion returns
@@ -95,6 +99,7 @@ public:
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
+    UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;
     bool IsInheritable(NativeHandle handle) override;
     void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;

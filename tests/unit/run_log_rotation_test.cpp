@@ -18,23 +18,26 @@ const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kLast = kDir + L"\\game_last_run.log";
 const std::wstring kPrevious = kDir + L"\\game_previous_run.log";
 const std::wstring kSetAside = kDir + L"\\game_previous_run.log.tmp";
+const std::wstring kFallback = kDir + L"\\game_last_run-2.log";
 const std::wstring kCommandLine = L"\"" + kEngine + L"\"";
 
-// The three names' contents; "-" for a name with no file. The fake's new log is empty ("").
+// The four names' contents; "-" for a name with no file. The fake's new log is empty ("").
 struct Logs {
     std::string last = "-";
     std::string previous = "-";
     std::string setAside = "-";
+    std::string fallback = "-";  // where a run writes when the last log's name cannot be written
     bool operator==(const Logs&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Logs& logs) {
-    return out << "{last: " << logs.last << ", previous: " << logs.previous << ", set aside: " << logs.setAside << "}";
+    return out << "{last: " << logs.last << ", previous: " << logs.previous << ", set aside: " << logs.setAside
+               << ", beside: " << logs.fallback << "}";
 }
 
 void Put(FakeHostServices& host, const Logs& logs) {
     const std::pair<const std::wstring*, const std::string*> names[] = {
-        {&kLast, &logs.last}, {&kPrevious, &logs.previous}, {&kSetAside, &logs.setAside}};
+        {&kLast, &logs.last}, {&kPrevious, &logs.previous}, {&kSetAside, &logs.setAside}, {&kFallback, &logs.fallback}};
     for (const auto& [path, content] : names) {
         if (*content != "-") {
             host.AddFile(*path, *content);
@@ -50,7 +53,7 @@ Logs Read(const FakeHostServices& host) {
         const auto found = host.files.find(path);
         return found == host.files.end() ? std::string() : found->second;
     };
-    return {contentOf(kLast), contentOf(kPrevious), contentOf(kSetAside)};
+    return {contentOf(kLast), contentOf(kPrevious), contentOf(kSetAside), contentOf(kFallback)};
 }
 
 struct Case {
@@ -78,18 +81,24 @@ TEST(RunLogRotation, AStartedEngineKeepsEveryLogThatWroteSomethingWhateverHoldsT
          {"", "crash"},
          true},
         {"readers hold both", {"crash", "older"}, {kLast, kPrevious}, {}, {"", "crash"}, true},
-        {"an engine still writes the last log: nothing changes and the engine runs without one",
+        {"an engine still writes the last log: nothing changes and this run writes beside it",
          {"running", "older"},
          {},
          {kLast},
-         {"running", "older"},
-         false},
+         {"running", "older", "-", ""},
+         true},
         {"an engine writes it and a reader holds the previous one: nothing changes",
          {"running", "older"},
          {kPrevious},
          {kLast},
-         {"running", "older"},
-         false},
+         {"running", "older", "-", ""},
+         true},
+        {"a run beside the logs before: the next one writes the last log again",
+         {"crash", "older", "-", "beside"},
+         {},
+         {},
+         {"", "crash", "-", "beside"},
+         true},
         {"an empty last log pushes no crash out", {"", "crash"}, {}, {}, {"", "crash"}, true},
         {"an empty last log, held by a reader", {"", "crash"}, {kLast}, {}, {"", "crash"}, true},
         {"only an empty last log", {"", "-"}, {}, {}, {"", "-"}, true},
@@ -118,10 +127,117 @@ TEST(RunLogRotation, ALastLogThatCanBeNeitherMovedNorCopiedIsNeverEmptied) {
     host.filesHeldForReading = {kLast};
     host.filesCopyable = false;
     EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0U);
-    EXPECT_EQ(Read(host), (Logs{"crash", "older"}));
-    EXPECT_TRUE(host.CallsStartingWith(L"CreateRunLog").empty());
+    EXPECT_EQ(Read(host), (Logs{"crash", "older", "-", ""}));
+    EXPECT_TRUE(host.CallsStartingWith(L"CreateRunLog ").empty());
     ASSERT_EQ(host.processStarts.size(), 1U);
-    EXPECT_FALSE(host.processStarts[0].standardHandles.has_value());
+    EXPECT_TRUE(host.processStarts[0].standardHandles.has_value());
+}
+
+// Readers that share only reading, full disks, read-only folders and a set-aside log left by an
+// earlier start: every run's output lands in a file, no two files hold one run, and nothing a
+// later start does reaches a set-aside log.
+TEST(RunLogRotation, EveryRunsOutputLandsInAFileAndNoRunIsLostOrKeptTwice) {
+    const std::wstring secondSetAside = kDir + L"\\game_previous_run.log.2.tmp";
+    const std::wstring part = kPrevious + L".part";
+    struct Obstacles {
+        std::set<std::wstring> sharingOnlyReading;
+        std::set<std::wstring> heldForReading;
+        bool fullDisk = false;
+        bool readOnlyFolder = false;
+    };
+    struct RunCase {
+        const char* name;
+        Logs before;
+        Obstacles obstacles;
+        Logs after;
+        bool withLog;
+    };
+    const RunCase cases[] = {
+        {"a reader sharing only reading holds the last log: nothing moves, the run writes beside it",
+         {"crash", "older"},
+         {{kLast}, {}},
+         {"crash", "older", "-", ""},
+         true},
+        {"the same reader with no previous log: no copy is left behind",
+         {"crash", "-"},
+         {{kLast}, {}},
+         {"crash", "-", "-", ""},
+         true},
+        {"that reader on the last log and a reader on the previous one",
+         {"crash", "older"},
+         {{kLast}, {kPrevious}},
+         {"crash", "older", "-", ""},
+         true},
+        {"a full disk and a reader on the last log: no half copy takes a log's name",
+         {"crash", "older"},
+         {{}, {kLast}, true},
+         {"crash", "older", "-", ""},
+         true},
+        {"a full disk and readers on both: nothing is lost",
+         {"crash", "older"},
+         {{}, {kLast, kPrevious}, true},
+         {"crash", "older", "-", ""},
+         true},
+        {"a read-only folder: nothing changes and no log can be written",
+         {"crash", "older"},
+         {{}, {}, false, true},
+         {"crash", "older"},
+         false},
+        {"a set-aside log left by an earlier start is never written over",
+         {"crash", "older", "set aside before"},
+         {},
+         {"", "crash", "set aside before"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        Put(host, c.before);
+        host.filesHeldSharingOnlyReading = c.obstacles.sharingOnlyReading;
+        host.filesHeldForReading = c.obstacles.heldForReading;
+        host.copiesStopHalfWay = c.obstacles.fullDisk;
+        if (c.obstacles.readOnlyFolder) {
+            host.filesMovable = false;
+            host.filesCopyable = false;
+            host.runLogCreatable = false;
+        }
+        host.exitCode = 3;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
+        EXPECT_EQ(Read(host), c.after);
+        EXPECT_FALSE(host.existingPaths.count(secondSetAside));
+        EXPECT_FALSE(host.existingPaths.count(part));
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        EXPECT_EQ(host.processStarts[0].standardHandles.has_value(), c.withLog);
+        // No move of an earlier start's set-aside log, no copy onto it, no removal: it is only asked about.
+        for (const auto& call : host.calls) {
+            const bool question = call.rfind(L"PathExists", 0) == 0 || call.rfind(L"FileSize", 0) == 0;
+            if (c.before.setAside != "-" && !question) {
+                EXPECT_EQ(call.find(L" " + kSetAside), std::wstring::npos) << call;
+            }
+        }
+    }
+}
+
+TEST(RunLogRotation, AFailedStartAfterTheRunHadToWriteBesideTheLogsLeavesThemAsTheyWere) {
+    // The undo after a last log that was copied and no new log made over it: the copy goes, the
+    // previous log comes back, and the log beside them was this start's own.
+    for (const bool readerOnPrevious : {false, true}) {
+        SCOPED_TRACE(readerOnPrevious ? "a reader holds the previous log too" : "only the last log is held");
+        FakeHostServices host;
+        Put(host, {"crash", "older"});
+        host.filesHeldSharingOnlyReading = {kLast};
+        if (readerOnPrevious) {
+            host.filesHeldForReading = {kPrevious};
+        }
+        host.starts = {ScriptedStart{false, 193}};
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
+        EXPECT_EQ(Read(host), (Logs{"crash", "older"}));
+        // A later start, the obstacle gone, rotates as usual and finds no set-aside log in its way.
+        host.filesHeldSharingOnlyReading.clear();
+        host.filesHeldForReading.clear();
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0U);
+        EXPECT_EQ(Read(host), (Logs{"", "crash"}));
+    }
 }
 
 TEST(RunLogRotation, AFailedStartPutsEveryLogBackOrLeavesItWhereItIsNeverOverAnother) {
