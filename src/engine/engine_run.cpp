@@ -93,7 +93,70 @@ std::vector<NativeHandle> HandlesForTheEngine(NativeHandle runLog, NativeHandle 
     return handles;
 }
 
+// One game per installation and player: a second engine in the same folder would share the
+// first one's saves and find its log taken. Held only while the engine runs; a Velmora.exe that
+// crashed leaves it abandoned, which the next start takes as free.
+class EngineRunClaim {
+public:
+    EngineRunClaim(HostServices& host, const std::wstring& executableDirectory) : host_(host) {
+        auto lock = host.ClaimNamedLock(EngineRunLockName(executableDirectory));
+        alreadyRunning_ = !lock.has_value();
+        if (lock) {
+            lock_ = std::move(*lock);  // null where the system could make none: the game runs unguarded
+        }
+    }
+    EngineRunClaim(const EngineRunClaim&) = delete;
+    EngineRunClaim& operator=(const EngineRunClaim&) = delete;
+    ~EngineRunClaim() { Release(); }
+
+    [[nodiscard]] bool AlreadyRunning() const noexcept { return alreadyRunning_; }
+    void Release() noexcept {
+        if (lock_) {
+            host_.ReleaseNamedLock(lock_.Get());
+            lock_.Reset();
+        }
+    }
+
+private:
+    HostServices& host_;
+    UniqueHostHandle lock_;
+    bool alreadyRunning_ = false;
+};
+
 }  // namespace
+
+namespace {
+
+// A folder's letter as Windows compares names, for the letters of the Latin alphabets a player's
+// folder is written in: ASCII and Latin-1 (Ñ and ñ, Ú and ú are one letter to it).
+wchar_t FoldFolderLetter(wchar_t c) noexcept {
+    if (c == L'/') {
+        return L'\\';
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return static_cast<wchar_t>(c - 0x20);
+    }
+    return static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
+}
+
+}  // namespace
+
+std::wstring EngineRunLockName(const std::wstring& executableDirectory) {
+    // FNV-1a over the folder with its letters folded, as Windows compares names.
+    constexpr std::uint64_t kOffset = 0xCBF29CE484222325U;
+    constexpr std::uint64_t kPrime = 0x100000001B3U;
+    std::uint64_t hash = kOffset;
+    for (const wchar_t c : executableDirectory) {
+        const auto unit = static_cast<std::uint16_t>(FoldFolderLetter(c));
+        hash = (hash ^ unit) * kPrime;
+    }
+    constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring name = L"Local\\Velmora-engine-0000000000000000";
+    for (std::size_t i = name.size() - 1; hash != 0; --i, hash >>= 4) {
+        name[i] = kDigits[hash & 0xFU];
+    }
+    return name;
+}
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {
     std::wstring text = L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " +
@@ -117,6 +180,12 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     if (commandLine.size() > kMaxCommandLineLength) {
         host.ShowErrorMessage(StartFailureText(enginePath, kErrorFilenameExceedsRange), kStartFailureCaption);
         return 1;
+    }
+    EngineRunClaim claim(host, executableDirectory);
+    if (claim.AlreadyRunning()) {
+        // A second double-click on "Jugar": the game the player is looking for is the running one.
+        host.BringProgramWindowToFront(enginePath);
+        return 0;
     }
     // Without a window this program cannot be asked at shutdown or sign-out, only ended, and
     // its job would then take the game down before the game could save. Last in line, the
@@ -181,6 +250,8 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     }
     result.thread.Reset();
     const auto exitCode = WaitForEngine(host, std::move(result.process), std::move(lifetime));
+    // The game has ended: the next start may begin, though a crash box may still be up.
+    claim.Release();
     if (!exitCode) {
         host.ShowErrorMessage(kUnreadableExitCodeText, kNoEngineCaption);
         return 1;

@@ -17,9 +17,15 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo
 // The no-engine box: its fixed text, then what the player can do about it.
 [[nodiscard]] std::wstring NoEngineText();
 
+// The name of the lock an installation's engine runs under: a mutex in the session's namespace
+// (one per player), named from the folder however its letters are written.
+[[nodiscard]] std::wstring EngineRunLockName(const std::wstring& executableDirectory);
+
 // Starts the engine hidden with its output in the run log beside the program,
 // bound to this program's lifetime, waits for it and returns its exit code;
-// 1 after the error box when it cannot start or its exit code cannot be read.
+// 1 after the error box when it cannot start or its exit code cannot be read. While this
+// installation's engine already runs, it starts none: the running game comes to the front and
+// the result is 0.
 [[nodiscard]] ExitCode RunEngine(HostServices& host, const std::wstring& commandLine,
                                  const std::wstring& executableDirectory, const std::wstring& enginePath);
 

@@ -193,6 +193,14 @@ public:
     virtual void ClearJobLimits(NativeHandle job) = 0;
     // Waits without a time limit, then reads the exit code; none when either fails.
     [[nodiscard]] virtual std::optional<ExitCode> WaitForExitCode(NativeHandle process) = 0;
+    // A named mutex, taken: this process holds it until ReleaseNamedLock or its end. A mutex
+    // abandoned by a process that ended counts as free. Another process holding it: none. A name
+    // the system cannot make: a null handle, as though taken.
+    [[nodiscard]] virtual std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) = 0;
+    virtual void ReleaseNamedLock(NativeHandle lock) = 0;
+    // Brings to the front the visible window of a running process started from `programPath`,
+    // handing it the foreground this program was given; nothing when there is none.
+    virtual void BringProgramWindowToFront(const std::wstring& programPath) = 0;
     // A modal error box with no owner window, brought to the front.
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".

@@ -467,6 +467,97 @@ bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
     return result > 32;
 }
 
+std::optional<UniqueHostHandle> Win32HostServices::ClaimNamedLock(const std::wstring& name) {
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        return UniqueHostHandle();  // not even the name: nothing to guard with
+    }
+    UniqueHostHandle lock(*this, mutex);
+    switch (::WaitForSingleObject(mutex, 0)) {
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED:  // its holder ended without letting go: free
+            return lock;
+        case WAIT_TIMEOUT:
+            return std::nullopt;
+        default:
+            return UniqueHostHandle();
+    }
+}
+
+void Win32HostServices::ReleaseNamedLock(NativeHandle lock) {
+    static_cast<void>(::ReleaseMutex(lock));
+}
+
+namespace {
+
+using EnumWindowsFunction = BOOL(WINAPI*)(WNDENUMPROC, LPARAM);
+using WindowProcessFunction = DWORD(WINAPI*)(HWND, LPDWORD);
+using WindowQuestionFunction = BOOL(WINAPI*)(HWND);
+using ShowWindowFunction = BOOL(WINAPI*)(HWND, int);
+using AllowForegroundFunction = BOOL(WINAPI*)(DWORD);
+
+struct WindowSearch {
+    const std::wstring* programPath;
+    WindowProcessFunction processOf;
+    WindowQuestionFunction isVisible;
+    HWND found;
+    DWORD process;
+};
+
+// Whether a process was started from the file at `path` (its image, by its full name).
+bool ProcessRuns(DWORD process, const std::wstring& path) {
+    HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) {
+        return false;
+    }
+    const UniqueHandle owned(handle);
+    std::vector<wchar_t> image(32768);
+    auto size = static_cast<DWORD>(image.size());
+    if (!::QueryFullProcessImageNameW(owned.get(), 0, image.data(), &size)) {
+        return false;
+    }
+    return ::CompareStringOrdinal(image.data(), static_cast<int>(size), path.c_str(), static_cast<int>(path.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD process = 0;
+    if (!search.isVisible(window) || search.processOf(window, &process) == 0 ||
+        !ProcessRuns(process, *search.programPath)) {
+        return TRUE;
+    }
+    search.found = window;
+    search.process = process;
+    return FALSE;
+}
+
+}  // namespace
+
+void Win32HostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+    const auto enumWindows = LoadSystemFunction<EnumWindowsFunction>(L"user32.dll", "EnumWindows");
+    const auto processOf = LoadSystemFunction<WindowProcessFunction>(L"user32.dll", "GetWindowThreadProcessId");
+    const auto isVisible = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "IsWindowVisible");
+    const auto isIconic = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "IsIconic");
+    const auto showWindow = LoadSystemFunction<ShowWindowFunction>(L"user32.dll", "ShowWindow");
+    const auto toFront = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "SetForegroundWindow");
+    const auto allow = LoadSystemFunction<AllowForegroundFunction>(L"user32.dll", "AllowSetForegroundWindow");
+    if (!enumWindows || !processOf || !isVisible || !isIconic || !showWindow || !toFront || !allow) {
+        return;
+    }
+    WindowSearch search{&programPath, processOf, isVisible, nullptr, 0};
+    static_cast<void>(enumWindows(&LookAtWindow, reinterpret_cast<LPARAM>(&search)));
+    if (search.found == nullptr) {
+        return;
+    }
+    // The player just started this program, so it holds the foreground: handed on to the game.
+    static_cast<void>(allow(search.process));
+    if (isIconic(search.found)) {
+        static_cast<void>(showWindow(search.found, SW_RESTORE));
+    }
+    static_cast<void>(toFront(search.found));
+}
+
 void Win32HostServices::KeepCrashDialogFromChildren() {
     static_cast<void>(::SetErrorMode(::GetErrorMode() | SEM_NOGPFAULTERRORBOX));
 }

@@ -42,6 +42,9 @@ public:
     bool OpenWithSystem(const std::wstring& path) override;
     bool OpenInNotepad(const std::wstring& path) override;
     void KeepCrashDialogFromChildren() override;
+    std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
+    void ReleaseNamedLock(NativeHandle lock) override;
+    void BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

@@ -260,7 +260,8 @@ def test_without_an_earlier_log_no_previous_log_appears(make_install):
     assert not (install.folder / "game_previous_run.log").exists()
 
 
-def test_a_second_start_leaves_the_log_of_the_running_engine_alone(make_install):
+@pytest.mark.parametrize("folder_case", ["same", "other"], ids=["the same folder", "its name in other letters"])
+def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_no_log(make_install, folder_case):
     install = engine_install(make_install)
     install.add_probe("bin/olm_engine.exe", sleep_ms=6000, say="the first engine\r\n")
     engine = install.folder / "bin" / "olm_engine.exe"
@@ -270,20 +271,22 @@ def test_a_second_start_leaves_the_log_of_the_running_engine_alone(make_install)
     try:
         install.wait_for_records("bin/olm_engine.exe")
         assert wait_for_file(install.folder / "game_last_run.log")
-        Path(str(engine) + ".sleep").unlink()  # the second engine ends at once
-        Path(str(engine) + ".say").write_text("the second engine\r\n")
-        second = install.run("--play")
+        Path(str(engine) + ".sleep").unlink()  # a second engine would end at once
+        program = install.win + "\\Velmora.exe" if folder_case == "same" else install.win.upper() + "\\VELMORA.EXE"
+        second = install.session.run(program, "--play", cwd=install.folder)
         assert second.message_boxes == [] and second.exit_code == 0
         assert not Path(str(engine) + ".finished").exists(), "the first engine ended before the second start"
-        # The running engine holds its log open: it is neither moved away nor emptied and rewritten.
+        assert [start for start in second.process_starts] == [], "no second engine"
+        # The running engine's log is neither moved away nor emptied, and nothing is written beside it.
         assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN + b"the first engine\r\n"
-        assert not (install.folder / "game_previous_run.log").exists()
+        assert sorted(p.name for p in install.folder.glob("game_*")) == ["game_last_run.log"]
     finally:
         thread.join(timeout=60)
     assert first["result"].exit_code == 0
-    records = install.records("bin/olm_engine.exe")
-    assert len(records) == 2, "the second engine starts anyway, without a log"
-    assert (records[1]["stdout"], records[1]["stderr"]) == (None, None)
+    assert len(install.records("bin/olm_engine.exe")) == 1
+    # The twin: once the game has ended, the next start plays.
+    assert install.run("--play", trace=False).exit_code == 0
+    assert len(install.records("bin/olm_engine.exe")) == 2
 
 
 @pytest.mark.parametrize("length, starts", [(32766, True), (32767, False)], ids=["32,766 starts", "32,767 refused"])

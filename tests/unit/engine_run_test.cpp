@@ -107,6 +107,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
     FakeHostServices host;
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
+        L"ClaimNamedLock " + EngineRunLockName(kDir),
         L"SetShutdownOrder 256 1",
         L"StartedFromShortcut",
         L"FileSize " + kLog,
@@ -123,6 +124,8 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"ClearJobLimits job",
         L"CloseHandle job",
         L"CloseHandle process",
+        L"ReleaseNamedLock lock",
+        L"CloseHandle lock",
     };
     EXPECT_EQ(host.calls, expected);
 }
@@ -407,6 +410,54 @@ TEST(RunEngineMode, ReleasesTheArgumentsAfterBuildingTheCommandLineAndBeforeTheL
     EXPECT_EQ(host.processStarts[0].commandLine,
               L"\"C:\\Juegos\\Velmora\\bin\\olm_engine.exe\" \"C:\\Juegos\\Velmora\\out\\olm_test\\boot-linked.bin\" "
               L"--app0 \"C:\\Juegos\\Velmora\\WKZD58301\" \"-w\"");
+}
+
+TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndStartsNothing) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "the game runs" : "the twin: no game runs");
+        FakeHostServices host;
+        PutLogs(host, {"crash", "older"});
+        if (running) {
+            host.locksHeldElsewhere = {EngineRunLockName(kDir)};
+        }
+        host.exitCode = 3;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), running ? 0U : 3U);
+        EXPECT_EQ(host.processStarts.size(), running ? 0U : 1U);
+        EXPECT_EQ(host.CallsStartingWith(L"BringProgramWindowToFront"),
+                  running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine} : std::vector<std::wstring>{});
+        // The running game's logs are not touched.
+        EXPECT_EQ(LogsOf(host), running ? (LogFiles{"crash", "older"}) : (LogFiles{"", "crash"}));
+        EXPECT_TRUE(host.messageBoxes.empty());
+        EXPECT_TRUE(host.openHandles.empty());
+    }
+}
+
+TEST(RunEngine, TheGamesLockIsLetGoOnEveryPathAndBeforeTheCrashBox) {
+    FakeHostServices host;
+    host.exitCode = 0xC0000005U;
+    host.fromShortcut = true;
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+    EXPECT_LT(host.IndexOfCall(L"ReleaseNamedLock"), host.IndexOfCall(L"AskErrorQuestion"));
+
+    FakeHostServices failing;
+    failing.starts = {ScriptedStart{false, 2}};
+    EXPECT_EQ(RunEngine(failing, kCommandLine, kDir, kEngine), 1U);
+    EXPECT_EQ(failing.CallsStartingWith(L"ReleaseNamedLock").size(), 1U);
+    EXPECT_TRUE(failing.openHandles.empty());
+
+    // A system that cannot make the lock still plays, unguarded.
+    FakeHostServices unguarded;
+    unguarded.locksCreatable = false;
+    EXPECT_EQ(RunEngine(unguarded, kCommandLine, kDir, kEngine), 0U);
+    EXPECT_EQ(unguarded.processStarts.size(), 1U);
+}
+
+TEST(EngineRunLockName, OneNamePerFolderHoweverItsLettersAreWritten) {
+    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"c:\\JUEGOS\\velmora"));
+    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"C:/Juegos/Velmora"));
+    EXPECT_NE(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"C:\\Juegos\\Velmora 2"));
+    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Ñandú"), EngineRunLockName(L"C:\\Juegos\\ñANDÚ"));
+    EXPECT_EQ(EngineRunLockName(L"C:\\J").rfind(L"Local\\Velmora-engine-", 0), 0U);
 }
 
 }  // namespace

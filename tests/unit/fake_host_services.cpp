@@ -316,6 +316,25 @@ bool FakeHostServices::StartedFromShortcut() {
     return fromShortcut;
 }
 
+std::optional<UniqueHostHandle> FakeHostServices::ClaimNamedLock(const std::wstring& name) {
+    calls.push_back(L"ClaimNamedLock " + name);
+    if (locksHeldElsewhere.count(name) != 0) {
+        return std::nullopt;
+    }
+    if (!locksCreatable) {
+        return UniqueHostHandle();
+    }
+    return UniqueHostHandle(*this, NewHandle(L"lock"));
+}
+
+void FakeHostServices::ReleaseNamedLock(NativeHandle lock) {
+    calls.push_back(L"ReleaseNamedLock " + NameOf(lock));
+}
+
+void FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+    calls.push_back(L"BringProgramWindowToFront " + programPath);
+}
+
 void FakeHostServices::KeepCrashDialogFromChildren() {
     calls.emplace_back(L"KeepCrashDialogFromChildren");
 }

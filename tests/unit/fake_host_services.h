@@ -59,6 +59,8 @@ public:
     bool jobAssignable = true;
     std::optional<ExitCode> exitCode = 0;  // none: the exit code cannot be read
     bool fromShortcut = false;             // what StartedFromShortcut says
+    std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
+    bool locksCreatable = true;
 
     // --- what was done ---
     std::vector<std::wstring> calls;
@@ -116,6 +118,9 @@ public:
     bool OpenWithSystem(const std::wstring& path) override;
     bool OpenInNotepad(const std::wstring& path) override;
     void KeepCrashDialogFromChildren() override;
+    std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
+    void ReleaseNamedLock(NativeHandle lock) override;
+    void BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;
