@@ -221,14 +221,23 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
             runLogPath = std::move(fallback->path);
         }
     }
-    const NativeHandle input = InputForTheEngine(host, host.StandardInput());
-    if (runLog) {
-        request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
+    NativeHandle input = InputForTheEngine(host, host.StandardInput());
+    // Without one of the caller's to pass on, the engine reads the NUL device: a read ends at once
+    // with end of file. With none at all, Windows may give a console engine one from a console
+    // host that never answers, and its first read would wait for ever.
+    UniqueHostHandle nullInput;
+    if (input == nullptr) {
+        nullInput = host.OpenNullInput();
+        input = nullInput.Get();
     }
+    // The input is the engine's own whether or not a log could be made: never a handle it
+    // inherits without knowing it.
+    request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
     request.inheritedHandles = HandlesForTheEngine(runLog.Get(), input);
     auto result = host.StartProcess(request);
     // Only the engine holds its log open from here on: it was the one handle it inherited.
     runLog.Reset();
+    nullInput.Reset();
 
     if (!result.started) {
         if (logCreated) {

@@ -177,6 +177,9 @@ public:
     // The same, only where no file has that name yet (CREATE_NEW); null when one has.
     [[nodiscard]] virtual UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) = 0;
     [[nodiscard]] virtual NativeHandle StandardInput() = 0;
+    // The NUL device, open for reading and inheritable: an input that always ends at once.
+    // Null when it cannot be opened.
+    [[nodiscard]] virtual UniqueHostHandle OpenNullInput() = 0;
     // Whether a handle is a real one (not null, not invalid) that a child process can inherit.
     [[nodiscard]] virtual bool IsInheritable(NativeHandle handle) = 0;
     // SetProcessShutdownParameters: where this process stands in the order of shutdown; result ignored.

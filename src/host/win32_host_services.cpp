@@ -306,6 +306,15 @@ UniqueHostHandle Win32HostServices::CreateRunLogIfFree(const std::wstring& path)
     return log == INVALID_HANDLE_VALUE ? UniqueHostHandle() : UniqueHostHandle(*this, log);
 }
 
+UniqueHostHandle Win32HostServices::OpenNullInput() {
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = TRUE;
+    HANDLE device = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    return device == INVALID_HANDLE_VALUE ? UniqueHostHandle() : UniqueHostHandle(*this, device);
+}
+
 NativeHandle Win32HostServices::StandardInput() {
     return ::GetStdHandle(STD_INPUT_HANDLE);
 }

@@ -27,6 +27,7 @@ public:
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;
+    UniqueHostHandle OpenNullInput() override;
     bool IsInheritable(NativeHandle handle) override;
     void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;

@@ -45,6 +45,37 @@ def test_the_standard_input_still_reaches_the_engine_beside_the_log(make_install
     assert record["leakedHandleReset"] is False
 
 
+@pytest.mark.parametrize("shortcut", [None, "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk"],
+                         ids=["from a console or script", "from the shortcut"])
+@pytest.mark.parametrize("log", [True, False], ids=["with a log", "no log could be made"])
+def test_an_engine_that_reads_its_input_to_the_end_finishes_when_there_is_none_to_pass_on(make_install, shortcut,
+                                                                                           log):
+    install = make_install()
+    engine = install.add_probe("bin/olm_engine.exe")
+    Path(str(engine) + ".readall").write_text("1")
+    if not log:
+        (install.folder / "game_last_run.log").mkdir()
+        for number in range(2, 10):
+            (install.folder / f"game_last_run-{number}.log").mkdir()
+    result = install.run("--play", no_stdin=True, shortcut=shortcut, trace=False)
+    assert result.exit_code == 0
+    [record] = install.records("bin/olm_engine.exe")
+    # The NUL device: a character device whose read ends at once, with nothing in it.
+    assert (record["stdinSet"], record["stdinType"], record["stdinBytes"]) == (True, 2, 0)
+    assert (record["stdout"] is not None) == log
+
+
+def test_the_twin_the_callers_own_input_is_read_to_its_end(make_install, tmp_path):
+    install = make_install()
+    engine = install.add_probe("bin/olm_engine.exe")
+    Path(str(engine) + ".readall").write_text("1")
+    given = tmp_path / "input.txt"
+    given.write_bytes(b"tres\r\n")
+    assert install.run("--play", stdin=given, trace=False).exit_code == 0
+    [record] = install.records("bin/olm_engine.exe")
+    assert (record["stdinType"], record["stdinBytes"]) == (1, 6)
+
+
 @pytest.fixture
 def drive(wine):
     """A drive letter of the prefix mapped onto a fresh folder: (letter, folder)."""

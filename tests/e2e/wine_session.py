@@ -320,7 +320,7 @@ class WineSession:
             end_when: Path | list | None = None, end_code: int = 1, ctrl_c_when: Path | None = None,
             stdin: Path | None = None, trace: bool = True, answer: str = "no",
             hold: Path | None = None, hold_read: Path | None = None, hold_share_read: Path | None = None,
-            leak_event: bool = False,
+            leak_event: bool = False, no_stdin: bool = False,
             shortcut: str | None = None) -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
         and `cwd` are Unix paths, or Windows paths given as text.
@@ -362,6 +362,8 @@ class WineSession:
             lines.append(f"hold={windows_path(hold)}")
         if hold_read is not None:
             lines.append(f"hold_read={windows_path(hold_read)}")
+        if no_stdin:
+            lines.append("no_stdin=1")
         if hold_share_read is not None:
             lines.append(f"hold_share_read={windows_path(hold_share_read)}")
         if leak_event:

@@ -9,6 +9,8 @@
 //   "<its own path>.sleep"     stays that many milliseconds, then creates "<its own path>.finished";
 //   "<its own path>.exitcode"  exits with that code (else 0);
 //   "<its own path>.say"       writes what it holds to its standard output too.
+//   "<its own path>.readall"   reads its standard input to the end first, as a console program
+//                              waiting for input does, and records the input's type and length.
 // With VELMORA_TEST_LEAKED_HANDLE naming a handle value, it resets that event if it holds it:
 // its caller's runner then sees whether the handle reached this process.
 #define WIN32_LEAN_AND_MEAN
@@ -151,13 +153,24 @@ int wmain() {
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    std::string readAll;
+    if (ReadFileText(self + L".readall")) {
+        // What a console program that reads its input does: it waits until the input ends.
+        unsigned long long total = 0;
+        char buffer[4096];
+        DWORD read = 0;
+        while (IsUsable(in) && ::ReadFile(in, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+            total += read;
+        readAll = ",\"stdinType\":" + std::to_string(IsUsable(in) ? ::GetFileType(in) : 0) +
+                  ",\"stdinBytes\":" + std::to_string(total);
+    }
 
     std::string record = "{\"pid\":" + std::to_string(::GetCurrentProcessId()) + ",\"module\":" + JsonString(self) +
                          ",\"commandLine\":" + JsonString(::GetCommandLineW()) + ",\"argv\":" + ArgvJson() +
                          ",\"cwd\":" + JsonString(CurrentDirectory()) +
                          ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdinLine\":" + FirstInputLine(in) +
                          ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
-                         ",\"env\":" + EnvironmentJson() + "}\n";
+                         readAll + ",\"env\":" + EnvironmentJson() + "}\n";
 
     record.insert(record.size() - 2, std::string(",\"leakedHandleReset\":") + (leakedReset ? "true" : "false"));
 

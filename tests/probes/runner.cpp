@@ -11,6 +11,7 @@
 //   unset=NAME        a variable it does not inherit
 //   result=PATH       where the exit code is written, in decimal
 //   stdin=PATH        a file opened as its standard input (its other standard handles are the runner's)
+//   no_stdin=1        starts it with no standard input at all (its other standard handles the runner's)
 //   end_when=PATHS    once every one of PATHS (separated by "|") exists, ends the program from outside,
 //                       as the Task Manager does,
 //   end_code=N          with exit code N
@@ -94,6 +95,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::string spec = ReadFileText(argv[1]).value_or("");
     std::wstring app, commandLine, cwd, result, endWhen, ctrlCWhen, input, hold, holdRead, holdShareRead, leakVariable,
         title;
+    bool noInput = false;
     UINT endCode = 1;
     std::size_t start = 0;
     while (start < spec.size()) {
@@ -129,6 +131,8 @@ int wmain(int argc, wchar_t** argv) {
             holdRead = value;
         else if (key == L"hold_share_read")
             holdShareRead = value;
+        else if (key == L"no_stdin")
+            noInput = value == L"1";
         else if (key == L"title")
             title = value;
         else if (key == L"leak_event")
@@ -158,6 +162,12 @@ int wmain(int argc, wchar_t** argv) {
         }
         startup.dwFlags |= STARTF_USESTDHANDLES;
         startup.hStdInput = inputFile;
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
+    if (noInput) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     }

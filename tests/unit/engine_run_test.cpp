@@ -84,12 +84,17 @@ TEST(RunEngine, OnlyTheLogOnceAndAnInheritableStandardInputReachTheEngine) {
         if (c.withInput) {
             expected.push_back(c.standardInput);
         }
-        EXPECT_EQ(start.inheritedHandles, expected) << "with nothing listed, nothing is inherited";
-        ASSERT_EQ(start.standardHandles.has_value(), c.logCreatable);
-        if (c.logCreatable) {
-            // The engine never gets a handle value it does not own.
-            EXPECT_EQ(start.standardHandles->input, c.withInput ? c.standardInput : nullptr);
+        // Without the caller's input, the NUL device: an input that ends at once, listed like any other.
+        if (!c.withInput) {
+            expected.push_back(host.lastNullInput);
         }
+        EXPECT_EQ(start.inheritedHandles, expected) << "with nothing listed, nothing is inherited";
+        EXPECT_EQ(host.CallsStartingWith(L"OpenNullInput").size(), c.withInput ? 0U : 1U);
+        // The engine never gets a handle value it does not own, log or no log.
+        ASSERT_TRUE(start.standardHandles.has_value());
+        EXPECT_EQ(start.standardHandles->input, c.withInput ? c.standardInput : host.lastNullInput);
+        EXPECT_EQ(start.standardHandles->output, c.withLog ? host.lastRunLog : nullptr);
+        EXPECT_TRUE(host.openHandles.empty());
     }
 }
 
@@ -205,7 +210,7 @@ TEST(RunEngine, ALogStillOpenInARunningEngineIsNeitherMovedNorEmptiedAndTheEngin
     EXPECT_FALSE(host.existingPaths.count(kSetAsideLog));
     ASSERT_EQ(host.processStarts.size(), 1U);
     // This run writes beside it.
-    EXPECT_TRUE(host.processStarts[0].standardHandles.has_value());
+    EXPECT_NE(host.processStarts[0].standardHandles->output, nullptr);
     EXPECT_EQ(host.files[kDir + L"\\game_last_run-2.log"], "");
 }
 
@@ -311,13 +316,19 @@ TEST(RunEngine, AnUnreadableExitCodeIsAFailureNotSuccess) {
     EXPECT_TRUE(host.openHandles.empty());
 }
 
-TEST(RunEngine, WithoutALogTheEngineStartsWithNoStandardHandles) {
+TEST(RunEngine, WithoutALogTheEngineStartsWithNoOutputAndItsOwnInput) {
     FakeHostServices host;
     host.runLogCreatable = false;
     host.exitCode = 7;
     EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 7U);
     ASSERT_EQ(host.processStarts.size(), 1U);
-    EXPECT_FALSE(host.processStarts[0].standardHandles.has_value());
+    const auto& start = host.processStarts[0];
+    ASSERT_TRUE(start.standardHandles.has_value());
+    EXPECT_EQ(start.standardHandles->input, host.standardInputHandle);
+    EXPECT_EQ((std::pair{start.standardHandles->output, start.standardHandles->error}),
+              (std::pair<NativeHandle, NativeHandle>{nullptr, nullptr}));
+    // The caller's input is inherited only as the engine's input.
+    EXPECT_EQ(start.inheritedHandles, std::vector<NativeHandle>{host.standardInputHandle});
     EXPECT_TRUE(host.messageBoxes.empty());
 }
 

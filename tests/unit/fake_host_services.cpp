@@ -234,6 +234,12 @@ UniqueHostHandle FakeHostServices::CreateRunLog(const std::wstring& path) {
     return UniqueHostHandle(*this, lastRunLog);
 }
 
+UniqueHostHandle FakeHostServices::OpenNullInput() {
+    calls.emplace_back(L"OpenNullInput");
+    lastNullInput = NewHandle(L"nul");
+    return UniqueHostHandle(*this, lastNullInput);
+}
+
 NativeHandle FakeHostServices::StandardInput() {
     calls.emplace_back(L"StandardInput");
     return standardInputHandle;

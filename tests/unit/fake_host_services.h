@@ -75,6 +75,7 @@ public:
     std::set<NativeHandle> openHandles;
     std::vector<NativeHandle> closedHandles;
     NativeHandle lastRunLog = nullptr;
+    NativeHandle lastNullInput = nullptr;
     std::optional<std::uint32_t> jobLimitFlags;  // of the last job asked for
     NativeHandle standardInputHandle = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
 
@@ -103,6 +104,7 @@ public:
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;
+    UniqueHostHandle OpenNullInput() override;
     bool IsInheritable(NativeHandle handle) override;
     void SetShutdownOrder(std::uint32_t level, std::uint32_t flags) override;
     ProcessStartResult StartProcess(const ProcessStartRequest& request) override;

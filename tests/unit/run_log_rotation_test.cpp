@@ -115,7 +115,7 @@ TEST(RunLogRotation, AStartedEngineKeepsEveryLogThatWroteSomethingWhateverHoldsT
         EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 3U);
         EXPECT_EQ(Read(host), c.after);
         ASSERT_EQ(host.processStarts.size(), 1U);
-        EXPECT_EQ(host.processStarts[0].standardHandles.has_value(), c.withLog);
+        EXPECT_EQ(host.processStarts[0].standardHandles->output != nullptr, c.withLog);
         EXPECT_TRUE(host.messageBoxes.empty());
     }
 }
@@ -130,7 +130,7 @@ TEST(RunLogRotation, ALastLogThatCanBeNeitherMovedNorCopiedIsNeverEmptied) {
     EXPECT_EQ(Read(host), (Logs{"crash", "older", "-", ""}));
     EXPECT_TRUE(host.CallsStartingWith(L"CreateRunLog ").empty());
     ASSERT_EQ(host.processStarts.size(), 1U);
-    EXPECT_TRUE(host.processStarts[0].standardHandles.has_value());
+    EXPECT_NE(host.processStarts[0].standardHandles->output, nullptr);
 }
 
 // Readers that share only reading, full disks, read-only folders and a set-aside log left by an
@@ -207,7 +207,7 @@ TEST(RunLogRotation, EveryRunsOutputLandsInAFileAndNoRunIsLostOrKeptTwice) {
         EXPECT_FALSE(host.existingPaths.count(secondSetAside));
         EXPECT_FALSE(host.existingPaths.count(part));
         ASSERT_EQ(host.processStarts.size(), 1U);
-        EXPECT_EQ(host.processStarts[0].standardHandles.has_value(), c.withLog);
+        EXPECT_EQ(host.processStarts[0].standardHandles->output != nullptr, c.withLog);
         // No move of an earlier start's set-aside log, no copy onto it, no removal: it is only asked about.
         for (const auto& call : host.calls) {
             const bool question = call.rfind(L"PathExists", 0) == 0 || call.rfind(L"FileSize", 0) == 0;
