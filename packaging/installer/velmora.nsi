@@ -39,6 +39,7 @@ RequestExecutionLevel user
 ManifestDPIAware true
 ManifestSupportedOS all
 
+!define FILE_ATTRIBUTE_READONLY 1
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 !define UNINSTALLER "Desinstalar.exe"
 !define RECORD "Desinstalar.dat"
@@ -69,6 +70,16 @@ Var StoppedTitle
 Var StoppedText
 Var Changed
 Var KeptFiles
+; What this run does, in the progress page's and the last page's words: an installation, an
+; update, a reinstallation or an older version over a newer one.
+Var WorkTitle
+Var WorkText
+Var DoneTitle
+Var DoneText
+Var FinishText
+Var CancelledTitle
+Var InterruptedTitle
+Var InterruptedText
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -94,16 +105,16 @@ Var KeptFiles
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
 !insertmacro MUI_PAGE_DIRECTORY
-!define MUI_PAGE_HEADER_TEXT "Instalando"
-!define MUI_PAGE_HEADER_SUBTEXT "Espera mientras se instala Velmora."
-!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Instalación completada"
-!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha instalado correctamente."
+!define MUI_PAGE_HEADER_TEXT "$WorkTitle"
+!define MUI_PAGE_HEADER_SUBTEXT "$WorkText"
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$DoneTitle"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$DoneText"
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$StoppedTitle"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$StoppedText"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE EmptyBarIfUnchanged
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Velmora está listo"
-!define MUI_FINISHPAGE_TEXT "Velmora ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
+!define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir Velmora ahora"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
@@ -150,16 +161,27 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "LegalCopyright" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win64-setup.exe"
 
 ; $R9 becomes the first file checked that exists and cannot be opened for
-; writing (a running program cannot), or stays empty.
+; writing (a running program cannot), or stays empty. A folder is no file in use
+; (a record line may name one without its backslash), and a file of the setup's own
+; marked read-only loses that mark, as it is replaced or removed next anyway.
 !macro VELMORA_FIND_FILE_IN_USE_FUNCTION UN
   Function ${UN}FindFileInUse
     Exch $R7
     Push $R8
     StrCmp $R9 "" 0 done
     IfFileExists $R7 0 done
+    IfFileExists "$R7\*.*" done
+    ClearErrors
+    FileOpen $R8 $R7 a
+    IfErrors 0 free
+    System::Call 'kernel32::GetFileAttributesW(w R7) i .R8'
+    IntOp $R8 $R8 & ${FILE_ATTRIBUTE_READONLY}
+    IntCmp $R8 0 in_use
+    SetFileAttributes $R7 NORMAL
     ClearErrors
     FileOpen $R8 $R7 a
     IfErrors in_use
+    free:
     FileClose $R8
     Goto done
     in_use:
@@ -387,6 +409,8 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win
   StrCmp $R9 "" free
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
   SetErrorLevel 2
+  ; The page's last line says how it ended, not what it was checking.
+  !insertmacro VELMORA_SAY "$StoppedText"
   Abort
   free:
 !macroend
@@ -442,23 +466,55 @@ Function .onInit
   ${VersionCompare} "$PreviousVersion" "${VERSION}" $1
   StrCmp $1 "0" reinstall
   StrCmp $1 "1" downgrade
-  StrCpy $StartButton "Actualizar"
+  StrCpy $StartButton "&Actualizar"
+  StrCpy $WorkTitle "Actualizando"
+  StrCpy $WorkText "Espera mientras se actualiza Velmora."
+  StrCpy $DoneTitle "Actualización completada"
+  StrCpy $DoneText "Velmora se ha actualizado correctamente."
+  StrCpy $FinishText "Velmora se ha actualizado a la versión ${VERSION}. Lo encontrarás en el menú Inicio."
+  StrCpy $CancelledTitle "Actualización cancelada"
+  StrCpy $InterruptedTitle "Actualización interrumpida"
+  StrCpy $InterruptedText "La actualización de Velmora $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
   StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
   Return
   reinstall:
-  StrCpy $StartButton "Reinstalar"
+  StrCpy $StartButton "&Reinstalar"
+  StrCpy $WorkTitle "Reinstalando"
+  StrCpy $WorkText "Espera mientras se reinstala Velmora."
+  StrCpy $DoneTitle "Reinstalación completada"
+  StrCpy $DoneText "Velmora se ha reinstalado correctamente."
+  StrCpy $FinishText "Velmora ${VERSION} se ha reinstalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $CancelledTitle "Reinstalación cancelada"
+  StrCpy $InterruptedTitle "Reinstalación interrumpida"
+  StrCpy $InterruptedText "La reinstalación de Velmora ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
   StrCpy $WelcomeText "Se reinstalará Velmora ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Reinstalar para empezar."
   Return
   downgrade:
   ; An older version over a newer one: only when the player says so (a silent setup goes on).
   MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado Velmora $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, Velmora $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
   Quit
-  StrCpy $StartButton "Instalar"
+  StrCpy $StartButton "&Instalar"
+  StrCpy $WorkTitle "Instalando la versión anterior"
+  StrCpy $WorkText "Espera mientras se instala Velmora ${VERSION}."
+  StrCpy $DoneTitle "Instalación completada"
+  StrCpy $DoneText "Velmora ${VERSION} ha sustituido a la versión $PreviousVersion."
+  StrCpy $FinishText "Velmora ${VERSION} se ha instalado en tu equipo en lugar de la versión $PreviousVersion. Lo encontrarás en el menú Inicio."
+  StrCpy $CancelledTitle "Instalación cancelada"
+  StrCpy $InterruptedTitle "Instalación interrumpida"
+  StrCpy $InterruptedText "La instalación de Velmora ${VERSION} en lugar de la versión $PreviousVersion se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
   StrCpy $WelcomeText "Se sustituirá Velmora $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
   Return
   first_installation:
   StrCpy $PreviousVersion ""
   StrCpy $StartButton ""
+  StrCpy $WorkTitle "Instalando"
+  StrCpy $WorkText "Espera mientras se instala Velmora."
+  StrCpy $DoneTitle "Instalación completada"
+  StrCpy $DoneText "Velmora se ha instalado correctamente."
+  StrCpy $FinishText "Velmora ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $CancelledTitle "Instalación cancelada"
+  StrCpy $InterruptedTitle "Instalación interrumpida"
+  StrCpy $InterruptedText "Velmora no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
   StrCpy $WelcomeText "Esto instalará Velmora ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
 FunctionEnd
 
@@ -498,8 +554,24 @@ Function un.onInit
 FunctionEnd
 
 ; The confirm page adds a backslash to the folder it shows; the player knows it without one.
+; Its text (1006) gets all the height down to the folder's label (1029): the setup tool's own
+; height cuts the last line's descenders ("p" of "empezar") at 96 DPI.
 Function un.ShowUninstallFolder
   !insertmacro VELMORA_SHOW_FOLDER_IN 1000
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $1 $0 1006
+  GetDlgItem $2 $0 1029
+  System::Call '*(i,i,i,i)p.r3'
+  System::Call 'user32::GetWindowRect(p r1, p r3)'
+  System::Call 'user32::MapWindowPoints(p 0, p r0, p r3, i 2)'
+  System::Call '*$3(i.r4,i.r5,i.r6,i)'
+  System::Call 'user32::GetWindowRect(p r2, p r3)'
+  System::Call 'user32::MapWindowPoints(p 0, p r0, p r3, i 2)'
+  System::Call '*$3(i,i.r7,i,i)'
+  System::Free $3
+  IntOp $6 $6 - $4
+  IntOp $7 $7 - $5
+  System::Call 'user32::SetWindowPos(p r1, p 0, i 0, i 0, i r6, i r7, i 0x16)'
 FunctionEnd
 
 ; The progress page's details say what is happening in our words; the setup tool's own lines
@@ -516,22 +588,17 @@ Section "Velmora"
   SetOutPath "$INSTDIR"
   ; Until the check below passes, a stop leaves everything as it was.
   StrCpy $Changed "no"
-  StrCmp $PreviousVersion "" 0 +4
-  StrCpy $StoppedTitle "Instalación cancelada"
+  StrCpy $StoppedTitle $CancelledTitle
+  StrCmp $PreviousVersion "" 0 +3
   StrCpy $StoppedText "No se ha cambiado nada: Velmora no se ha instalado."
-  Goto +3
-  StrCpy $StoppedTitle "Actualización cancelada"
+  Goto +2
   StrCpy $StoppedText "No se ha cambiado nada: Velmora $PreviousVersion sigue instalado."
   !insertmacro VELMORA_ENSURE_FILES_FREE "" VELMORA_CHECK_FILE FilesInUse
 
   ; From here on, a stop (a file that cannot be written) leaves a part of the files replaced.
   StrCpy $Changed "yes"
-  StrCmp $PreviousVersion "" 0 +4
-  StrCpy $StoppedTitle "Instalación interrumpida"
-  StrCpy $StoppedText "Velmora no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
-  Goto +3
-  StrCpy $StoppedTitle "Actualización interrumpida"
-  StrCpy $StoppedText "La actualización de Velmora $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  StrCpy $StoppedTitle $InterruptedTitle
+  StrCpy $StoppedText $InterruptedText
   ; What the earlier installation recorded goes first: what the new package holds comes back below.
   StrCmp $PreviousVersion "" nothing_installed_before
   !insertmacro VELMORA_SAY "Quitando los archivos de Velmora $PreviousVersion…"

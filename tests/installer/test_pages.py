@@ -15,6 +15,9 @@ from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_file
 from wine_session import windows_path
 from wizard import CANCEL, NEXT, NO, PROGRESS_BAR, YES, Wizard, Started
 
+# The progress page's status line, above the bar.
+STATUS_LINE = 1006
+
 SCREENSHOTS = ROOT / "build" / "screenshots"
 # How the stock pages address the player; none of it may show on ours.
 USTED = re.compile(r"\b(su|sus|usted|presione|elija|desea|por favor|cierre|seleccione|directorio)\b", re.IGNORECASE)
@@ -101,7 +104,7 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         assert (f"Se actualizará Velmora 0.9.0 a {new} en {windows_path(folder)}. Tus ajustes, registros y "
                 "partidas guardadas se conservan.") in welcome.text
         assert "Para tenerlo en otra carpeta, desinstálalo primero." in welcome.text
-        assert welcome.control(NEXT) == "Actualizar", "the button says what it starts"
+        assert welcome.control(NEXT) == "&Actualizar", "the button says what it starts, with its access key"
         wizard.capture(SCREENSHOTS / "setup-welcome-upgrade.png")
         # No folder to choose: the upgrade goes where the game is.
         wizard.click(NEXT)
@@ -110,13 +113,22 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         stopped = wizard.wait_for("No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
         assert "Actualización cancelada" in stopped.text
         assert "no se completó" not in stopped.text
+        # The status line says how it ended, not what it was checking.
+        assert stopped.control(STATUS_LINE) == "No se ha cambiado nada: Velmora 0.9.0 sigue instalado."
         assert stopped.control(PROGRESS_BAR) == "0", "no half-filled bar under \"nothing changed\""
         wizard.click(CANCEL)
         assert run.exit_code() == 2
         assert snapshot(folder) == before
     assert uninstall_entry(installer_wine)["DisplayVersion"] == "0.9.0"
-    # With the engine ended, the same upgrade goes through.
-    assert run_setup(installer_wine, setup_program, folder) == 0
+    # With the engine ended, the same upgrade goes through, and its last page says it updated.
+    run = Started(installer_wine, setup_program)
+    wizard.wait_for("Se actualizará")
+    wizard.click(NEXT)
+    done = wizard.wait_for("Velmora está listo")
+    assert f"Velmora se ha actualizado a la versión {new}." in done.text
+    assert "se ha instalado" not in done.text
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
     assert uninstall_entry(installer_wine)["DisplayVersion"] == new
     assert_all_in_tu(wizard)
 
@@ -156,8 +168,8 @@ def test_a_stop_after_files_were_replaced_says_the_update_was_interrupted_and_th
 
 
 @pytest.mark.parametrize("installed, welcome_words, button", [
-    ("same", "Se reinstalará Velmora {new} en {folder}. Tus ajustes", "Reinstalar"),
-    ("9.0.0", "Se sustituirá Velmora 9.0.0 por la versión anterior {new} en {folder}.", "Instalar"),
+    ("same", "Se reinstalará Velmora {new} en {folder}. Tus ajustes", "&Reinstalar"),
+    ("9.0.0", "Se sustituirá Velmora 9.0.0 por la versión anterior {new} en {folder}.", "&Instalar"),
 ], ids=["the same version again", "an older version over a newer one"])
 def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine, setup_program, installed,
                                                                  welcome_words, button):
@@ -184,7 +196,8 @@ def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine,
     assert "Se actualizará" not in welcome.text
     assert welcome.control(NEXT) == button
     wizard.click(NEXT)
-    wizard.wait_for("Velmora está listo")
+    done = wizard.wait_for("Velmora está listo")
+    assert ("se ha reinstalado" if not older else "en lugar de la versión 9.0.0") in done.text
     wizard.click(NEXT)
     assert run.exit_code() == 0
     assert uninstall_entry(installer_wine)["DisplayVersion"] == new
@@ -217,6 +230,9 @@ def walk_the_uninstaller(session, folder: Path, pictures: bool = False) -> str:
     Started(session, folder / "Desinstalar.exe").exit_code()  # hands over to its copy at once
     confirm = wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
     assert confirm.control(1000) == windows_path(folder), "the folder, without a trailing backslash"
+    # The text's last line keeps its descenders: it reaches down to the folder's label.
+    text_bottom, folder_label_top = confirm.places[1006][3], confirm.places[1029][1]
+    assert text_bottom == folder_label_top, (text_bottom, folder_label_top)
     if pictures:
         wizard.capture(SCREENSHOTS / "uninstall-confirm.png")
     wizard.click(NEXT)

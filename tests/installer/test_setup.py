@@ -438,6 +438,33 @@ def test_no_spelling_in_the_record_reaches_the_players_files_or_blocks_an_upgrad
     assert uninstall_entry(installer_wine) == {}
 
 
+@pytest.mark.parametrize("case", ["a record line naming a folder without its backslash", "a read-only file"])
+def test_neither_blocks_an_upgrade_or_an_uninstall(installer_wine, setup_program, case):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    mod = folder / "mods" / "mi_mod.pak"
+
+    def lay_out():
+        if case.startswith("a record line"):
+            mod.parent.mkdir(exist_ok=True)
+            mod.write_bytes(b"a mod of the player's")
+            with open(folder / "Desinstalar.dat", "ab") as recorded:
+                recorded.write("mods\r\n".encode("utf-16-le"))
+        else:
+            subprocess.run(["wine", "attrib", "+r", windows_path(folder / "olm_launcher.py")], env=installer_wine.env,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+    lay_out()
+    assert run_setup(installer_wine, setup_program, folder) == 0, "the upgrade"
+    assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py")
+    lay_out()
+    uninstall(installer_wine, folder)
+    assert uninstall_entry(installer_wine) == {}
+    assert not (folder / "olm_launcher.py").exists()
+    if case.startswith("a record line"):
+        assert mod.read_bytes() == b"a mod of the player's", "the folder's files are the player's"
+
+
 def test_a_silent_upgrade_into_another_folder_is_refused_and_changes_nothing(installer_wine, setup_program):
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0

@@ -24,6 +24,7 @@ class Window:
     title: str
     enabled: bool
     controls: list  # (id, class, text)
+    places: dict = None  # id -> (left, top, right, bottom) on the screen
 
     @property
     def text(self) -> str:
@@ -73,9 +74,10 @@ class Wizard:
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
             if kind == "window":
-                windows.append(Window(_unescape(fields[3]), fields[1] == "1", []))
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}))
             elif windows:
                 windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
+                windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
         return windows
 
     def wait_for(self, showing: str) -> Window:

@@ -9,9 +9,10 @@
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT               (the visible controls of the window above;
+//   control ID      CLASS         TEXT    RECT      (the visible controls of the window above;
 //                                                      a progress bar's TEXT is its position, a list
-//                                                      view's its items, one a line)
+//                                                      view's its items, one a line; RECT is
+//                                                      left,top,right,bottom on the screen)
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
@@ -163,9 +164,14 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
         report += "window\t" + std::to_string(reinterpret_cast<uintptr_t>(window.handle)) + "\t" +
                   (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) +
                   "\n";
-        for (HWND control : VisibleControlsOf(window.handle))
+        for (HWND control : VisibleControlsOf(window.handle)) {
+            RECT place{};
+            ::GetWindowRect(control, &place);
             report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) +
-                      "\t" + Escaped(TextOf(control)) + "\n";
+                      "\t" + Escaped(TextOf(control)) + "\t" + std::to_string(place.left) + "," +
+                      std::to_string(place.top) + "," + std::to_string(place.right) + "," +
+                      std::to_string(place.bottom) + "\n";
+        }
     }
     FILE* file = _wfopen(outFile, L"wb");
     if (file == nullptr)
