@@ -20,8 +20,11 @@ set(VELMORA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PR
 set(VELMORA_MANIFEST_FILE "${VELMORA_GENERATED_DIR}/Velmora.exe.manifest")
 configure_file(src/resources/velmora.manifest "${VELMORA_MANIFEST_FILE}" @ONLY)
 configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_version.h" @ONLY)
+# The resource compiler's own dependencies are not tracked: the generated header (version,
+# publisher) and the icon are named here, so a change to either rebuilds the resources.
 set_property(SOURCE src/resources/velmora.rc APPEND PROPERTY OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico" "${VELMORA_MANIFEST_FILE}")
+  "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico" "${VELMORA_MANIFEST_FILE}"
+  "${VELMORA_GENERATED_DIR}/velmora_version.h")
 
 add_executable(Velmora WIN32
   src/app/main.cpp
@@ -38,6 +41,13 @@ if(MSVC)
   target_link_options(Velmora PRIVATE /MANIFEST:NO)
   set_property(TARGET Velmora PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
+
+# A new program makes the packages of the one before stale: they go before it is linked, so a
+# build that fails from here on (a signing with the wrong password) leaves none that looks like its own.
+add_custom_command(TARGET Velmora PRE_LINK
+  COMMAND "${CMAKE_COMMAND}" -DCPACK_GENERATOR=ZIP "-DCPACK_PACKAGE_DIRECTORY=${PROJECT_BINARY_DIR}/package"
+          -P "${PROJECT_SOURCE_DIR}/packaging/clear-packages.cmake"
+  VERBATIM)
 
 include(cmake/signing.cmake)
 if(VELMORA_SIGNING)
@@ -82,13 +92,15 @@ install(FILES ${gui_script_paths} DESTINATION .)
 # while it is played (the player's settings, logs and saves, the program's own leftovers;
 # packaging/run-time-files.cmake) and Velmora.exe are left out, so no package carries them.
 include(packaging/run-time-files.cmake)
+include(cmake/game-folder-checks.cmake)
 set(VELMORA_GAME_DIR "" CACHE PATH "A game folder whose whole tree is packaged with Velmora.exe")
 if(VELMORA_GAME_DIR)
   if(NOT IS_DIRECTORY "${VELMORA_GAME_DIR}")
     message(FATAL_ERROR "VELMORA_GAME_DIR is not a folder: ${VELMORA_GAME_DIR}")
   endif()
   # A game that cannot start never becomes a release.
-  if(NOT EXISTS "${VELMORA_GAME_DIR}/bin/olm_engine.exe" AND NOT EXISTS "${VELMORA_GAME_DIR}/olm.exe")
+  velmora_find_engine("${VELMORA_GAME_DIR}" engine)
+  if(engine STREQUAL "")
     message(FATAL_ERROR "VELMORA_GAME_DIR holds no engine: Velmora.exe starts bin/olm_engine.exe, else olm.exe, "
                         "and neither is there. Looked for:\n  ${VELMORA_GAME_DIR}/bin/olm_engine.exe\n"
                         "  ${VELMORA_GAME_DIR}/olm.exe")
@@ -124,6 +136,7 @@ if(VELMORA_GAME_DIR)
     endif()
   endforeach()
   file(GLOB game_entries RELATIVE "${VELMORA_GAME_DIR}" "${VELMORA_GAME_DIR}/*")
+  set(left_out_entries)
   foreach(entry IN LISTS game_entries)
     string(TOLOWER "${entry}" lower_entry)
     set(left_out OFF)
@@ -136,6 +149,7 @@ if(VELMORA_GAME_DIR)
       endif()
     endforeach()
     if(left_out)
+      list(APPEND left_out_entries "${entry}")
       # A warning, so that a release's build log shows it: the studio may have meant to ship it.
       message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: it is a file a game gets while it is "
                       "played or installed (packaging/run-time-files.cmake), or the program's own")
@@ -145,6 +159,24 @@ if(VELMORA_GAME_DIR)
       install(FILES "${VELMORA_GAME_DIR}/${entry}" DESTINATION .)
     endif()
   endforeach()
+  # Below the top, what is left out at any depth (Python's bytecode) is named one by one too: a
+  # game that ships modules of its own as bytecode must not install broken with a clean log.
+  file(GLOB_RECURSE deep_entries LIST_DIRECTORIES true RELATIVE "${VELMORA_GAME_DIR}" "${VELMORA_GAME_DIR}/*/*")
+  list(SORT deep_entries)
+  foreach(relative IN LISTS deep_entries)
+    string(REGEX REPLACE "/.*$" "" top "${relative}")
+    get_filename_component(last "${relative}" NAME)
+    get_filename_component(parent "${relative}" DIRECTORY)
+    get_filename_component(parent_name "${parent}" NAME)
+    if(top IN_LIST left_out_entries OR parent_name STREQUAL "__pycache__")
+      continue()
+    endif()
+    if(last STREQUAL "__pycache__" OR last MATCHES "\\.pyc$")
+      message(WARNING "VELMORA_GAME_DIR: ${relative} is not packaged: Python's bytecode, which a game folder "
+                      "gets when it is played (packaging/run-time-files.cmake). Ship the .py source instead.")
+    endif()
+  endforeach()
+  velmora_check_game_names("${VELMORA_GAME_DIR}" "${left_out_entries}")
   # A change inside the game folder changes the package.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_GAME_DIR}")
 endif()

@@ -57,6 +57,62 @@ def test_a_game_folder_without_an_engine_never_becomes_a_release(tmp_path, files
         assert f"{game}/bin/olm_engine.exe" in result.stderr and f"{game}/olm.exe" in result.stderr
 
 
+@pytest.mark.parametrize("engine", ["Bin/olm_engine.exe", "BIN/OLM_ENGINE.EXE", "OLM.EXE", "Olm.exe"])
+def test_the_engine_is_found_whatever_the_letter_case_as_on_windows(tmp_path, engine):
+    game = lay_out(tmp_path / "game", {engine: b"MZ engine", "out/olm_test/boot-linked.bin": b"boot", "WKZD58301/": None})
+    result = configure(tmp_path / "build", game)
+    assert result.returncode == 0, result.stderr
+
+
+# Names the setup or Windows cannot handle, each beside a name that only looks like one.
+NAME_CASES = [
+    pytest.param({"datos/Música~1.pak": b"x"}, "holds a ~", id="a tilde"),
+    pytest.param({"datos/Música-1.pak": b"x"}, None, id="the twin, a dash"),
+    pytest.param({"Music.pak": b"x", "music.pak": b"y"}, "differ only in letter case", id="two names in two cases"),
+    pytest.param({"Music.pak": b"x", "musica.pak": b"y"}, None, id="the twin, two names"),
+    pytest.param({"aux.cfg": b"x"}, "name of a Windows device (AUX)", id="aux.cfg"),
+    pytest.param({"datos/con": b"x"}, "name of a Windows device (CON)", id="con in a folder"),
+    pytest.param({"nul.txt": b"x"}, "name of a Windows device (NUL)", id="nul.txt"),
+    pytest.param({"com1.dat": b"x"}, "name of a Windows device (COM1)", id="com1.dat"),
+    pytest.param({"LPT9/x.dat": b"x"}, "name of a Windows device (LPT9)", id="a folder LPT9"),
+    pytest.param({"conf.txt": b"x", "com0.dat": b"x", "console.log": b"x", "lpt.dat": b"x"}, None,
+                 id="the twin, names that only look like devices"),
+    pytest.param({"notas.": b"x"}, "ends in a dot or a space", id="a trailing dot"),
+    pytest.param({"notas /a.txt": b"x"}, "ends in a dot or a space", id="a folder with a trailing space"),
+    pytest.param({"notas..txt": b"x", ".oculto": b"x"}, None, id="the twin, dots inside"),
+    pytest.param({"que?.txt": b"x"}, "character Windows refuses", id="a question mark"),
+    pytest.param({"a:b.txt": b"x"}, "character Windows refuses", id="a colon"),
+    pytest.param({'di"me.txt': b"x"}, "character Windows refuses", id="a quotation mark"),
+    pytest.param({"tab\x01.txt": b"x"}, "control character", id="a control character"),
+    pytest.param({"d/" + "x" * 159: b"x"}, "characters long", id="a path of 161 characters"),
+    pytest.param({"d/" + "x" * 158: b"x"}, None, id="the twin, 160 characters"),
+]
+
+
+@pytest.mark.parametrize("files, words", NAME_CASES)
+def test_names_windows_or_the_setup_cannot_handle_stop_the_configure_naming_the_file(tmp_path, files, words):
+    game = lay_out(tmp_path / "game", {**GOOD_GAME, **files})
+    result = configure(tmp_path / "build", game)
+    if words is None:
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode != 0
+        assert words in result.stderr, result.stderr
+        assert "cannot be installed on Windows" in result.stderr or "differ only" in result.stderr
+        assert str(game) in result.stderr
+
+
+def test_python_bytecode_below_the_top_is_named_one_by_one(tmp_path):
+    bytecode = {"lib/motor.pyc": b"\0", "lib/__pycache__/motor.cpython-311.pyc": b"\0", "datos/viejo.pyc": b"\0"}
+    game = lay_out(tmp_path / "game", {**GOOD_GAME, "lib/motor.py": b"# the source", **bytecode})
+    result = configure(tmp_path / "build", game)
+    assert result.returncode == 0, result.stderr
+    for name in ("lib/motor.pyc", "lib/__pycache__", "datos/viejo.pyc"):
+        assert f"VELMORA_GAME_DIR: {name} is not packaged" in result.stderr, name
+    assert "motor.cpython-311.pyc is not packaged" not in result.stderr, "the folder is named once"
+    assert "lib/motor.py is not packaged" not in result.stderr
+
+
 @pytest.mark.parametrize("version, refused, words", [
     ("1.2", True, "MAJOR.MINOR.PATCH"),
     ("2024.12.1-beta", True, "No letters or labels"),
@@ -124,3 +180,16 @@ def test_the_release_preset_asks_for_the_game_the_version_and_the_publisher(tmp_
         assert result.returncode != 0 and f"A release needs {name}" in result.stderr, name
     result = configure(tmp_path / "complete", None, preset="release", env=given)
     assert result.returncode == 0, result.stderr
+
+
+def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_version_information(tmp_path):
+    from test_artefact import version_values
+
+    build = tmp_path / "build"
+    for publisher, version in (("Estudio Uno", "1.0.0"), ("Estudio Dos", "1.0.0"), ("Estudio Dos", "1.0.1")):
+        result = configure(build, None, f"-DVELMORA_PUBLISHER={publisher}", f"-DVELMORA_VERSION={version}")
+        assert result.returncode == 0, result.stderr
+        subprocess.run(["cmake", "--build", str(build), "--target", "Velmora"], check=True, capture_output=True,
+                       timeout=600)
+        values = version_values(build / "Velmora.exe")
+        assert (values["CompanyName"], values["FileVersion"]) == (publisher, version + ".0")

@@ -212,13 +212,16 @@ def test_the_password_shows_nowhere_and_is_on_no_command_line(signed_build, sign
 
 
 def test_a_wrong_password_fails_the_build_and_names_the_file_not_the_password(signed_build, signing_key, tmp_path):
-    # signed_build: the same build with the right password succeeds.
+    # signed_build: the same build with the right password succeeds. An unsigned build's packages in
+    # the same folder first: a failed signed build must leave none that looks like its own.
+    assert configure_and_package(tmp_path / "build").returncode == 0
+    assert list((tmp_path / "build").glob("package/Velmora-*"))
     result = configure_and_package(tmp_path / "build", *signing_variables(signing_key, "wrong-password.txt"))
     output = result.stdout + result.stderr
     assert result.returncode != 0
     assert "Could not sign" in output and str(signing_key / "wrong-password.txt") in output
     assert "not-the-password" not in output and PASSWORD not in output
-    assert not list((tmp_path / "build").glob("package/*.exe"))
+    assert not list((tmp_path / "build").glob("package/Velmora-*"))
 
 
 @pytest.mark.parametrize("variables, named", [
