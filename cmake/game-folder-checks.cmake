@@ -28,6 +28,45 @@ function(velmora_find_engine folder out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# A studio's icon: an .ico file (as Windows reads it: reserved 0, type 1) with at least the 16,
+# 32 and 48 pixel images that Explorer, the taskbar and the Start menu show.
+function(velmora_check_icon path)
+  if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+    message(FATAL_ERROR "VELMORA_GAME_ICON is not a file: ${path}")
+  endif()
+  file(READ "${path}" header LIMIT 6 HEX)
+  string(LENGTH "${header}" header_length)
+  if(NOT header_length EQUAL 12 OR NOT header MATCHES "^00000100")
+    message(FATAL_ERROR "VELMORA_GAME_ICON is not an icon (.ico) file: ${path}. Give an .ico with 16, 32 and 48 "
+                        "pixel images (make-icon.sh in this repository shows one way to make one).")
+  endif()
+  string(SUBSTRING "${header}" 8 2 low)
+  string(SUBSTRING "${header}" 10 2 high)
+  math(EXPR count "0x${high} * 256 + 0x${low}")
+  math(EXPR directory_length "6 + 16 * ${count}")
+  file(READ "${path}" directory LIMIT ${directory_length} HEX)
+  set(sizes)
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR at "(6 + 16 * ${index}) * 2")
+      string(SUBSTRING "${directory}" ${at} 2 width)
+      math(EXPR width "0x${width}")
+      if(width EQUAL 0)
+        set(width 256)
+      endif()
+      list(APPEND sizes ${width})
+    endforeach()
+  endif()
+  foreach(needed IN ITEMS 16 32 48)
+    if(NOT needed IN_LIST sizes)
+      message(FATAL_ERROR "VELMORA_GAME_ICON has no ${needed} x ${needed} image (it has: ${sizes}): ${path}. "
+                          "An icon needs at least 16, 32 and 48 pixel images for Explorer, the taskbar and the "
+                          "Start menu.")
+    endif()
+  endforeach()
+endfunction()
+
 # The longest name below the game folder the setup takes: the setup tool works with paths of at
 # most 260 characters (MAX_PATH), and the installation folder itself,
 # %LOCALAPPDATA%\Programs\<game>\, takes up to about 100 of them.

@@ -18,13 +18,20 @@ if(NOT PROJECT_VERSION_TWEAK STREQUAL "")
 endif()
 set(VELMORA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VELMORA_VERSION_BUILD}")
 set(VELMORA_MANIFEST_FILE "${VELMORA_GENERATED_DIR}/Velmora.exe.manifest")
+include(cmake/game-folder-checks.cmake)
+# The game's icon where the studio gives one, checked here rather than found wanting by players.
+if(VELMORA_GAME_ICON)
+  velmora_check_icon("${VELMORA_GAME_ICON}")
+  set(VELMORA_ICON_FILE "${VELMORA_GAME_ICON}")
+else()
+  set(VELMORA_ICON_FILE "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico")
+endif()
 configure_file(src/resources/velmora.manifest "${VELMORA_MANIFEST_FILE}" @ONLY)
 configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_version.h" @ONLY)
 # The resource compiler's own dependencies are not tracked: the generated header (version,
 # publisher) and the icon are named here, so a change to either rebuilds the resources.
 set_property(SOURCE src/resources/velmora.rc APPEND PROPERTY OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico" "${VELMORA_MANIFEST_FILE}"
-  "${VELMORA_GENERATED_DIR}/velmora_version.h")
+  "${VELMORA_ICON_FILE}" "${VELMORA_MANIFEST_FILE}" "${VELMORA_GENERATED_DIR}/velmora_version.h")
 
 add_executable(Velmora WIN32
   src/app/main.cpp
@@ -92,7 +99,6 @@ install(FILES ${gui_script_paths} DESTINATION .)
 # while it is played (the player's settings, logs and saves, the program's own leftovers;
 # packaging/run-time-files.cmake) and Velmora.exe are left out, so no package carries them.
 include(packaging/run-time-files.cmake)
-include(cmake/game-folder-checks.cmake)
 set(VELMORA_GAME_DIR "" CACHE PATH "A game folder whose whole tree is packaged with Velmora.exe")
 if(VELMORA_GAME_DIR)
   if(NOT IS_DIRECTORY "${VELMORA_GAME_DIR}")
@@ -182,11 +188,14 @@ if(VELMORA_GAME_DIR)
 endif()
 
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Velmora)
+set(CPACK_PACKAGE_NAME "${VELMORA_GAME_NAME}")
 set(CPACK_PACKAGE_VENDOR "${VELMORA_PUBLISHER}")
-# The version as the studio gave it, in the file names, the setup's entry and its welcome.
+# The version as the studio gave it, in the file names, the setup's entry and its welcome; the
+# game's name in the file names with dashes for its spaces, as downloads are named.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
+string(REPLACE " " "-" package_name "${VELMORA_GAME_NAME}")
+set(CPACK_PACKAGE_FILE_NAME "${package_name}-${PROJECT_VERSION}-win64")
+set(CPACK_VELMORA_GAME_ID "${VELMORA_GAME_ID_EFFECTIVE}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 
@@ -197,7 +206,7 @@ if(VELMORA_MAKENSIS)
   set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/make-setup.cmake")
   set(CPACK_VELMORA_MAKENSIS "${VELMORA_MAKENSIS}")
   set(CPACK_VELMORA_NSIS_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/velmora.nsi")
-  set(CPACK_VELMORA_ICON "${PROJECT_SOURCE_DIR}/src/resources/velmora.ico")
+  set(CPACK_VELMORA_ICON "${VELMORA_ICON_FILE}")
   set(CPACK_VELMORA_ARTWORK "${PROJECT_SOURCE_DIR}/packaging/installer/artwork")
   set(CPACK_VELMORA_RUN_TIME_FILES "${PROJECT_SOURCE_DIR}/packaging/run-time-files.cmake")
   set(CPACK_VELMORA_VERSION_QUAD "${VELMORA_VERSION_QUAD}")

@@ -2,6 +2,8 @@
 ;
 ; Built by packaging/installer/make-setup.cmake, which passes on the command line:
 ;   VERSION, VERSION_QUAD, PUBLISHER, ICON, ARTWORK (the folder of the pictures),
+;   GAME_NAME (what the player sees: titles, folder, shortcuts, the entry's name), GAME_ID
+;   (the uninstall entry's key, the same for every version of one game), SETUP_FILE_NAME,
 ;   OUTFILE and FILE_LIST, the generated list of the program files (the game tree
 ;   too, when one is packaged) as the macros VELMORA_INSTALL_FILES,
 ;   VELMORA_REMOVE_FILES, VELMORA_EACH_FILE and VELMORA_WRITE_RECORD, and of the
@@ -40,16 +42,16 @@ ManifestDPIAware true
 ManifestSupportedOS all
 
 !define FILE_ATTRIBUTE_READONLY 1
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${GAME_ID}"
 !define UNINSTALLER "Desinstalar.exe"
 !define RECORD "Desinstalar.dat"
 
-Name "Velmora"
+Name "${GAME_NAME}"
 OutFile "${OUTFILE}"
-InstallDir "$LOCALAPPDATA\Programs\Velmora"
+InstallDir "$LOCALAPPDATA\Programs\${GAME_NAME}"
 ; An upgrade goes where the last installation went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
-BrandingText "Velmora ${VERSION}"
+BrandingText "${GAME_NAME} ${VERSION}"
 
 !include "MUI2.nsh"
 !include "WordFunc.nsh"
@@ -90,17 +92,17 @@ Var InterruptedText
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${ARTWORK}\wizard.bmp"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${ARTWORK}\wizard.bmp"
 !define MUI_ABORTWARNING
-!define MUI_ABORTWARNING_TEXT "¿Seguro que quieres salir de la instalación de Velmora?"
+!define MUI_ABORTWARNING_TEXT "¿Seguro que quieres salir de la instalación de ${GAME_NAME}?"
 !define MUI_UNABORTWARNING
-!define MUI_UNABORTWARNING_TEXT "¿Seguro que quieres salir de la desinstalación de Velmora?"
+!define MUI_UNABORTWARNING_TEXT "¿Seguro que quieres salir de la desinstalación de ${GAME_NAME}?"
 
-!define MUI_WELCOMEPAGE_TITLE "Te damos la bienvenida a Velmora"
+!define MUI_WELCOMEPAGE_TITLE "Te damos la bienvenida a ${GAME_NAME}"
 !define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowWelcome
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_TEXT "Carpeta del juego"
-!define MUI_PAGE_HEADER_SUBTEXT "Elige dónde quieres instalar Velmora."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Velmora se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+!define MUI_PAGE_HEADER_SUBTEXT "Elige dónde quieres instalar ${GAME_NAME}."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de instalación"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
@@ -113,28 +115,28 @@ Var InterruptedText
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$StoppedText"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE EmptyBarIfUnchanged
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TITLE "Velmora está listo"
+!define MUI_FINISHPAGE_TITLE "${GAME_NAME} está listo"
 !define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Abrir Velmora ahora"
+!define MUI_FINISHPAGE_RUN_TEXT "Abrir ${GAME_NAME} ahora"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_PAGE_HEADER_TEXT "Desinstalar Velmora"
-!define MUI_PAGE_HEADER_SUBTEXT "Quita Velmora de tu equipo."
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Se quitará Velmora de esta carpeta. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nPulsa Desinstalar para empezar."
+!define MUI_PAGE_HEADER_TEXT "Desinstalar ${GAME_NAME}"
+!define MUI_PAGE_HEADER_SUBTEXT "Quita ${GAME_NAME} de tu equipo."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Se quitará ${GAME_NAME} de esta carpeta. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\nPulsa Desinstalar para empezar."
 !define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Carpeta:"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowUninstallFolder
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_PAGE_HEADER_TEXT "Desinstalando"
-!define MUI_PAGE_HEADER_SUBTEXT "Espera mientras se quita Velmora."
+!define MUI_PAGE_HEADER_SUBTEXT "Espera mientras se quita ${GAME_NAME}."
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Desinstalación completada"
-!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora se ha quitado correctamente."
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "${GAME_NAME} se ha quitado correctamente."
 ; The header of a stop stays defined from the setup's page above (the setup tool keeps it).
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.EmptyBarIfUnchanged
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The last page says what of the player's stayed, and where: set by the uninstall section.
-!define MUI_FINISHPAGE_TITLE "Velmora se ha desinstalado"
+!define MUI_FINISHPAGE_TITLE "${GAME_NAME} se ha desinstalado"
 !define MUI_FINISHPAGE_TEXT "$KeptFiles"
 !insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
@@ -143,22 +145,22 @@ Var InterruptedText
 LangString ^ClickNext ${LANG_SPANISH} "Pulsa Siguiente para continuar."
 LangString ^ClickInstall ${LANG_SPANISH} "Pulsa Instalar para empezar."
 LangString ^ClickUninstall ${LANG_SPANISH} "Pulsa Desinstalar para empezar."
-LangString ^DirBrowseText ${LANG_SPANISH} "Elige la carpeta donde quieres instalar Velmora:"
+LangString ^DirBrowseText ${LANG_SPANISH} "Elige la carpeta donde quieres instalar ${GAME_NAME}:"
 LangString ^FileError ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Anular para detener la instalación, Reintentar para intentarlo otra vez u Omitir para seguir sin este archivo."
 LangString ^FileError_NoIgnore ${LANG_SPANISH} "No se puede escribir el archivo:$\r$\n$\r$\n$0$\r$\n$\r$\nPulsa Reintentar para intentarlo otra vez o Cancelar para detener la instalación."
 
-LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
-LangString FilesInUseUninstall ${LANG_SPANISH} "No se puede quitar un archivo de Velmora porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+LangString FilesInUseUninstall ${LANG_SPANISH} "No se puede quitar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
 
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
-VIAddVersionKey /LANG=${LANG_SPANISH} "ProductName" "Velmora"
+VIAddVersionKey /LANG=${LANG_SPANISH} "ProductName" "${GAME_NAME}"
 VIAddVersionKey /LANG=${LANG_SPANISH} "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=${LANG_SPANISH} "FileDescription" "Instalador de Velmora"
+VIAddVersionKey /LANG=${LANG_SPANISH} "FileDescription" "Instalador de ${GAME_NAME}"
 VIAddVersionKey /LANG=${LANG_SPANISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SPANISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SPANISH} "LegalCopyright" "${PUBLISHER}"
-VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "Velmora-${VERSION}-win64-setup.exe"
+VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
 
 ; $R9 becomes the first file checked that exists and cannot be opened for
 ; writing (a running program cannot), or stays empty. A folder is no file in use
@@ -468,54 +470,54 @@ Function .onInit
   StrCmp $1 "1" downgrade
   StrCpy $StartButton "&Actualizar"
   StrCpy $WorkTitle "Actualizando"
-  StrCpy $WorkText "Espera mientras se actualiza Velmora."
+  StrCpy $WorkText "Espera mientras se actualiza ${GAME_NAME}."
   StrCpy $DoneTitle "Actualización completada"
-  StrCpy $DoneText "Velmora se ha actualizado correctamente."
-  StrCpy $FinishText "Velmora se ha actualizado a la versión ${VERSION}. Lo encontrarás en el menú Inicio."
+  StrCpy $DoneText "${GAME_NAME} se ha actualizado correctamente."
+  StrCpy $FinishText "${GAME_NAME} se ha actualizado a la versión ${VERSION}. Lo encontrarás en el menú Inicio."
   StrCpy $CancelledTitle "Actualización cancelada"
   StrCpy $InterruptedTitle "Actualización interrumpida"
-  StrCpy $InterruptedText "La actualización de Velmora $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
-  StrCpy $WelcomeText "Se actualizará Velmora $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
+  StrCpy $InterruptedText "La actualización de ${GAME_NAME} $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  StrCpy $WelcomeText "Se actualizará ${GAME_NAME} $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
   Return
   reinstall:
   StrCpy $StartButton "&Reinstalar"
   StrCpy $WorkTitle "Reinstalando"
-  StrCpy $WorkText "Espera mientras se reinstala Velmora."
+  StrCpy $WorkText "Espera mientras se reinstala ${GAME_NAME}."
   StrCpy $DoneTitle "Reinstalación completada"
-  StrCpy $DoneText "Velmora se ha reinstalado correctamente."
-  StrCpy $FinishText "Velmora ${VERSION} se ha reinstalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $DoneText "${GAME_NAME} se ha reinstalado correctamente."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha reinstalado en tu equipo. Lo encontrarás en el menú Inicio."
   StrCpy $CancelledTitle "Reinstalación cancelada"
   StrCpy $InterruptedTitle "Reinstalación interrumpida"
-  StrCpy $InterruptedText "La reinstalación de Velmora ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
-  StrCpy $WelcomeText "Se reinstalará Velmora ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Reinstalar para empezar."
+  StrCpy $InterruptedText "La reinstalación de ${GAME_NAME} ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  StrCpy $WelcomeText "Se reinstalará ${GAME_NAME} ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Reinstalar para empezar."
   Return
   downgrade:
   ; An older version over a newer one: only when the player says so (a silent setup goes on).
-  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado Velmora $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, Velmora $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado ${GAME_NAME} $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, ${GAME_NAME} $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
   Quit
   StrCpy $StartButton "&Instalar"
   StrCpy $WorkTitle "Instalando la versión anterior"
-  StrCpy $WorkText "Espera mientras se instala Velmora ${VERSION}."
+  StrCpy $WorkText "Espera mientras se instala ${GAME_NAME} ${VERSION}."
   StrCpy $DoneTitle "Instalación completada"
-  StrCpy $DoneText "Velmora ${VERSION} ha sustituido a la versión $PreviousVersion."
-  StrCpy $FinishText "Velmora ${VERSION} se ha instalado en tu equipo en lugar de la versión $PreviousVersion. Lo encontrarás en el menú Inicio."
+  StrCpy $DoneText "${GAME_NAME} ${VERSION} ha sustituido a la versión $PreviousVersion."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo en lugar de la versión $PreviousVersion. Lo encontrarás en el menú Inicio."
   StrCpy $CancelledTitle "Instalación cancelada"
   StrCpy $InterruptedTitle "Instalación interrumpida"
-  StrCpy $InterruptedText "La instalación de Velmora ${VERSION} en lugar de la versión $PreviousVersion se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
-  StrCpy $WelcomeText "Se sustituirá Velmora $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
+  StrCpy $InterruptedText "La instalación de ${GAME_NAME} ${VERSION} en lugar de la versión $PreviousVersion se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  StrCpy $WelcomeText "Se sustituirá ${GAME_NAME} $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
   Return
   first_installation:
   StrCpy $PreviousVersion ""
   StrCpy $StartButton ""
   StrCpy $WorkTitle "Instalando"
-  StrCpy $WorkText "Espera mientras se instala Velmora."
+  StrCpy $WorkText "Espera mientras se instala ${GAME_NAME}."
   StrCpy $DoneTitle "Instalación completada"
-  StrCpy $DoneText "Velmora se ha instalado correctamente."
-  StrCpy $FinishText "Velmora ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $DoneText "${GAME_NAME} se ha instalado correctamente."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio."
   StrCpy $CancelledTitle "Instalación cancelada"
   StrCpy $InterruptedTitle "Instalación interrumpida"
-  StrCpy $InterruptedText "Velmora no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
-  StrCpy $WelcomeText "Esto instalará Velmora ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
+  StrCpy $InterruptedText "${GAME_NAME} no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
+  StrCpy $WelcomeText "Esto instalará ${GAME_NAME} ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
 FunctionEnd
 
 ; Over an installation the welcome page is the last before the work starts, so its button says
@@ -582,7 +584,7 @@ FunctionEnd
   SetDetailsPrint none
 !macroend
 
-Section "Velmora"
+Section "${GAME_NAME}"
   SetDetailsPrint none
   !insertmacro VELMORA_SAY "Comprobando que el juego no esté en marcha…"
   SetOutPath "$INSTDIR"
@@ -590,9 +592,9 @@ Section "Velmora"
   StrCpy $Changed "no"
   StrCpy $StoppedTitle $CancelledTitle
   StrCmp $PreviousVersion "" 0 +3
-  StrCpy $StoppedText "No se ha cambiado nada: Velmora no se ha instalado."
+  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} no se ha instalado."
   Goto +2
-  StrCpy $StoppedText "No se ha cambiado nada: Velmora $PreviousVersion sigue instalado."
+  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} $PreviousVersion sigue instalado."
   !insertmacro VELMORA_ENSURE_FILES_FREE "" VELMORA_CHECK_FILE FilesInUse
 
   ; From here on, a stop (a file that cannot be written) leaves a part of the files replaced.
@@ -601,11 +603,11 @@ Section "Velmora"
   StrCpy $StoppedText $InterruptedText
   ; What the earlier installation recorded goes first: what the new package holds comes back below.
   StrCmp $PreviousVersion "" nothing_installed_before
-  !insertmacro VELMORA_SAY "Quitando los archivos de Velmora $PreviousVersion…"
+  !insertmacro VELMORA_SAY "Quitando los archivos de ${GAME_NAME} $PreviousVersion…"
   nothing_installed_before:
   GetFunctionAddress $R6 RemoveRecorded
   Call ForEachRecorded
-  !insertmacro VELMORA_SAY "Copiando Velmora ${VERSION} y los archivos del juego…"
+  !insertmacro VELMORA_SAY "Copiando ${GAME_NAME} ${VERSION} y los archivos del juego…"
   !insertmacro VELMORA_INSTALL_FILES
   ; The default settings only where the player has none.
   SetOutPath "$INSTDIR"
@@ -622,10 +624,10 @@ Section "Velmora"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   !insertmacro VELMORA_SAY "Creando los accesos directos del menú Inicio…"
   ; The window, and the game itself for a player without Python; both start in $INSTDIR.
-  CreateShortcut "$SMPROGRAMS\Velmora.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
-  CreateShortcut "$SMPROGRAMS\Velmora - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
+  CreateShortcut "$SMPROGRAMS\${GAME_NAME}.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
+  CreateShortcut "$SMPROGRAMS\${GAME_NAME} - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
 
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Velmora"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${GAME_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Velmora.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -635,7 +637,7 @@ Section "Velmora"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE_KB}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  !insertmacro VELMORA_SAY "Velmora ${VERSION} está instalado en $INSTDIR."
+  !insertmacro VELMORA_SAY "${GAME_NAME} ${VERSION} está instalado en $INSTDIR."
 SectionEnd
 
 Section "Uninstall"
@@ -643,13 +645,13 @@ Section "Uninstall"
   !insertmacro VELMORA_SAY "Comprobando que el juego no esté en marcha…"
   StrCpy $Changed "no"
   StrCpy $StoppedTitle "Desinstalación cancelada"
-  StrCpy $StoppedText "No se ha cambiado nada: Velmora sigue instalado."
+  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} sigue instalado."
   !insertmacro VELMORA_ENSURE_FILES_FREE "un." VELMORA_UN_CHECK_FILE FilesInUseUninstall
   StrCpy $Changed "yes"
   StrCpy $StoppedTitle "Desinstalación interrumpida"
-  StrCpy $StoppedText "Velmora no se ha quitado del todo. Vuelve a ejecutar el desinstalador para completarlo."
+  StrCpy $StoppedText "${GAME_NAME} no se ha quitado del todo. Vuelve a ejecutar el desinstalador para completarlo."
 
-  !insertmacro VELMORA_SAY "Quitando los archivos de Velmora…"
+  !insertmacro VELMORA_SAY "Quitando los archivos de ${GAME_NAME}…"
   ; What the installation recorded; an installation from before the record: what
   ; this package holds. Folders go deepest first and only when empty, so a folder
   ; that still holds something of the player's stays.
@@ -662,15 +664,15 @@ Section "Uninstall"
   removed:
   !insertmacro VELMORA_SAY "Quitando los accesos directos y la entrada de la lista de programas…"
   Delete "$INSTDIR\${RECORD}"
-  Delete "$SMPROGRAMS\Velmora.lnk"
-  Delete "$SMPROGRAMS\Velmora - Jugar.lnk"
+  Delete "$SMPROGRAMS\${GAME_NAME}.lnk"
+  Delete "$SMPROGRAMS\${GAME_NAME} - Jugar.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Call un.RemoveUntouchedSettings
   !insertmacro VELMORA_REMOVE_LEFTOVERS
   ; The uninstaller last: a caller waiting for it to go finds everything else done.
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
-  !insertmacro VELMORA_SAY "Velmora se ha quitado de este equipo."
+  !insertmacro VELMORA_SAY "${GAME_NAME} se ha quitado de este equipo."
   Call un.DescribeKeptFiles
 SectionEnd
 
@@ -712,11 +714,11 @@ Function un.DescribeKeptFiles
   !insertmacro VELMORA_DESCRIBE_KEPT_FILES
   StrCmp $KeptFiles "" 0 kept
   IfFileExists "$INSTDIR\*.*" folder_stays
-  StrCpy $KeptFiles "Velmora se ha quitado de este equipo y la carpeta del juego se ha borrado: no quedaba en ella ningún archivo tuyo.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
+  StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo y la carpeta del juego se ha borrado: no quedaba en ella ningún archivo tuyo.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
   Return
   folder_stays:
-  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. La carpeta$\r$\n$INSTDIR$\r$\nse conserva porque guarda archivos que no instaló Velmora.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
+  StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo. La carpeta$\r$\n$INSTDIR$\r$\nse conserva porque guarda archivos que no instaló ${GAME_NAME}.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
   Return
   kept:
-  StrCpy $KeptFiles "Velmora se ha quitado de este equipo. Se han conservado tus archivos en:$\r$\n$INSTDIR$\r$\n$KeptFiles$\r$\n$\r$\nSi ya no los necesitas, puedes borrarlos tú."
+  StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo. Se han conservado tus archivos en:$\r$\n$INSTDIR$\r$\n$KeptFiles$\r$\n$\r$\nSi ya no los necesitas, puedes borrarlos tú."
 FunctionEnd

@@ -4,11 +4,14 @@ game folder, the game folder's own olm.ini, a path the engine's command line nam
 
 import os
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "data"))
+from icons import ico  # noqa: E402
 GOOD_GAME = {"bin/olm_engine.exe": b"MZ engine", "out/olm_test/boot-linked.bin": b"boot", "WKZD58301/": None}
 
 
@@ -171,9 +174,10 @@ def test_a_path_the_engines_command_line_names_missing_is_a_warning(tmp_path, mi
     assert "which the engine's command line names" not in twin.stderr
 
 
-def test_the_release_preset_asks_for_the_game_the_version_and_the_publisher(tmp_path):
+def test_the_release_preset_asks_for_the_game_its_name_the_version_and_the_publisher(tmp_path):
     game = lay_out(tmp_path / "game", GOOD_GAME)
-    given = {"VELMORA_GAME_DIR": str(game), "VELMORA_VERSION": "2.3.4", "VELMORA_PUBLISHER": "Estudio Ñandú"}
+    given = {"VELMORA_GAME_DIR": str(game), "VELMORA_GAME_NAME": "La Sombra del Ñandú", "VELMORA_VERSION": "2.3.4",
+             "VELMORA_PUBLISHER": "Estudio Ñandú"}
     for name in given:
         env = dict(given, **{name: ""})
         result = configure(tmp_path / f"without-{name}", None, preset="release", env=env)
@@ -193,3 +197,30 @@ def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_versio
                        timeout=600)
         values = version_values(build / "Velmora.exe")
         assert (values["CompanyName"], values["FileVersion"]) == (publisher, version + ".0")
+
+
+@pytest.mark.parametrize("name, refused", [
+    ("La Sombra del Ñandú", False), ("Juego: el regreso", True), ('Juego "2"', True), ("Juego $uper", True),
+    ("Juego/2", True), ("Juego.", True), (" Juego", True), ("", True),
+])
+def test_the_games_name_is_checked_when_configuring(tmp_path, name, refused):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}")
+    assert (result.returncode != 0) == refused, result.stderr
+    if refused:
+        assert "VELMORA_GAME_NAME" in result.stderr
+
+
+@pytest.mark.parametrize("content, words", [
+    (ico([16, 32, 48, 256]), None),
+    (ico([16, 32, 48]), None),
+    (ico([16, 32]), "no 48 x 48 image"),
+    (ico([32, 48, 256]), "no 16 x 16 image"),
+    (b"\x89PNG\r\n\x1a\n not an icon", "is not an icon"),
+], ids=["16 to 256", "16, 32 and 48", "no 48", "no 16", "a PNG"])
+def test_the_games_icon_is_checked_when_configuring(tmp_path, content, words):
+    icon = tmp_path / "juego.ico"
+    icon.write_bytes(content)
+    result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_ICON={icon}")
+    assert (result.returncode != 0) == (words is not None), result.stderr
+    if words:
+        assert words in result.stderr and str(icon) in result.stderr

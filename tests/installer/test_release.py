@@ -19,6 +19,8 @@ from test_artefact import resource, version_values  # noqa: E402
 
 VERSION = "2.3.4.7"
 PUBLISHER = "Estudio Ñandú"
+GAME_NAME = "Velmora"
+GAME_ID = f"{PUBLISHER} - {GAME_NAME}"  # derived: no VELMORA_GAME_ID given
 
 
 def studio_game(folder: Path) -> Path:
@@ -37,7 +39,10 @@ def studio_game(folder: Path) -> Path:
 def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_wine, setups, tmp_path):
     game = studio_game(ROOT / "build" / "studio-game")
     build = ROOT / "build" / "studio-release"
-    env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER)
+    env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER,
+               VELMORA_GAME_NAME=GAME_NAME)
+    env.pop("VELMORA_GAME_ID", None)
+    env.pop("VELMORA_GAME_ICON", None)
     subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
                    capture_output=True, timeout=300)
     package = build / "package"
@@ -60,14 +65,14 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     assert f"Velmora-{VERSION}-win64/WKZD58301/niveles/mazmorra ñ/sala ü.dat" in names
     assert f"Velmora-{VERSION}-win64/bin/motor_sonido.dll" in names
 
-    forget_installations(installer_wine)
+    forget_installations(installer_wine, GAME_ID)
     folder = installer_wine.work / "studio" / "Velmora"
     assert run_setup(installer_wine, package / f"Velmora-{VERSION}-win64-setup.exe", folder) == 0
-    entry = uninstall_entry(installer_wine)
+    entry = uninstall_entry(installer_wine, GAME_ID)
     assert (entry["DisplayVersion"], entry["Publisher"]) == (VERSION, PUBLISHER)
     assert (folder / "WKZD58301" / "niveles" / "mazmorra ñ" / "sala ü.dat").read_bytes() == b"level data"
     result = installer_wine.run(folder / "Velmora.exe", "--play", trace=False)
     assert result.exit_code == 0
     log = (folder / "game_last_run.log").read_text(encoding="utf-8", errors="replace")
     assert f"{windows_path(folder)}\\WKZD58301" in log
-    forget_installations(installer_wine)
+    forget_installations(installer_wine, GAME_ID)

@@ -21,7 +21,8 @@ from setup_builds import GAME_BUILD_DIR, RETIRED_FILES, RUN_TIME_FILES
 from wine_session import HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
-UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+UNINSTALLS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+UNINSTALL_KEY = UNINSTALLS + r"\Velmora"
 # The program's files; the uninstaller, last, is the setup's own.
 PROGRAM_FILES = ["Velmora.exe", "olm_launcher.py", "olm_launcher.pyw", "olm_settings.py", "olm_window.py",
                  "olm_qt.py", "olm_single_instance.py", "olm_run_log.py", "olm_exit_codes.py", "olm_game_start.py",
@@ -125,12 +126,13 @@ def _empty(folder: Path) -> bool:
         return False
 
 
-def uninstall_entry(session) -> dict:
-    """The values of the uninstall entry; empty when there is none. Read through `reg export`,
+def uninstall_entry(session, game_id: str = "Velmora") -> dict:
+    """The values of a game's uninstall entry; empty when there is none. Read through `reg export`,
     whose UTF-16 file keeps every character of a value."""
     exported = session.work / "entry.reg"
     exported.unlink(missing_ok=True)
-    subprocess.run(["wine", "reg", "export", UNINSTALL_KEY, windows_path(exported), "/y"], env=session.env,
+    subprocess.run(["wine", "reg", "export", UNINSTALLS + "\\" + game_id, windows_path(exported), "/y"],
+                   env=session.env,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     if not exported.exists():
         return {}
@@ -159,9 +161,10 @@ def staged(name: str) -> bytes:
     return (folder / name).read_bytes()
 
 
-def forget_installations(session) -> None:
+def forget_installations(session, game_id: str = "Velmora") -> None:
     """No uninstall entry: the next setup is a first installation, into the default folder."""
-    subprocess.run(["wine", "reg", "delete", UNINSTALL_KEY, "/f"], env=session.env, stdin=subprocess.DEVNULL,
+    subprocess.run(["wine", "reg", "delete", UNINSTALLS + "\\" + game_id, "/f"], env=session.env,
+                   stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
