@@ -1,6 +1,7 @@
 #include "ini_vectors.h"
 
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,14 +63,13 @@ std::wstring AsCharacters(const std::string& bytes) {
     return text;
 }
 
-}  // namespace
-
-std::vector<IniVector> LoadIniVectors(const std::string& path) {
+// The cases of a table: five fields a line, separated by " | "; "#" lines and blank lines are none.
+std::vector<std::vector<std::string>> LoadTable(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " + path);
     }
-    std::vector<IniVector> vectors;
+    std::vector<std::vector<std::string>> rows;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#') {
@@ -80,16 +80,36 @@ std::vector<IniVector> LoadIniVectors(const std::string& path) {
         for (int i = 0; i < 4; ++i) {
             const auto bar = line.find(" | ", start);
             if (bar == std::string::npos) {
-                throw std::runtime_error("malformed ini vector: " + line);
+                throw std::runtime_error("malformed table line: " + line);
             }
             fields.push_back(line.substr(start, bar - start));
             start = bar + 3;
         }
         fields.push_back(line.substr(start));
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<IniVector> LoadIniVectors(const std::string& path) {
+    std::vector<IniVector> vectors;
+    for (const auto& fields : LoadTable(path)) {
         vectors.push_back({fields[0], AsCharacters(Unescape(fields[1])), AsCharacters(Unescape(fields[2])),
                            AsCharacters(Unescape(fields[3])), Unescape(fields[4])});
     }
     return vectors;
+}
+
+std::vector<IniEditCase> LoadIniEdits(const std::string& path) {
+    std::vector<IniEditCase> edits;
+    for (const auto& fields : LoadTable(path)) {
+        edits.push_back({fields[0], AsCharacters(Unescape(fields[1])), AsCharacters(Unescape(fields[2])),
+                         Unescape(fields[3]),
+                         fields[4] == "ERROR" ? std::nullopt : std::optional<std::string>(Unescape(fields[4]))});
+    }
+    return edits;
 }
 
 }  // namespace velmora::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,16 @@ struct IniVector {
 };
 
 [[nodiscard]] std::vector<IniVector> LoadIniVectors(const std::string& path);
+
+// One change of the shared table in tests/data/ini_edits.txt: none after when it is refused.
+struct IniEditCase {
+    std::string name;
+    std::wstring key;
+    std::wstring value;
+    std::string before;
+    std::optional<std::string> after;
+};
+
+[[nodiscard]] std::vector<IniEditCase> LoadIniEdits(const std::string& path);
 
 }  // namespace velmora::testing
