@@ -14,6 +14,10 @@ int wmain(int argc, wchar_t** argv) {
         return 100;
     const std::wstring verb = argv[1];
     const auto pid = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+    // Wine hands a freed process id to the next process it starts, which may be this one: the
+    // process asked about has ended then, and waiting on ourselves would say it still runs.
+    if (pid == ::GetCurrentProcessId())
+        return 0;
     HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
     if (process == nullptr)
         return 0;
