@@ -140,9 +140,10 @@ class CutText(str):
 
 
 def _parse_wide_string(text: str, start: int) -> tuple[str, int]:
-    """Decodes Wine's L"..." debug string starting at text[start] == 'L'."""
-    assert text[start : start + 2] == 'L"'
-    i = start + 2
+    """Decodes Wine's L"..." debug string starting at text[start] == 'L' (or its "..." of an ANSI
+    string, starting at the quotation mark)."""
+    assert text[start : start + 2] == 'L"' or text[start] == '"'
+    i = start + (2 if text[start] == "L" else 1)
     out = []
     while i < len(text):
         c = text[i]
@@ -186,7 +187,7 @@ def parse_relay_calls(stderr: str) -> list:
                 raise HarnessError("cannot read relay line: " + line)
             value = int(number.group(0), 16)
             i += number.end()
-            if body[i : i + 3] == ' L"':
+            if body[i : i + 3] == ' L"' or body[i : i + 2] == ' "':
                 string, i = _parse_wide_string(body, i + 1)
                 args.append(string)
             else:
