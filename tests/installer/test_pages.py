@@ -110,7 +110,7 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         wizard.click(NEXT)
         wizard.wait_for("está en uso")
         wizard.click(CANCEL)
-        stopped = wizard.wait_for("No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
+        stopped = wizard.wait_for("Actualización cancelada", "No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
         assert "Actualización cancelada" in stopped.text
         assert "no se completó" not in stopped.text
         # The status line says how it ended, not what it was checking.
@@ -286,7 +286,7 @@ def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installe
     wizard.click(NEXT)
     wizard.wait_for("está en uso")
     wizard.click(CANCEL)
-    stopped = wizard.wait_for("No se ha cambiado nada: Velmora sigue instalado.")
+    stopped = wizard.wait_for("Desinstalación cancelada", "No se ha cambiado nada: Velmora sigue instalado.")
     assert "Desinstalación cancelada" in stopped.text
     assert stopped.control(PROGRESS_BAR) == "0"
     wizard.click(CANCEL)

@@ -80,14 +80,15 @@ class Wizard:
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
         return windows
 
-    def wait_for(self, showing: str) -> Window:
-        """The enabled window once its texts hold `showing`."""
+    def wait_for(self, *showing: str) -> Window:
+        """The enabled window once its texts hold every one of `showing` (a page sets its texts one
+        after another: a page read between two of them is not yet the page waited for)."""
         deadline = time.monotonic() + WAIT_SECONDS
         last = []
         while time.monotonic() < deadline:
             last = self.windows()
             for window in last:
-                if window.enabled and showing in window.text:
+                if window.enabled and all(text in window.text for text in showing):
                     self.seen.append(window)
                     return window
             time.sleep(0.3)
