@@ -1,31 +1,42 @@
 # Checks of a game folder before it becomes a release: what Windows and the setup would do with
 # its names is found here, at configure time, rather than by players.
 
-# Whether a game folder holds an engine, by Windows' rule for letter case: bin\olm_engine.exe,
-# else olm.exe at the top, however either is written. Sets OUT to the engine's relative path or "".
-function(velmora_find_engine folder out)
-  file(GLOB top RELATIVE "${folder}" "${folder}/*")
-  foreach(entry IN LISTS top)
+# The entry of `folder` named `name` however its letters are written, as Windows finds it:
+# OUT is its name as written, or "". `kind` is FILE or DIRECTORY.
+function(velmora_find_entry folder name kind out)
+  file(GLOB entries RELATIVE "${folder}" "${folder}/*")
+  string(TOLOWER "${name}" wanted)
+  set(want_directory OFF)
+  if(kind STREQUAL "DIRECTORY")
+    set(want_directory ON)
+  endif()
+  foreach(entry IN LISTS entries)
     string(TOLOWER "${entry}" lower)
-    if(lower STREQUAL "bin" AND IS_DIRECTORY "${folder}/${entry}")
-      file(GLOB in_bin RELATIVE "${folder}/${entry}" "${folder}/${entry}/*")
-      foreach(file IN LISTS in_bin)
-        string(TOLOWER "${file}" lower_file)
-        if(lower_file STREQUAL "olm_engine.exe" AND NOT IS_DIRECTORY "${folder}/${entry}/${file}")
-          set(${out} "${entry}/${file}" PARENT_SCOPE)
-          return()
-        endif()
-      endforeach()
+    set(is_directory OFF)
+    if(IS_DIRECTORY "${folder}/${entry}")
+      set(is_directory ON)
     endif()
-  endforeach()
-  foreach(entry IN LISTS top)
-    string(TOLOWER "${entry}" lower)
-    if(lower STREQUAL "olm.exe" AND NOT IS_DIRECTORY "${folder}/${entry}")
+    if(lower STREQUAL wanted AND is_directory STREQUAL want_directory)
       set(${out} "${entry}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Whether a game folder holds an engine, by Windows' rule for letter case: bin\olm_engine.exe,
+# else olm.exe at the top, however either is written. Sets OUT to the engine's relative path or "".
+function(velmora_find_engine folder out)
+  velmora_find_entry("${folder}" bin DIRECTORY bin)
+  if(NOT bin STREQUAL "")
+    velmora_find_entry("${folder}/${bin}" olm_engine.exe FILE engine)
+    if(NOT engine STREQUAL "")
+      set(${out} "${bin}/${engine}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  velmora_find_entry("${folder}" olm.exe FILE engine)
+  set(${out} "${engine}" PARENT_SCOPE)
 endfunction()
 
 # A studio's icon: an .ico file (as Windows reads it: reserved 0, type 1) with at least the 16,
