@@ -290,8 +290,8 @@ HANDLE CreateLogFile(const std::wstring& path, DWORD disposition) {
     inheritable.nLength = sizeof(inheritable);
     inheritable.lpSecurityDescriptor = nullptr;
     inheritable.bInheritHandle = TRUE;
-    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
 }
 
 }  // namespace
@@ -465,11 +465,11 @@ bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
     // ShellExecuteW may hand the work to a shell extension, which needs COM on this thread.
     const auto initialize = LoadSystemFunction<CoInitializeExFunction>(L"ole32.dll", "CoInitializeEx");
     const auto uninitialize = LoadSystemFunction<CoUninitializeFunction>(L"ole32.dll", "CoUninitialize");
-    const bool comReady = initialize != nullptr && uninitialize != nullptr &&
-                          SUCCEEDED(initialize(nullptr, kComForTheShell));
+    const bool comReady =
+        initialize != nullptr && uninitialize != nullptr && SUCCEEDED(initialize(nullptr, kComForTheShell));
     // Above 32 is success; 31 (SE_ERR_NOASSOC) is a fresh system without a program for the kind.
-    const auto result = reinterpret_cast<INT_PTR>(
-        shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (comReady) {
         uninitialize();
     }
@@ -583,8 +583,8 @@ bool Win32HostServices::OpenInNotepad(const std::wstring& path) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &started)) {
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started)) {
         return false;
     }
     static_cast<void>(::CloseHandle(started.hThread));

@@ -147,8 +147,8 @@ IniEdit Failed(std::string_view file, IniEditError error) {
 
 IniEdit WithIniValue(std::string_view file, std::wstring_view key, std::wstring_view value) {
     const auto keyBytes = BytesOf(key);
-    if (!keyBytes || keyBytes->empty() || keyBytes->find_first_of(std::string_view("\t\n\r =#\0\x1A", 9)) !=
-                                              std::string::npos) {
+    if (!keyBytes || keyBytes->empty() ||
+        keyBytes->find_first_of(std::string_view("\t\n\r =#\0\x1A", 9)) != std::string::npos) {
         return Failed(file, IniEditError::BadKey);
     }
     const auto valueBytes = BytesOf(value);

@@ -434,8 +434,9 @@ TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndS
         host.exitCode = 3;
         EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), running ? 0U : 3U);
         EXPECT_EQ(host.processStarts.size(), running ? 0U : 1U);
-        EXPECT_EQ(host.CallsStartingWith(L"BringProgramWindowToFront"),
-                  running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine} : std::vector<std::wstring>{});
+        EXPECT_EQ(
+            host.CallsStartingWith(L"BringProgramWindowToFront"),
+            running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine} : std::vector<std::wstring>{});
         // The running game's logs are not touched.
         EXPECT_EQ(LogsOf(host), running ? (LogFiles{"crash", "older"}) : (LogFiles{"", "crash"}));
         EXPECT_TRUE(host.messageBoxes.empty());

@@ -57,8 +57,8 @@ public:
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
     bool jobAssignable = true;
-    std::optional<ExitCode> exitCode = 0;  // none: the exit code cannot be read
-    bool fromShortcut = false;             // what StartedFromShortcut says
+    std::optional<ExitCode> exitCode = 0;       // none: the exit code cannot be read
+    bool fromShortcut = false;                  // what StartedFromShortcut says
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
 

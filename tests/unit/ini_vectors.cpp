@@ -1,9 +1,9 @@
 #include "ini_vectors.h"
 
 #include <fstream>
-#include <utility>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace velmora::testing {
 namespace {

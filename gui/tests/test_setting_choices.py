@@ -1,0 +1,36 @@
+"""The settings the program's own table offers and the settings module's are the same, word for word."""
+
+import ast
+import re
+from pathlib import Path
+
+import olm_settings
+
+ROOT = Path(__file__).resolve().parents[2]
+CHOICES = ROOT / "src" / "settings" / "setting_choices.cpp"
+LITERALS = r'((?:L"(?:[^"\\]|\\.)*"\s*)+)'
+ROW = re.compile(r'SettingChoice\{L"([^"]*)",\s*L"([^"]*)",\s*L"([^"]*)",\s*\{([^}]*)\},\s*(\d+),\s*' + LITERALS + r"\}")
+
+
+def joined(literals: str) -> str:
+    return "".join(ast.literal_eval(piece) for piece in re.findall(r'L("(?:[^"\\]|\\.)*")', literals))
+
+
+def program_table() -> list:
+    rows = []
+    for key, label, default, offered, count, explanation in ROW.findall(CHOICES.read_text(encoding="utf-8")):
+        values = tuple(re.findall(r'L"([^"]*)"', offered))
+        assert int(count) == len(values), key
+        rows.append(olm_settings.Setting(key, label, default, values, joined(explanation)))
+    return rows
+
+
+def test_both_tables_offer_the_same_settings_in_the_same_words():
+    assert len(program_table()) == 5, "the program's table was not found where the test reads it"
+    assert program_table() == list(olm_settings.SETTINGS)
+
+
+def test_the_reader_of_the_programs_table_sees_a_difference():
+    changed = list(olm_settings.SETTINGS)
+    changed[0] = changed[0]._replace(offered=("30", "60", "120"))
+    assert program_table() != changed
