@@ -32,6 +32,13 @@ def last_run_log(folder: Path) -> Path:
     return newest
 
 
+def last_run_state(folder: Path) -> tuple:
+    """Which file is the last run's log and what tells it from another: a run that wrote a log
+    changes this."""
+    path = last_run_log(folder)
+    return path, log_signature(path)
+
+
 def log_signature(path: Path):
     """What tells one run log from another: its time, size and file id; None when there is none."""
     try:

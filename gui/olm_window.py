@@ -10,7 +10,7 @@ from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
 from olm_exit_codes import exit_code_line
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, log_signature, log_time, read_log_tail
+from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, read_log_tail
 
 NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
 EMPTY_LOG_TEXT = "El juego no escribió nada en el registro."
@@ -360,7 +360,7 @@ class LauncherWindow(QtWidgets.QWidget):
         if not program.exists():
             self.ask("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
             return
-        self.log_before_game = (last_run_log(self.folder), log_signature(last_run_log(self.folder)))
+        self.log_before_game = last_run_state(self.folder)
         try:
             # Started first, hidden after: Windows lets a process started by the window in front
             # come to the front itself, and a window that hid first may have lost that right.
@@ -405,7 +405,7 @@ class LauncherWindow(QtWidgets.QWidget):
         if isinstance(outcome, UnexpectedError):
             self.show_outcome(f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n"
                               f"{outcome.log}")
-        elif (last_run_log(self.folder), log_signature(last_run_log(self.folder))) == self.log_before_game:
+        elif last_run_state(self.folder) == self.log_before_game:
             # Velmora.exe leaves the logs as they were, and says why in its box, when the engine
             # cannot start, and then ends with 1. Any other code is the game's, from a run whose
             # log could not be written: the log shown is an earlier run's.

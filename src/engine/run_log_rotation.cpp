@@ -71,14 +71,11 @@ KeptAs KeepLast(HostServices& host, RunLogRotation& rotation) {
     KeptAs kept = KeptAs::Nothing;
     if (host.MoveFileReplacing(part, rotation.previous)) {
         kept = KeptAs::Copied;
+        rotation.previousReplaced = true;
     } else if (rotation.previousKept != KeptAs::Nothing || !Exists(host, rotation.previous)) {
         kept = host.CopyFileReplacing(part, rotation.previous) ? KeptAs::Copied : KeptAs::Nothing;
-    } else {
-        static_cast<void>(host.RemoveFile(part));
-        return KeptAs::Nothing;
+        rotation.previousReplaced = true;  // written over, whole or not: the previous run is set aside only
     }
-    // Written over, whole or not: the previous run is under the set-aside name only.
-    rotation.previousReplaced = true;
     static_cast<void>(host.RemoveFile(part));
     return kept;
 }

@@ -68,11 +68,6 @@ private:
     bool endOfInput_ = false;
 };
 
-struct Entry {
-    std::string_view key;
-    std::string_view value;
-};
-
 bool IsLineBlank(char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
@@ -80,13 +75,11 @@ bool IsKeyBlank(char c) {
     return c == '\t' || c == ' ';
 }
 
-// A line's text ends at its first NUL, which is why a UTF-16 file yields nothing.
-std::string_view TextOf(const std::string& line) {
-    const auto nul = line.find('\0');
-    return nul == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, nul);
-}
+}  // namespace
 
-std::optional<Entry> ParseEntry(std::string_view text) {
+std::optional<IniEntry> ParseIniLine(std::string_view line) {
+    // A line's text ends at its first NUL, which is why a UTF-16 file yields nothing.
+    const auto text = line.substr(0, line.find('\0'));
     std::size_t start = 0;
     while (start < text.size() && IsLineBlank(text[start])) {
         ++start;
@@ -110,24 +103,14 @@ std::optional<Entry> ParseEntry(std::string_view text) {
     while (valueEnd > valueStart && IsLineBlank(text[valueEnd - 1])) {
         --valueEnd;
     }
-    return Entry{text.substr(start, keyEnd - start), text.substr(valueStart, valueEnd - valueStart)};
+    return IniEntry{text.substr(start, keyEnd - start), text.substr(valueStart, valueEnd - valueStart)};
 }
+
+namespace {
 
 // File bytes stand for the characters of the same value.
 wchar_t CharacterOf(char byte) {
     return static_cast<wchar_t>(static_cast<unsigned char>(byte));
-}
-
-bool KeyMatches(std::string_view fileKey, std::wstring_view wanted) {
-    if (fileKey.size() != wanted.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < fileKey.size(); ++i) {
-        if (FoldAscii(CharacterOf(fileKey[i])) != FoldAscii(wanted[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::wstring WidenBytes(std::string_view bytes) {
@@ -141,12 +124,24 @@ std::wstring WidenBytes(std::string_view bytes) {
 
 }  // namespace
 
+bool IniKeyMatches(std::string_view fileKey, std::wstring_view wanted) {
+    if (fileKey.size() != wanted.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < fileKey.size(); ++i) {
+        if (FoldAscii(CharacterOf(fileKey[i])) != FoldAscii(wanted[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::wstring> FindIniValue(ByteStream& stream, std::wstring_view key) {
     TextModeLineReader reader(stream);
     std::string line;
     while (reader.NextLine(line)) {
-        const auto entry = ParseEntry(TextOf(line));
-        if (entry && KeyMatches(entry->key, key)) {
+        const auto entry = ParseIniLine(line);
+        if (entry && IniKeyMatches(entry->key, key)) {
             return WidenBytes(entry->value);
         }
     }

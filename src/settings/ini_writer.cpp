@@ -13,16 +13,8 @@ namespace {
 
 constexpr char kCtrlZ = '\x1A';
 
-bool IsLineBlank(char c) noexcept {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 bool IsKeyBlank(char c) noexcept {
     return c == '\t' || c == ' ';
-}
-
-char FoldByte(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // One character a byte: none for a character above 0xFF, which no byte of the file stands for.
@@ -44,65 +36,25 @@ std::string_view VisiblePart(std::string_view file) {
     return end == std::string_view::npos ? file : file.substr(0, end);
 }
 
-struct EntryPlace {
-    std::string_view key;
-    std::size_t valueStart = 0;
-    std::size_t valueEnd = 0;
+// Where the value of the first entry of `key` lies in the file, read line by line as the game reads
+// it; none when the game finds no such entry.
+struct ValuePlace {
+    std::size_t start = 0;
+    std::size_t end = 0;
 };
 
-// The entry on the line [start, end) of `visible`, with its value's place in the file; a NUL ends
-// the line as the game reads it.
-std::optional<EntryPlace> EntryOn(std::string_view visible, std::size_t start, std::size_t end) {
-    const auto nul = visible.substr(start, end - start).find('\0');
-    if (nul != std::string_view::npos) {
-        end = start + nul;
-    }
-    std::size_t first = start;
-    while (first < end && IsLineBlank(visible[first])) {
-        ++first;
-    }
-    if (first == end || visible[first] == '#') {
-        return std::nullopt;
-    }
-    const auto equals = visible.substr(first, end - first).find('=');
-    if (equals == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::size_t keyEnd = first + equals;
-    while (keyEnd > first && IsKeyBlank(visible[keyEnd - 1])) {
-        --keyEnd;
-    }
-    std::size_t valueStart = first + equals + 1;
-    while (valueStart < end && IsKeyBlank(visible[valueStart])) {
-        ++valueStart;
-    }
-    std::size_t valueEnd = end;
-    while (valueEnd > valueStart && IsLineBlank(visible[valueEnd - 1])) {
-        --valueEnd;
-    }
-    return EntryPlace{visible.substr(first, keyEnd - first), valueStart, valueEnd};
-}
-
-bool SameKey(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldByte(a[i]) != FoldByte(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<EntryPlace> FindEntry(std::string_view file, std::string_view key) {
+std::optional<ValuePlace> FindValue(std::string_view file, std::wstring_view key) {
     const auto visible = VisiblePart(file);
     std::size_t start = 0;
     while (start < visible.size()) {
         const auto newline = visible.find('\n', start);
         const auto end = newline == std::string_view::npos ? visible.size() : newline;
-        if (auto entry = EntryOn(visible, start, end); entry && SameKey(entry->key, key)) {
-            return entry;
+        // A carriage return before the line feed stays in the line: the game's reader drops it as a
+        // blank at the end of the value, and here it stays in the file.
+        if (const auto entry = ParseIniLine(visible.substr(start, end - start));
+            entry && IniKeyMatches(entry->key, key)) {
+            const auto at = static_cast<std::size_t>(entry->value.data() - file.data());
+            return ValuePlace{at, at + entry->value.size()};
         }
         start = end + 1;
     }
@@ -160,10 +112,10 @@ IniEdit WithIniValue(std::string_view file, std::wstring_view key, std::wstring_
         return Failed(file, IniEditError::Utf16File);
     }
     std::string changed;
-    if (const auto entry = FindEntry(file, *keyBytes)) {
-        changed.append(file.substr(0, entry->valueStart));
+    if (const auto place = FindValue(file, key)) {
+        changed.append(file.substr(0, place->start));
         changed.append(*valueBytes);
-        changed.append(file.substr(entry->valueEnd));
+        changed.append(file.substr(place->end));
     } else {
         const auto visibleEnd = VisiblePart(file).size();
         const auto head = file.substr(0, visibleEnd);
