@@ -70,22 +70,6 @@ endif()
 # The installation folder a player gets, packed by the "package" target as a ZIP
 # and, where makensis is found, as a per-user setup program.
 install(TARGETS Velmora RUNTIME DESTINATION .)
-# The default olm.ini is the one the launcher makes when the player has none: one text,
-# kept in olm_settings.py and taken from between its markers here.
-file(READ "${PROJECT_SOURCE_DIR}/gui/olm_settings.py" settings_source)
-set(default_start "DEFAULT_FILE_TEXT = \"\"\"\\\n")
-string(FIND "${settings_source}" "${default_start}" start)
-string(FIND "${settings_source}" "\"\"\"  # end of the default olm.ini" end)
-if(start EQUAL -1 OR end EQUAL -1 OR end LESS start)
-  message(FATAL_ERROR "gui/olm_settings.py holds no default olm.ini between its markers")
-endif()
-string(LENGTH "${default_start}" start_length)
-math(EXPR start "${start} + ${start_length}")
-math(EXPR length "${end} - ${start}")
-string(SUBSTRING "${settings_source}" ${start} ${length} default_settings)
-# In Windows' line ends, as the launcher writes it: Notepad before Windows 10 1809 shows LF alone as one line.
-file(CONFIGURE OUTPUT "${VELMORA_GENERATED_DIR}/olm.ini" CONTENT "${default_settings}" @ONLY NEWLINE_STYLE CRLF)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/gui/olm_settings.py")
 install(FILES "${VELMORA_GENERATED_DIR}/olm.ini" DESTINATION .)
 # The window's scripts: its two entry points and a module for each of its concerns.
 file(GLOB VELMORA_GUI_SCRIPTS RELATIVE "${PROJECT_SOURCE_DIR}/gui" CONFIGURE_DEPENDS

@@ -51,6 +51,14 @@ constexpr wchar_t kReinstallAdvice[] =
     L"Reinstala el juego para recuperarlo; si vuelve a pasar, instala los componentes de Visual C++ "
     L"(Microsoft Visual C++ Redistributable).";
 
+// A game's own codes with a meaning. 1 reaches a player only from a game that ran: the program's
+// own failures leave the run logs as they were, and the window tells those apart.
+constexpr ExitCode kGameErrorCode = 1;
+constexpr wchar_t kGameErrorMeaning[] =
+    L"informó de un error; las últimas líneas de su registro, arriba, pueden decir por qué";
+// From here up a game's code is a small negative number, `return -1` and its like.
+constexpr ExitCode kFirstNegativeCode = 0xFFFFFF00U;
+
 const CrashMeaningRow* RowOf(ExitCode code) {
     for (const auto& row : kCrashMeanings) {
         if (row.code == code) {
@@ -84,6 +92,20 @@ bool IsStartCrashCode(ExitCode code) noexcept {
 std::wstring CrashMeaning(ExitCode code) {
     const auto* row = RowOf(code);
     return row != nullptr ? row->meaning : kGeneralCrashMeaning;
+}
+
+std::wstring ExitCodeLine(ExitCode code) {
+    if (IsStartCrashCode(code)) {
+        return L"El juego no pudo iniciarse (código " + HexCode(code) + L"): " + CrashMeaning(code) + L". " +
+               kReinstallAdvice;
+    }
+    if (IsCrashExitCode(code)) {
+        return L"El juego terminó con el código " + HexCode(code) + L": " + CrashMeaning(code) + L".";
+    }
+    const std::wstring shown =
+        code >= kFirstNegativeCode ? L"-" + std::to_wstring(0x100000000ULL - code) : std::to_wstring(code);
+    const std::wstring line = L"El juego terminó con el código " + shown;
+    return code == kGameErrorCode ? line + L": " + kGameErrorMeaning + L"." : line + L".";
 }
 
 namespace {

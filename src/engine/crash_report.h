@@ -23,6 +23,11 @@ inline constexpr wchar_t kCrashCaption[] = L"Velmora - El juego se cerró";
 // sentence for the codes without one.
 [[nodiscard]] std::wstring CrashMeaning(ExitCode code);
 
+// How a game that ran ended, in one line a player can read and quote to support: a game's own
+// code in decimal (a small negative one as the game returned it), a crash code in hex as Windows
+// and every support page write it, each with what it means where that is known.
+[[nodiscard]] std::wstring ExitCodeLine(ExitCode code);
+
 // The crash box: what happened, the code, where the log is, and whether to open it.
 [[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath);
 // The same box when no log of this run could be written anywhere: nothing to offer, and no word

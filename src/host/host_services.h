@@ -116,6 +116,29 @@ struct ProcessStartRequest {
     std::optional<StandardHandles> standardHandles;  // none: the child gets no standard handles set
 };
 
+// What tells one version of a file from the next: when it was last written (in 100-nanosecond
+// units, as the file system keeps it), its size and its identity on its volume.
+struct FileStamp {
+    std::uint64_t writeTime = 0;
+    std::uint64_t size = 0;
+    std::uint64_t fileId = 0;
+    [[nodiscard]] bool operator==(const FileStamp&) const = default;
+};
+
+// A moment in the player's own time zone, to the second.
+struct LocalTime {
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// The end of a file and how big the whole of it is.
+struct FileTail {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
+
+// What lies at a path, as far as writing it goes.
+enum class PathKind { Missing, File, ReadOnlyFile, Folder, Unknown };
+
 // What the player answered in a Yes/No box.
 enum class BoxAnswer { Yes, No, NotShown };
 
@@ -172,6 +195,21 @@ public:
     [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.
     [[nodiscard]] virtual bool RemoveFile(const std::wstring& path) = 0;
+    // A file's stamp; none for a folder or a file that cannot be asked.
+    [[nodiscard]] virtual std::optional<FileStamp> StampOf(const std::wstring& path) = 0;
+    // When a file was last written, in the player's time zone; none when it cannot be asked.
+    [[nodiscard]] virtual std::optional<LocalTime> LocalWriteTime(const std::wstring& path) = 0;
+    // Up to the last `maxBytes` of a file, read without keeping anybody else from it; none when
+    // the file cannot be opened.
+    [[nodiscard]] virtual std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) = 0;
+    // A new file with these bytes, on the disk when this returns; never over an existing one
+    // (ERROR_FILE_EXISTS then). A failure leaves no file behind.
+    [[nodiscard]] virtual HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) = 0;
+    // MoveFileReplacing, with the system error when nothing was moved.
+    [[nodiscard]] virtual HostOutcome ReplaceFileWith(const std::wstring& from, const std::wstring& to) = 0;
+    [[nodiscard]] virtual PathKind KindOfPath(const std::wstring& path) = 0;
+    // Lets this thread sleep a while, for a file another program holds a moment.
+    virtual void Pause(std::uint32_t milliseconds) = 0;
     // The run log: recreated, writable, shared for reading, inheritable; null on failure.
     [[nodiscard]] virtual UniqueHostHandle CreateRunLog(const std::wstring& path) = 0;
     // The same, only where no file has that name yet (CREATE_NEW); null when one has.

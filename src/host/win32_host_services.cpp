@@ -284,6 +284,126 @@ bool Win32HostServices::RemoveFile(const std::wstring& path) {
 
 namespace {
 
+// Opened to be looked at or read while the engine, an editor or a viewer has it open too.
+UniqueHandle OpenSharedForReading(const std::wstring& path, DWORD access) {
+    HANDLE opened = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return UniqueHandle(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+}
+
+std::uint64_t JoinHalves(DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | low;
+}
+
+}  // namespace
+
+std::optional<FileStamp> Win32HostServices::StampOf(const std::wstring& path) {
+    const auto file = OpenSharedForReading(path, FILE_READ_ATTRIBUTES);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{JoinHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+                     JoinHalves(info.nFileSizeHigh, info.nFileSizeLow),
+                     JoinHalves(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+std::optional<LocalTime> Win32HostServices::LocalWriteTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    // Through the time zone's rules for that date, summer time included, as Explorer shows it.
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        !::FileTimeToSystemTime(&data.ftLastWriteTime, &universal) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+        return std::nullopt;
+    }
+    return LocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
+std::optional<FileTail> Win32HostServices::ReadFileTail(const std::wstring& path, std::size_t maxBytes) {
+    const auto file = OpenSharedForReading(path, GENERIC_READ);
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size)) {
+        return std::nullopt;
+    }
+    FileTail tail;
+    tail.size = static_cast<std::uint64_t>(size.QuadPart);
+    const std::uint64_t wanted = tail.size < maxBytes ? tail.size : maxBytes;
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(tail.size - wanted);
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+        return std::nullopt;
+    }
+    tail.bytes.resize(static_cast<std::size_t>(wanted));
+    std::size_t filled = 0;
+    // A file still being written may end sooner than its size said: what was read is its tail.
+    while (filled < tail.bytes.size()) {
+        DWORD read = 0;
+        const auto left = static_cast<DWORD>(tail.bytes.size() - filled);
+        if (!::ReadFile(file.get(), tail.bytes.data() + filled, left, &read, nullptr) || read == 0) {
+            break;
+        }
+        filled += read;
+    }
+    tail.bytes.resize(filled);
+    return tail;
+}
+
+HostOutcome Win32HostServices::WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        return {false, ::GetLastError()};
+    }
+    UniqueHandle file(created);
+    std::size_t done = 0;
+    DWORD error = 0;
+    while (done < bytes.size() && error == 0) {
+        DWORD written = 0;
+        const auto left = static_cast<DWORD>(bytes.size() - done < 0x40000000U ? bytes.size() - done : 0x40000000U);
+        if (!::WriteFile(file.get(), bytes.data() + done, left, &written, nullptr)) {
+            error = ::GetLastError();
+        }
+        done += written;
+    }
+    // On the disk before it takes the old file's place: a power cut leaves one file or the other.
+    if (error == 0 && !::FlushFileBuffers(file.get())) {
+        error = ::GetLastError();
+    }
+    file.reset();
+    if (error != 0) {
+        static_cast<void>(::DeleteFileW(path.c_str()));
+        return {false, error};
+    }
+    return {true, 0};
+}
+
+HostOutcome Win32HostServices::ReplaceFileWith(const std::wstring& from, const std::wstring& to) {
+    if (MoveFileOnly(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {true, 0};
+    }
+    return {false, ::GetLastError()};
+}
+
+PathKind Win32HostServices::KindOfPath(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Unknown;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return PathKind::Folder;
+    }
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? PathKind::ReadOnlyFile : PathKind::File;
+}
+
+void Win32HostServices::Pause(std::uint32_t milliseconds) {
+    ::Sleep(milliseconds);
+}
+
+namespace {
+
 // A run log: written by the engine, read by anyone meanwhile, inherited by the engine alone.
 HANDLE CreateLogFile(const std::wstring& path, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{};

@@ -24,6 +24,13 @@ public:
     bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
+    std::optional<FileStamp> StampOf(const std::wstring& path) override;
+    std::optional<LocalTime> LocalWriteTime(const std::wstring& path) override;
+    std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) override;
+    HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
+    HostOutcome ReplaceFileWith(const std::wstring& from, const std::wstring& to) override;
+    PathKind KindOfPath(const std::wstring& path) override;
+    void Pause(std::uint32_t milliseconds) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "host/file_byte_stream.h"
 
@@ -212,6 +213,78 @@ bool FakeHostServices::RemoveFile(const std::wstring& path) {
     existingPaths.erase(path);
     files.erase(path);
     return true;
+}
+
+std::optional<FileStamp> FakeHostServices::StampOf(const std::wstring& path) {
+    calls.push_back(L"StampOf " + path);
+    const auto found = files.find(path);
+    if (found == files.end() || unreadable.count(path) != 0) {
+        return std::nullopt;
+    }
+    const auto time = writeTimes.find(path);
+    return FileStamp{time == writeTimes.end() ? 0 : time->second, found->second.size(),
+                     std::hash<std::wstring>{}(path)};
+}
+
+std::optional<LocalTime> FakeHostServices::LocalWriteTime(const std::wstring& path) {
+    const auto found = localTimes.find(path);
+    if (found == localTimes.end() || files.count(path) == 0) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<FileTail> FakeHostServices::ReadFileTail(const std::wstring& path, std::size_t maxBytes) {
+    calls.push_back(L"ReadFileTail " + path);
+    const auto found = files.find(path);
+    if (found == files.end() || unreadable.count(path) != 0) {
+        return std::nullopt;
+    }
+    const auto& bytes = found->second;
+    const std::size_t start = bytes.size() > maxBytes ? bytes.size() - maxBytes : 0;
+    return FileTail{bytes.substr(start), bytes.size()};
+}
+
+HostOutcome FakeHostServices::WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    if (!Record(L"WriteNewFile " + path)) {
+        return {false, refusedWriteError};
+    }
+    if (existingPaths.count(path) != 0) {
+        return {false, 80};  // ERROR_FILE_EXISTS
+    }
+    AddFile(path, std::string(bytes));
+    return {true, 0};
+}
+
+HostOutcome FakeHostServices::ReplaceFileWith(const std::wstring& from, const std::wstring& to) {
+    if (!Record(L"ReplaceFileWith " + from + L" " + to)) {
+        return {false, refusedWriteError};
+    }
+    if (!replaceErrors.empty()) {
+        const auto error = replaceErrors.front();
+        replaceErrors.pop_front();
+        return {false, error};
+    }
+    if (!Move(from, to)) {
+        return {false, 32};  // ERROR_SHARING_VIOLATION
+    }
+    readOnlyFiles.erase(to);
+    return {true, 0};
+}
+
+PathKind FakeHostServices::KindOfPath(const std::wstring& path) {
+    calls.push_back(L"KindOfPath " + path);
+    if (folders.count(path) != 0) {
+        return PathKind::Folder;
+    }
+    if (existingPaths.count(path) == 0) {
+        return PathKind::Missing;
+    }
+    return readOnlyFiles.count(path) != 0 ? PathKind::ReadOnlyFile : PathKind::File;
+}
+
+void FakeHostServices::Pause(std::uint32_t milliseconds) {
+    calls.push_back(L"Pause " + std::to_wstring(milliseconds));
 }
 
 UniqueHostHandle FakeHostServices::CreateRunLogIfFree(const std::wstring& path) {

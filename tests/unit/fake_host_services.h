@@ -61,6 +61,13 @@ public:
     bool fromShortcut = false;                  // what StartedFromShortcut says
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
+    std::map<std::wstring, std::uint64_t> writeTimes;  // files' write times; 0 where none is given
+    std::map<std::wstring, LocalTime> localTimes;      // what LocalWriteTime says of a file
+    std::set<std::wstring> readOnlyFiles;              // KindOfPath: ReadOnlyFile
+    std::set<std::wstring> folders;                    // KindOfPath: Folder
+    std::set<std::wstring> unreadable;                 // there, but neither opened nor read
+    std::uint32_t refusedWriteError = 5;               // the error of a refused WriteNewFile or ReplaceFileWith
+    std::deque<std::uint32_t> replaceErrors;           // one per ReplaceFileWith, before any succeeds
 
     // --- what was done ---
     std::vector<std::wstring> calls;
@@ -101,6 +108,13 @@ public:
     bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
+    std::optional<FileStamp> StampOf(const std::wstring& path) override;
+    std::optional<LocalTime> LocalWriteTime(const std::wstring& path) override;
+    std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) override;
+    HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
+    HostOutcome ReplaceFileWith(const std::wstring& from, const std::wstring& to) override;
+    PathKind KindOfPath(const std::wstring& path) override;
+    void Pause(std::uint32_t milliseconds) override;
     UniqueHostHandle CreateRunLog(const std::wstring& path) override;
     UniqueHostHandle CreateRunLogIfFree(const std::wstring& path) override;
     NativeHandle StandardInput() override;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+inline constexpr wchar_t kRunLogName[] = L"game_last_run.log";
+inline constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
+// An engine can write a long log; its end is what a player looks for.
+inline constexpr std::size_t kLogTailBytes = 256 * 1024;
+
+// UTF-8 as text; every byte that is no part of a valid character shows as U+FFFD.
+[[nodiscard]] std::wstring DecodeUtf8Lossy(std::string_view bytes);
+
+// The text of a log's tail: a note first when the file is longer, and each line end one "\n".
+[[nodiscard]] std::wstring LogTailText(const FileTail& tail);
+
+// The log of the last run: game_last_run.log, or the newest of the names the program writes when
+// that one cannot be written.
+[[nodiscard]] std::wstring LastRunLogPath(HostServices& host, const std::wstring& folder);
+
+// Which file is the last run's log and its stamp: a run that wrote a log changes this.
+struct RunLogState {
+    std::wstring path;
+    std::optional<FileStamp> stamp;
+    [[nodiscard]] bool operator==(const RunLogState&) const = default;
+};
+[[nodiscard]] RunLogState LastRunState(HostServices& host, const std::wstring& folder);
+
+// What the log area shows: its title, its text (lines ended by "\n", the last without one), the
+// file it shows and whether the other log is there to switch to.
+struct RunLogView {
+    std::wstring title;
+    std::wstring text;
+    std::wstring path;
+    bool fileExists = false;
+    bool hasPrevious = false;
+    bool previous = false;  // the previous run's log is shown
+};
+[[nodiscard]] RunLogView ShowRunLog(HostServices& host, const std::wstring& folder, bool previous);
+
+}  // namespace velmora

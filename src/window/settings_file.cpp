@@ -1,0 +1,216 @@
+#include "window/settings_file.h"
+
+#include "host/folder_path.h"
+#include "settings/ini_reader.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BigBom = "\xFE\xFF";
+// The most of a settings file read: far beyond any the game ships or a player writes.
+constexpr std::size_t kLargestSettingsFile = 16 * 1024 * 1024;
+
+// System errors (winerror.h) a save can meet.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorWriteProtect = 19;
+constexpr std::uint32_t kErrorSharingViolation = 32;
+constexpr std::uint32_t kErrorLockViolation = 33;
+constexpr std::uint32_t kErrorHandleDiskFull = 39;
+constexpr std::uint32_t kErrorFileExists = 80;
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+constexpr std::uint32_t kErrorDiskFull = 112;
+
+// How long a replace is tried again while another program holds the file a moment.
+constexpr std::uint32_t kReplacePauseMs = 50;
+constexpr int kReplaceAttempts = 20;
+// Names tried for the new file beside olm.ini before giving up.
+constexpr int kTemporaryNames = 100;
+
+// What went wrong, in the player's words, as the Python window says it.
+std::wstring ReasonOf(std::uint32_t error) {
+    switch (error) {
+        case kErrorSharingViolation:
+        case kErrorLockViolation:
+            return L"otro programa lo tiene abierto y bloqueado; ciérralo y vuelve a intentarlo";
+        case kErrorHandleDiskFull:
+        case kErrorDiskFull:
+            return L"el disco está lleno";
+        case kErrorWriteProtect:
+            return L"el disco o la carpeta son de solo lectura";
+        case kErrorAccessDenied:
+            // An antivirus, an indexer or a sync tool holding the file looks the same.
+            return L"otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí";
+        case kErrorFileNotFound:
+        case kErrorPathNotFound:
+            return L"la carpeta no existe";
+        default:
+            return L"el sistema no lo ha permitido";
+    }
+}
+
+// Access denied or a sharing violation: what Windows answers while an antivirus, an indexer or a
+// sync tool has the file open for a moment.
+bool IsBrieflyBusy(std::uint32_t error) {
+    return error == kErrorAccessDenied || error == kErrorSharingViolation;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 after its byte order mark, as UTF-8; none for an odd length or an unpaired surrogate.
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool littleEndian) {
+    if (bytes.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(littleEndian ? first | (second << 8) : (first << 8) | second);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t unit = unitAt(i);
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return std::nullopt;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) {
+                return std::nullopt;
+            }
+            const char32_t low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return std::nullopt;
+            }
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(out, unit);
+    }
+    return out;
+}
+
+}  // namespace
+
+FileProblem ProblemOf(std::string_view bytes) {
+    if (StartsWith(bytes, kUtf16LittleBom) || StartsWith(bytes, kUtf16BigBom)) {
+        return FileProblem::Utf16;
+    }
+    return StartsWith(bytes, kUtf8Bom) ? FileProblem::Bom : FileProblem::None;
+}
+
+std::optional<std::wstring> KeyHiddenByBom(std::string_view bytes) {
+    if (!StartsWith(bytes, kUtf8Bom)) {
+        return std::nullopt;
+    }
+    const std::string_view afterBom = bytes.substr(kUtf8Bom.size());
+    const auto entry = ParseIniLine(afterBom.substr(0, afterBom.find('\n')));
+    if (!entry || entry->key.empty()) {
+        return std::nullopt;
+    }
+    std::wstring key;
+    for (const char c : entry->key) {
+        key.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));  // one byte, one character
+    }
+    return key;
+}
+
+std::optional<std::string> ConvertedSettings(std::string_view bytes) {
+    switch (ProblemOf(bytes)) {
+        case FileProblem::Utf16:
+            return Utf16ToUtf8(bytes.substr(2), StartsWith(bytes, kUtf16LittleBom));
+        case FileProblem::Bom:
+            return std::string(bytes.substr(kUtf8Bom.size()));
+        case FileProblem::None:
+            break;
+    }
+    return std::string(bytes);
+}
+
+SettingsFileContent ReadSettingsFile(HostServices& host, const std::wstring& path) {
+    SettingsFileContent content;
+    const auto kind = host.KindOfPath(path);
+    content.exists = kind != PathKind::Missing;
+    if (!content.exists) {
+        return content;
+    }
+    auto tail = host.ReadFileTail(path, kLargestSettingsFile);
+    if (!tail || tail->bytes.size() < tail->size) {
+        content.readable = false;
+        return content;
+    }
+    content.bytes = std::move(tail->bytes);
+    return content;
+}
+
+std::optional<SaveFailure> WriteSettingsFile(HostServices& host, const std::wstring& path, std::string_view bytes) {
+    // A folder in the file's place, or a file the player made read-only, is never replaced.
+    switch (host.KindOfPath(path)) {
+        case PathKind::Folder:
+            return SaveFailure{L"No se pudo guardar " + path + L": hay una carpeta con ese nombre en su lugar.", 0};
+        case PathKind::ReadOnlyFile:
+            return SaveFailure{L"No se pudo guardar " + path +
+                                   L": el archivo es de solo lectura. Quítale esa marca en sus propiedades si quieres "
+                                   L"cambiar los ajustes desde aquí.",
+                               0};
+        default:
+            break;
+    }
+    const std::wstring folder = FolderOf(path);
+    std::wstring temporary;
+    HostOutcome written;
+    for (int number = 1; number <= kTemporaryNames; ++number) {
+        temporary = JoinPath(folder, L".olm-" + std::to_wstring(number) + L".tmp");
+        written = host.WriteNewFile(temporary, bytes);
+        if (written || (written.error != kErrorFileExists && written.error != kErrorAlreadyExists)) {
+            break;
+        }
+    }
+    if (!written) {
+        return SaveFailure{L"No se pudo escribir en la carpeta " + folder + L": " + ReasonOf(written.error) + L".",
+                           written.error};
+    }
+    HostOutcome replaced;
+    for (int attempt = 1;; ++attempt) {
+        replaced = host.ReplaceFileWith(temporary, path);
+        if (replaced || !IsBrieflyBusy(replaced.error) || attempt == kReplaceAttempts) {
+            break;
+        }
+        host.Pause(kReplacePauseMs);
+    }
+    if (!replaced) {
+        static_cast<void>(host.RemoveFile(temporary));
+        return SaveFailure{L"No se pudo guardar " + path + L": " + ReasonOf(replaced.error) + L".", replaced.error};
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmora

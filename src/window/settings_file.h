@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+// How a file's first bytes keep the game from reading all of it.
+enum class FileProblem { None, Utf16, Bom };
+[[nodiscard]] FileProblem ProblemOf(std::string_view bytes);
+
+// The key of the first line's entry, which a UTF-8 BOM in front of it hides from the game; none
+// when the file has no BOM or its first line is no entry.
+[[nodiscard]] std::optional<std::wstring> KeyHiddenByBom(std::string_view bytes);
+
+// The same settings as bytes the game reads: UTF-16 becomes UTF-8 without a BOM, its line ends as
+// they were; a UTF-8 BOM goes. None for UTF-16 that does not decode.
+[[nodiscard]] std::optional<std::string> ConvertedSettings(std::string_view bytes);
+
+// olm.ini as it is on the disk now.
+struct SettingsFileContent {
+    std::string bytes;     // empty for a missing or unreadable file
+    bool exists = false;   // a file is there (readable or not)
+    bool readable = true;  // false: there, but it could not be read
+};
+[[nodiscard]] SettingsFileContent ReadSettingsFile(HostServices& host, const std::wstring& path);
+
+// A save that did not happen: what the player reads and the system's error number, if any.
+struct SaveFailure {
+    std::wstring message;
+    std::uint32_t systemError = 0;
+};
+
+// Replaces the file with these bytes in one step: a new file beside it, on the disk, then moved
+// over it, waited for a second while another program holds it for a moment. A failure leaves the
+// file as it was and no new file behind.
+[[nodiscard]] std::optional<SaveFailure> WriteSettingsFile(HostServices& host, const std::wstring& path,
+                                                           std::string_view bytes);
+
+}  // namespace velmora

@@ -1,0 +1,270 @@
+#include "window/settings_window_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "default_settings_file.h"
+#include "engine/crash_report.h"
+#include "host/folder_path.h"
+#include "settings/ini_reader.h"
+#include "settings/ini_writer.h"
+#include "window/window_words.h"
+
+namespace velmora {
+namespace {
+
+// The file's bytes as the reader reads a file.
+class BytesStream final : public ByteStream {
+public:
+    explicit BytesStream(std::string_view bytes) noexcept : bytes_(bytes) {}
+    std::size_t Read(char* buffer, std::size_t capacity) override {
+        const std::size_t count = std::min(capacity, bytes_.size());
+        std::copy_n(bytes_.data(), count, buffer);
+        bytes_.remove_prefix(count);
+        return count;
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+bool IsKey(const SettingChoice& setting, std::wstring_view key) {
+    return std::wstring_view(setting.key) == key;
+}
+
+bool IsOffered(const SettingChoice& setting, std::wstring_view value) {
+    for (std::size_t i = 0; i < setting.offeredCount; ++i) {
+        if (value == setting.offered[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the game does with a value it is given: fps_limit takes 30 or 60 and nothing else.
+std::wstring GameValue(const SettingChoice& setting, std::wstring_view value) {
+    if (IsKey(setting, L"fps_limit") && value != L"30" && value != L"60") {
+        return L"60";
+    }
+    return std::wstring(value);
+}
+
+std::wstring OfferedText(const SettingChoice& setting, std::wstring_view value) {
+    if (IsKey(setting, L"rcas")) {
+        return value == L"1" ? words::kRcasOnText : words::kRcasOffText;
+    }
+    if (IsKey(setting, L"async_shaders")) {
+        return value == L"1" ? words::kShadersOnText : words::kShadersOffText;
+    }
+    return IsKey(setting, L"anisotropy") ? std::wstring(value) + L"x" : std::wstring(value);
+}
+
+std::wstring Replaced(std::wstring text, std::wstring_view placeholder, std::wstring_view by) {
+    const auto at = text.find(placeholder);
+    return at == std::wstring::npos ? text : text.replace(at, placeholder.size(), by);
+}
+
+WindowFailure EditFailure(IniEditError error) {
+    WindowFailure failure{words::kSaveFailedText, {}, 0};
+    if (error == IniEditError::Utf16File) {
+        failure.text = std::wstring(
+                           L"El archivo de ajustes está guardado como UTF-16: conviértelo primero para poder "
+                           L"cambiarlo. ") +
+                       words::kUseConvertText;
+    } else {
+        failure.text = L"El archivo de ajustes tiene un formato que no se puede modificar sin dañarlo.";
+    }
+    return failure;
+}
+
+}  // namespace
+
+std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, bool fromFile) {
+    if (IsOffered(setting, value)) {
+        return OfferedText(setting, value);
+    }
+    std::wstring note = words::kDefaultSourceText;
+    if (fromFile) {
+        note = IsKey(setting, L"fps_limit") ? std::wstring(words::kOddFpsText) + L" " + GameValue(setting, value)
+                                            : std::wstring(words::kOddValueText);
+    }
+    const std::wstring shown = value.empty() ? std::wstring(words::kEmptyValueText) : std::wstring(value);
+    return IsKey(setting, L"fps_limit") ? shown + L" (" + note + L")" : note + L": " + shown;
+}
+
+SettingsWindowModel::SettingsWindowModel(HostServices& host, std::wstring folder)
+    : host_(host), folder_(std::move(folder)), settingsPath_(JoinPath(folder_, kSettingsFileName)) {
+    Reload();
+}
+
+void SettingsWindowModel::Reload() {
+    fileBytes_ = ReadSettingsFile(host_, settingsPath_).bytes;
+    problem_ = ProblemOf(fileBytes_);
+    lists_.clear();
+    loaded_.clear();
+    for (const auto& setting : SettingChoices()) {
+        BytesStream stream(fileBytes_);
+        const auto found = FindIniValue(stream, setting.key);
+        const std::wstring current = found ? *found : setting.defaultValue;
+        SettingList list;
+        list.setting = &setting;
+        for (std::size_t i = 0; i < setting.offeredCount; ++i) {
+            list.items.push_back({setting.offered[i], OfferedText(setting, setting.offered[i])});
+        }
+        if (!IsOffered(setting, current)) {
+            list.items.push_back({current, ItemText(setting, current, found.has_value())});
+        }
+        const auto chosen = std::find_if(list.items.begin(), list.items.end(),
+                                         [&](const SettingItem& item) { return item.value == current; });
+        list.chosen = static_cast<std::size_t>(chosen - list.items.begin());
+        lists_.push_back(std::move(list));
+        loaded_.push_back(current);
+    }
+}
+
+void SettingsWindowModel::Choose(std::size_t list, std::size_t item) {
+    if (list < lists_.size() && item < lists_[list].items.size()) {
+        lists_[list].chosen = item;
+    }
+}
+
+bool SettingsWindowModel::HasChanges() const {
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        if (lists_[i].items[lists_[i].chosen].value != loaded_[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring SettingsWindowModel::NoticeText() const {
+    switch (problem_) {
+        case FileProblem::Utf16:
+            return words::kUtf16NoticeText;
+        case FileProblem::Bom:
+            return words::kBomNoticeText;
+        case FileProblem::None:
+            break;
+    }
+    return {};
+}
+
+std::wstring SettingsWindowModel::PlayQuestionText() const {
+    if (problem_ == FileProblem::Utf16) {
+        return words::kUtf16PlayText;
+    }
+    const auto hidden = KeyHiddenByBom(fileBytes_);
+    const std::wstring named = hidden ? L"«" + *hidden + L"»" : std::wstring(words::kFirstLineSettingText);
+    return Replaced(words::kBomPlayText, L"{named}", named);
+}
+
+std::array<const wchar_t*, 3> SettingsWindowModel::PlayChoices() const {
+    if (problem_ == FileProblem::Utf16) {
+        return {words::kConvertAndPlayText, words::kPlayWithDefaultsText, words::kCancelText};
+    }
+    return {words::kConvertAndPlayText, words::kPlayUnconvertedText, words::kCancelText};
+}
+
+std::optional<WindowFailure> SettingsWindowModel::Save() {
+    if (!HasChanges()) {
+        return std::nullopt;
+    }
+    // Read again: the file may have changed since the window showed it, and only the player's
+    // changes go into it.
+    const auto content = ReadSettingsFile(host_, settingsPath_);
+    if (content.exists && !content.readable) {
+        return WindowFailure{words::kSaveFailedText,
+                             L"No se pudo leer " + settingsPath_ + L": el sistema no lo ha permitido.", 0};
+    }
+    IniEdit edit{content.exists ? content.bytes : std::string(kDefaultSettingsFile), IniEditError::None};
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const auto& chosen = lists_[i].items[lists_[i].chosen].value;
+        if (chosen == loaded_[i]) {
+            continue;
+        }
+        edit = WithIniValue(edit.bytes, lists_[i].setting->key, chosen);
+        if (!edit) {
+            return EditFailure(edit.error);
+        }
+    }
+    if (auto failure = WriteSettingsFile(host_, settingsPath_, edit.bytes)) {
+        return WindowFailure{words::kSaveFailedText, std::move(failure->message), failure->systemError};
+    }
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        loaded_[i] = lists_[i].items[lists_[i].chosen].value;
+    }
+    fileBytes_ = std::move(edit.bytes);
+    problem_ = ProblemOf(fileBytes_);
+    return std::nullopt;
+}
+
+std::optional<WindowFailure> SettingsWindowModel::Convert() {
+    const auto content = ReadSettingsFile(host_, settingsPath_);
+    if (ProblemOf(content.bytes) != FileProblem::None) {
+        const auto converted = ConvertedSettings(content.bytes);
+        if (!converted) {
+            return WindowFailure{words::kConvertFailedText,
+                                 L"El archivo olm.ini parece UTF-16 pero no se puede leer como tal; guárdalo de nuevo "
+                                 L"desde el Bloc de notas como UTF-8.",
+                                 0};
+        }
+        if (auto failure = WriteSettingsFile(host_, settingsPath_, *converted)) {
+            return WindowFailure{words::kConvertFailedText, std::move(failure->message), failure->systemError};
+        }
+    }
+    // The file's values are read anew; what the player had changed stays chosen.
+    std::vector<std::optional<std::wstring>> changed;
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const auto& value = lists_[i].items[lists_[i].chosen].value;
+        changed.push_back(value != loaded_[i] ? std::optional(value) : std::nullopt);
+    }
+    Reload();
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        if (!changed[i]) {
+            continue;
+        }
+        const auto& items = lists_[i].items;
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const SettingItem& item) { return item.value == *changed[i]; });
+        if (found != items.end()) {
+            lists_[i].chosen = static_cast<std::size_t>(found - items.begin());
+        }
+    }
+    return std::nullopt;
+}
+
+SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
+    GameStart start;
+    const std::wstring program = JoinPath(folder_, kGameProgramName);
+    if (!host_.PathExists(program)) {
+        start.failure = WindowFailure{
+            words::kCannotStartText, std::wstring(L"No se encontró ") + kGameProgramName + L" en " + folder_ + L".", 0};
+        return start;
+    }
+    logBeforeGame_ = LastRunState(host_, folder_);
+    ProcessStartRequest request;
+    request.commandLine = L"\"" + program + L"\" --play";
+    request.currentDirectory = FolderToStandIn(folder_);
+    start.process = host_.StartProcess(request);
+    if (!start.process.started) {
+        start.failure =
+            WindowFailure{words::kCannotStartText, L"No se pudo iniciar " + program + L".", start.process.error};
+    }
+    return start;
+}
+
+std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
+    if (code == 0) {
+        return words::kEndedWellText;
+    }
+    if (logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_) {
+        return code == 1 ? std::wstring(words::kNeverStartedText) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+    }
+    return ExitCodeLine(code);
+}
+
+RunLogView SettingsWindowModel::Log(bool previous) const {
+    return ShowRunLog(host_, folder_, previous);
+}
+
+}  // namespace velmora

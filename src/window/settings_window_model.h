@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_services.h"
+#include "settings/setting_choices.h"
+#include "window/run_log_view.h"
+#include "window/settings_file.h"
+
+namespace velmora {
+
+inline constexpr wchar_t kSettingsFileName[] = L"olm.ini";
+inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
+
+// How a value shows in its list: an offered one in words ("8x", "Activada"), any other as the
+// game takes it, with where it comes from.
+[[nodiscard]] std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, bool fromFile);
+
+struct SettingItem {
+    std::wstring value;
+    std::wstring text;
+};
+
+// One drop-down list: its setting, its items, and which one is chosen.
+struct SettingList {
+    const SettingChoice* setting = nullptr;
+    std::vector<SettingItem> items;
+    std::size_t chosen = 0;
+};
+
+// A failure of a save or a conversion, as one box shows it.
+struct WindowFailure {
+    std::wstring title;
+    std::wstring text;
+    std::uint32_t systemError = 0;
+};
+
+// What the settings window shows for the game's folder and what the player's actions do to it,
+// apart from any widget: the five lists as the file holds them, what changed, the notice about
+// a file the game cannot read fully, the run log, and how a game ended.
+class SettingsWindowModel {
+public:
+    SettingsWindowModel(HostServices& host, std::wstring folder);
+
+    // Reads olm.ini anew: each list shows what the engine will get, and nothing is changed.
+    void Reload();
+
+    [[nodiscard]] const std::vector<SettingList>& Lists() const noexcept { return lists_; }
+    void Choose(std::size_t list, std::size_t item);
+    // Only what the player changed: an odd value nobody touched stays in the file byte for byte.
+    [[nodiscard]] bool HasChanges() const;
+
+    [[nodiscard]] FileProblem Problem() const noexcept { return problem_; }
+    // The line about a file the game cannot read fully; empty when there is no such problem.
+    [[nodiscard]] std::wstring NoticeText() const;
+    // Before playing with such a file: what happens if it is played as it is, and the three ways.
+    [[nodiscard]] std::wstring PlayQuestionText() const;
+    [[nodiscard]] std::array<const wchar_t*, 3> PlayChoices() const;
+
+    // Writes the changes, and only them; a missing file is made from the default one first.
+    [[nodiscard]] std::optional<WindowFailure> Save();
+    // Rewrites the file in the form the game reads; what the player chose stays chosen.
+    [[nodiscard]] std::optional<WindowFailure> Convert();
+
+    // Starts `Velmora.exe --play` in the game's folder, remembering the last log as it was.
+    // A failure comes as a box's words.
+    struct GameStart {
+        ProcessStartResult process;
+        std::optional<WindowFailure> failure;
+    };
+    [[nodiscard]] GameStart StartGame();
+    // How the game that StartGame started ended, in one line. Velmora.exe ends with 1 and leaves
+    // the logs as they were when it could not start the engine (it says why in its own box); any
+    // other code with the logs unchanged is the game's, from a run whose log could not be written.
+    [[nodiscard]] std::wstring GameOutcome(ExitCode code);
+
+    [[nodiscard]] RunLogView Log(bool previous) const;
+    [[nodiscard]] const std::wstring& Folder() const noexcept { return folder_; }
+    [[nodiscard]] const std::wstring& SettingsPath() const noexcept { return settingsPath_; }
+
+private:
+    HostServices& host_;
+    std::wstring folder_;
+    std::wstring settingsPath_;
+    std::vector<SettingList> lists_;
+    std::vector<std::wstring> loaded_;  // each list's value as the file had it
+    FileProblem problem_ = FileProblem::None;
+    std::string fileBytes_;
+    std::optional<RunLogState> logBeforeGame_;
+};
+
+}  // namespace velmora

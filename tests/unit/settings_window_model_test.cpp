@@ -1,0 +1,425 @@
+#include "window/settings_window_model.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "default_settings_file.h"
+#include "engine/crash_report.h"
+#include "fake_host_services.h"
+#include "settings/ini_writer.h"
+#include "window/window_words.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeHostServices;
+
+const std::wstring kDir = L"C:\\Juegos\\Velmora";
+const std::wstring kIni = kDir + L"\\olm.ini";
+const std::wstring kTemporary = kDir + L"\\.olm-1.tmp";
+const std::wstring kLog = kDir + L"\\game_last_run.log";
+const std::wstring kPrevious = kDir + L"\\game_previous_run.log";
+
+std::size_t IndexOfKey(const SettingsWindowModel& model, std::wstring_view key) {
+    for (std::size_t i = 0; i < model.Lists().size(); ++i) {
+        if (model.Lists()[i].setting->key == key) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "no list for the key";
+    return 0;
+}
+
+const SettingItem& Chosen(const SettingsWindowModel& model, std::wstring_view key) {
+    const auto& list = model.Lists()[IndexOfKey(model, key)];
+    return list.items[list.chosen];
+}
+
+void ChooseValue(SettingsWindowModel& model, std::wstring_view key, std::wstring_view value) {
+    const auto list = IndexOfKey(model, key);
+    const auto& items = model.Lists()[list].items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].value == value) {
+            model.Choose(list, i);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the list does not offer the value";
+}
+
+TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const wchar_t* key;
+        const wchar_t* shownText;
+        std::size_t itemCount;
+    };
+    const Case cases[] = {
+        {"an offered value", "fps_limit=30\r\n", L"fps_limit", L"30", 2},
+        {"a missing key takes the default", "anisotropy=4\r\n", L"fps_limit", L"60", 2},
+        {"anisotropy in its words", "anisotropy=16\r\n", L"anisotropy", L"16x", 5},
+        {"rcas off, feminine", "rcas=0\r\n", L"rcas", L"Desactivada", 2},
+        {"shaders on, masculine", "async_shaders=1\r\n", L"async_shaders", L"Activado", 2},
+        {"an odd frame limit, and what the game uses", "fps_limit=45\r\n", L"fps_limit",
+         L"45 (en el archivo; el juego usa 60)", 3},
+        {"an odd value of another key", "anisotropy=3\r\n", L"anisotropy", L"valor del archivo: 3", 6},
+        {"an empty value", "frames_queued=\r\n", L"frames_queued", L"valor del archivo: (vacío)", 4},
+        {"keys in another letter case, as the game reads them", "FPS_Limit=30\r\n", L"fps_limit", L"30", 2},
+        {"a BOM hides the first line's key from the game",
+         "\xEF\xBB\xBF"
+         "fps_limit=30\r\n",
+         L"fps_limit", L"60", 2},
+        {"the line after the BOM's is read",
+         "\xEF\xBB\xBF"
+         "fps_limit=30\r\nrcas=0\r\n",
+         L"rcas", L"Desactivada", 2},
+        {"a UTF-16 file gives the game nothing",
+         std::string("\xFF\xFE"
+                     "r\0c\0a\0s\0=\0"
+                     "0\0",
+                     14),
+         L"rcas", L"Activada", 2},
+        {"what follows Ctrl-Z is not read",
+         "anisotropy=2\r\n\x1a"
+         "fps_limit=30\r\n",
+         L"fps_limit", L"60", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.AddFile(kIni, c.file);
+        SettingsWindowModel model(host, kDir);
+        EXPECT_EQ(Chosen(model, c.key).text, c.shownText);
+        EXPECT_EQ(model.Lists()[IndexOfKey(model, c.key)].items.size(), c.itemCount);
+        EXPECT_FALSE(model.HasChanges());
+    }
+}
+
+TEST(SettingsWindowModel, TheListsComeInTheOrderAndWithTheLabelsOfTheSettings) {
+    FakeHostServices host;
+    SettingsWindowModel model(host, kDir);
+    ASSERT_EQ(model.Lists().size(), SettingChoices().size());
+    for (std::size_t i = 0; i < SettingChoices().size(); ++i) {
+        EXPECT_EQ(model.Lists()[i].setting, &SettingChoices()[i]);
+        EXPECT_EQ(model.Lists()[i].items[model.Lists()[i].chosen].value, SettingChoices()[i].defaultValue);
+    }
+}
+
+TEST(SettingsWindowModel, SaveWritesOnlyTheChangesThroughANewFileMovedOverTheOld) {
+    const std::string before = "# mis ajustes\nFPS_LIMIT = 45 \nanisotropy=3\nrcas=1";
+    FakeHostServices host;
+    host.AddFile(kIni, before);
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"rcas", L"0");
+    ChooseValue(model, L"frames_queued", L"3");
+    ASSERT_TRUE(model.HasChanges());
+
+    ASSERT_FALSE(model.Save().has_value());
+
+    const auto expected = WithIniValue(WithIniValue(before, L"rcas", L"0").bytes, L"frames_queued", L"3").bytes;
+    EXPECT_EQ(host.files[kIni], expected);
+    EXPECT_EQ(expected, "# mis ajustes\nFPS_LIMIT = 45 \nanisotropy=3\nrcas=0\nframes_queued=3\n");
+    EXPECT_EQ(host.CallsStartingWith(L"WriteNewFile"), std::vector<std::wstring>{L"WriteNewFile " + kTemporary});
+    EXPECT_EQ(host.CallsStartingWith(L"ReplaceFileWith"),
+              std::vector<std::wstring>{L"ReplaceFileWith " + kTemporary + L" " + kIni});
+    EXPECT_EQ(host.existingPaths.count(kTemporary), 0U);
+    EXPECT_FALSE(model.HasChanges());
+
+    // Chosen back as the file had it: nothing left to write, and nothing written.
+    host.calls.clear();
+    ASSERT_FALSE(model.Save().has_value());
+    EXPECT_TRUE(host.CallsStartingWith(L"WriteNewFile").empty());
+}
+
+TEST(SettingsWindowModel, SavingWithoutAFileWritesTheDefaultFileWithTheChange) {
+    FakeHostServices host;
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"fps_limit", L"30");
+    ASSERT_FALSE(model.Save().has_value());
+    EXPECT_EQ(host.files[kIni], WithIniValue(kDefaultSettingsFile, L"fps_limit", L"30").bytes);
+    EXPECT_NE(host.files[kIni].find("fps_limit=30\r\n"), std::string::npos);
+}
+
+TEST(SettingsWindowModel, ASaveThatCannotHappenLeavesTheFileAndKeepsTheChanges) {
+    struct Case {
+        const char* name;
+        void (*script)(FakeHostServices&);
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"a read-only file", [](FakeHostServices& h) { h.readOnlyFiles.insert(kIni); },
+         L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: el archivo es de solo lectura. Quítale esa marca en sus "
+         L"propiedades si quieres cambiar los ajustes desde aquí."},
+        {"a folder that takes no new file",
+         [](FakeHostServices& h) { h.refused.insert(L"WriteNewFile " + kTemporary); },
+         L"No se pudo escribir en la carpeta C:\\Juegos\\Velmora: otro programa puede tenerlo abierto, o no tienes "
+         L"permiso para escribir ahí."},
+        {"a program that holds the file and does not let go",
+         [](FakeHostServices& h) { h.replaceErrors.assign(30, 32U); },
+         L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: otro programa lo tiene abierto y bloqueado; ciérralo y "
+         L"vuelve a intentarlo."},
+        {"a full disk", [](FakeHostServices& h) { h.replaceErrors.assign(1, 112U); },
+         L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: el disco está lleno."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.AddFile(kIni, "rcas=1\r\n");
+        c.script(host);
+        SettingsWindowModel model(host, kDir);
+        ChooseValue(model, L"rcas", L"0");
+        const auto failure = model.Save();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->title, words::kSaveFailedText);
+        EXPECT_EQ(failure->text, c.message);
+        EXPECT_EQ(host.files[kIni], "rcas=1\r\n");
+        EXPECT_EQ(host.existingPaths.count(kTemporary), 0U);
+        EXPECT_TRUE(model.HasChanges());
+        EXPECT_EQ(Chosen(model, L"rcas").value, L"0");
+    }
+    // The same change where nothing stands in the way is saved.
+    FakeHostServices host;
+    host.AddFile(kIni, "rcas=1\r\n");
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"rcas", L"0");
+    EXPECT_FALSE(model.Save().has_value());
+    EXPECT_EQ(host.files[kIni], "rcas=0\r\n");
+}
+
+TEST(SettingsWindowModel, AFileHeldForAMomentIsWaitedFor) {
+    FakeHostServices host;
+    host.AddFile(kIni, "rcas=1\r\n");
+    host.replaceErrors = {32U, 5U};
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"rcas", L"0");
+    ASSERT_FALSE(model.Save().has_value());
+    EXPECT_EQ(host.files[kIni], "rcas=0\r\n");
+    EXPECT_EQ(host.CallsStartingWith(L"Pause").size(), 2U);
+    EXPECT_EQ(host.CallsStartingWith(L"ReplaceFileWith").size(), 3U);
+}
+
+TEST(SettingsWindowModel, ALeftoverNewFileOfAnEarlierSaveIsNotOverwritten) {
+    FakeHostServices host;
+    host.AddFile(kIni, "rcas=1\r\n");
+    host.AddFile(kTemporary, "otro");
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"rcas", L"0");
+    ASSERT_FALSE(model.Save().has_value());
+    EXPECT_EQ(host.files[kIni], "rcas=0\r\n");
+    EXPECT_EQ(host.files[kTemporary], "otro");
+}
+
+TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayerChose) {
+    // "fps_limit=30\r\n" as UTF-16 with its byte order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("fps_limit=30\r\nrcas=0\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    FakeHostServices host;
+    host.AddFile(kIni, utf16);
+    SettingsWindowModel model(host, kDir);
+    EXPECT_EQ(model.Problem(), FileProblem::Utf16);
+    EXPECT_EQ(model.NoticeText(), words::kUtf16NoticeText);
+    EXPECT_EQ(model.PlayQuestionText(), words::kUtf16PlayText);
+    EXPECT_EQ(std::wstring(model.PlayChoices()[1]), words::kPlayWithDefaultsText);
+    ChooseValue(model, L"anisotropy", L"16");
+
+    const auto refused = model.Save();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->text.find(words::kUseConvertText), std::wstring::npos);
+    EXPECT_EQ(host.files[kIni], utf16);
+
+    ASSERT_FALSE(model.Convert().has_value());
+    EXPECT_EQ(host.files[kIni], "fps_limit=30\r\nrcas=0\r\n");
+    EXPECT_EQ(model.Problem(), FileProblem::None);
+    EXPECT_TRUE(model.NoticeText().empty());
+    EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+    EXPECT_EQ(Chosen(model, L"anisotropy").value, L"16");
+    EXPECT_TRUE(model.HasChanges());
+}
+
+TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAway) {
+    struct Case {
+        std::string file;
+        const wchar_t* named;
+    };
+    const Case cases[] = {{"\xEF\xBB\xBF"
+                           "fps_limit=30\r\n",
+                           L"«fps_limit»"},
+                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", L"de la primera línea"}};
+    for (const auto& c : cases) {
+        FakeHostServices host;
+        host.AddFile(kIni, c.file);
+        SettingsWindowModel model(host, kDir);
+        EXPECT_EQ(model.Problem(), FileProblem::Bom);
+        EXPECT_EQ(model.NoticeText(), words::kBomNoticeText);
+        EXPECT_NE(model.PlayQuestionText().find(std::wstring(L"el ajuste ") + c.named + L" y usará"),
+                  std::wstring::npos);
+        EXPECT_EQ(std::wstring(model.PlayChoices()[1]), words::kPlayUnconvertedText);
+        ASSERT_FALSE(model.Convert().has_value());
+        EXPECT_EQ(host.files[kIni], c.file.substr(3));
+        EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+    }
+}
+
+TEST(SettingsWindowModel, Utf16ThatDoesNotDecodeIsLeftAsItIs) {
+    const std::string broken(
+        "\xFF\xFE\x00\xD8"
+        "a\0",
+        6);  // a high surrogate with no low one after it
+    FakeHostServices host;
+    host.AddFile(kIni, broken);
+    SettingsWindowModel model(host, kDir);
+    const auto failure = model.Convert();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->title, words::kConvertFailedText);
+    EXPECT_EQ(host.files[kIni], broken);
+}
+
+TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGameEnded) {
+    struct Case {
+        const char* name;
+        ExitCode code;
+        bool logWritten;
+        std::wstring outcome;
+    };
+    const Case cases[] = {
+        {"a good end", 0, true, words::kEndedWellText},
+        {"the game's own code", 3, true, L"El juego terminó con el código 3."},
+        {"a crash", 0xC0000005U, true, ExitCodeLine(0xC0000005U)},
+        {"the program could not start the engine", 1, false, words::kNeverStartedText},
+        {"a game whose log could not be written", 3, false,
+         std::wstring(L"El juego terminó con el código 3. ") + words::kNoRunLogText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.AddFile(kDir + L"\\Velmora.exe", "MZ");
+        host.AddFile(kLog, "antes\r\n");
+        host.writeTimes[kLog] = 100;
+        SettingsWindowModel model(host, kDir);
+        auto start = model.StartGame();
+        ASSERT_TRUE(start.process.started);
+        ASSERT_FALSE(start.failure.has_value());
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        EXPECT_EQ(host.processStarts[0].commandLine, L"\"" + kDir + L"\\Velmora.exe\" --play");
+        EXPECT_EQ(host.processStarts[0].currentDirectory, kDir);
+        if (c.logWritten) {
+            host.AddFile(kLog, "después\r\n");
+            host.writeTimes[kLog] = 200;
+        }
+        EXPECT_EQ(model.GameOutcome(c.code), c.outcome);
+    }
+}
+
+TEST(SettingsWindowModel, AGameThatCannotBeStartedIsSaidSo) {
+    FakeHostServices host;
+    SettingsWindowModel model(host, kDir);
+    auto missing = model.StartGame();
+    ASSERT_TRUE(missing.failure.has_value());
+    EXPECT_EQ(missing.failure->text, L"No se encontró Velmora.exe en " + kDir + L".");
+    EXPECT_TRUE(host.processStarts.empty());
+
+    host.AddFile(kDir + L"\\Velmora.exe", "MZ");
+    host.starts.push_back({false, 193});
+    auto refused = model.StartGame();
+    ASSERT_TRUE(refused.failure.has_value());
+    EXPECT_EQ(refused.failure->text, L"No se pudo iniciar " + kDir + L"\\Velmora.exe.");
+    EXPECT_EQ(refused.failure->systemError, 193U);
+
+    EXPECT_FALSE(model.StartGame().failure.has_value());
+}
+
+TEST(RunLogView, TheLogShowsItsEndInTextAPlayerCanRead) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> log;
+        bool previous;
+        std::wstring text;
+    };
+    // The tail begins after the first byte of "ñ": the one left of it is dropped.
+    const std::string big = std::string("x\xC3\xB1") + std::string(kLogTailBytes - 6, 'a') + "fin\r\n";
+    const Case cases[] = {
+        {"no log yet", std::nullopt, false, words::kNoLogText},
+        {"an empty log", "", false, words::kEmptyLogText},
+        {"Windows' line ends, the last one dropped", "uno\r\ndos\r\n", false, L"uno\ndos"},
+        {"UTF-8",
+         "ma\xC3\xB1"
+         "ana\n",
+         false, L"mañana"},
+        {"invalid UTF-8 as replacement characters",
+         "a\xFF"
+         "b\xC3"
+         "c\xE2\x82\n",
+         false,
+         L"a\xFFFD"
+         L"b\xFFFD"
+         L"c\xFFFD\xFFFD"},
+        {"no previous log: the last one", "uno\n", true, L"uno"},
+        {"a big log: its tail, with a note, not cut inside a character", big, false,
+         std::wstring(words::kLogCutText) + L"\n" + std::wstring(kLogTailBytes - 6, L'a') + L"fin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        if (c.log) {
+            host.AddFile(kLog, *c.log);
+        }
+        const auto view = ShowRunLog(host, kDir, c.previous);
+        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.path, kLog);
+        EXPECT_EQ(view.fileExists, c.log.has_value());
+        EXPECT_FALSE(view.previous);
+        EXPECT_FALSE(view.hasPrevious);
+    }
+}
+
+TEST(RunLogView, ThePreviousLogTheNewestFallbackAndTheTimeInTheTitle) {
+    FakeHostServices host;
+    host.AddFile(kLog, "vieja\n");
+    host.writeTimes[kLog] = 100;
+    host.AddFile(kDir + L"\\game_last_run-3.log", "nueva\n");
+    host.writeTimes[kDir + L"\\game_last_run-3.log"] = 300;
+    host.localTimes[kDir + L"\\game_last_run-3.log"] = LocalTime{2026, 12, 5, 9, 7, 3};
+    host.AddFile(kPrevious, "anterior\n");
+
+    const auto last = ShowRunLog(host, kDir, false);
+    EXPECT_EQ(last.text, L"nueva");
+    EXPECT_EQ(last.title, L"Registro de la última partida (05/12/2026 09:07:03):");
+    EXPECT_TRUE(last.hasPrevious);
+
+    const auto previous = ShowRunLog(host, kDir, true);
+    EXPECT_TRUE(previous.previous);
+    EXPECT_EQ(previous.text, L"anterior");
+    EXPECT_EQ(previous.title, L"Registro de la partida anterior:");
+    EXPECT_EQ(previous.path, kPrevious);
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+    return DecodeUtf8Lossy(bytes);
+}
+
+TEST(ExitCodeLine, EveryCodeReadsAsTheSharedTableSays) {
+    std::ifstream table(std::string(VELMORA_TEST_DATA_DIR) + "/exit_code_lines.txt", std::ios::binary);
+    ASSERT_TRUE(table.is_open());
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const auto code = static_cast<ExitCode>(std::stoul(line.substr(0, tab), nullptr, 16));
+        EXPECT_EQ(ExitCodeLine(code), FromUtf8(line.substr(tab + 1))) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 10);
+}
+
+}  // namespace
+}  // namespace velmora
