@@ -30,7 +30,7 @@ configure_file(src/resources/velmora.manifest "${VELMORA_MANIFEST_FILE}" @ONLY)
 configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_version.h" @ONLY)
 # The resource compiler's own dependencies are not tracked: the generated header (version,
 # publisher) and the icon are named here, so a change to either rebuilds the resources.
-set_property(SOURCE src/resources/velmora.rc APPEND PROPERTY OBJECT_DEPENDS
+set_property(SOURCE src/resources/velmora.rc src/resources/settings_window.rc APPEND PROPERTY OBJECT_DEPENDS
   "${VELMORA_ICON_FILE}" "${VELMORA_MANIFEST_FILE}" "${VELMORA_GENERATED_DIR}/velmora_version.h")
 
 add_executable(Velmora WIN32
@@ -38,6 +38,9 @@ add_executable(Velmora WIN32
   src/host/win32_host_services.cpp
   src/resources/velmora.rc
 )
+if(MINGW)
+  target_sources(Velmora PRIVATE src/host/terse_terminate.cpp)
+endif()
 target_include_directories(Velmora PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
 target_link_libraries(Velmora PRIVATE velmora_core)
 target_compile_options(Velmora PRIVATE ${VELMORA_WARNINGS})
@@ -47,6 +50,31 @@ if(MSVC)
   # The manifest is in the resources; the linker must not add a second one.
   target_link_options(Velmora PRIVATE /MANIFEST:NO)
   set_property(TARGET Velmora PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
+endif()
+
+# The settings window that needs no Python: Win32 and the common controls, nothing else.
+add_executable(VelmoraAjustes WIN32
+  src/window/settings_window_main.cpp
+  src/window/win32_settings_window.cpp
+  src/host/win32_host_services.cpp
+  src/resources/settings_window.rc
+)
+if(MINGW)
+  target_sources(VelmoraAjustes PRIVATE src/host/terse_terminate.cpp)
+  target_compile_options(VelmoraAjustes PRIVATE -ffunction-sections -fdata-sections)
+endif()
+target_include_directories(VelmoraAjustes PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
+target_link_libraries(VelmoraAjustes PRIVATE velmora_core comctl32)
+# Windows 7's API: the task dialog of the common controls.
+target_compile_definitions(VelmoraAjustes PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_options(VelmoraAjustes PRIVATE ${VELMORA_WARNINGS})
+target_link_options(VelmoraAjustes PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
+set_property(SOURCE src/resources/settings_window.rc APPEND PROPERTY OBJECT_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/resources/settings_window_ids.h")
+if(MSVC)
+  target_compile_definitions(VelmoraAjustes PRIVATE UNICODE _UNICODE)
+  target_link_options(VelmoraAjustes PRIVATE /MANIFEST:NO)
+  set_property(TARGET VelmoraAjustes PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
 
 # A new program makes the packages of the one before stale: they go before it is linked, so a
@@ -60,6 +88,8 @@ include(cmake/signing.cmake)
 if(VELMORA_SIGNING)
   # Signed as soon as it is linked, so everything made from it (the ZIP, the setup) carries the signature.
   add_custom_command(TARGET Velmora POST_BUILD COMMAND ${VELMORA_SIGN_COMMAND} "$<TARGET_FILE:Velmora>" VERBATIM)
+  add_custom_command(TARGET VelmoraAjustes POST_BUILD COMMAND ${VELMORA_SIGN_COMMAND} "$<TARGET_FILE:VelmoraAjustes>"
+                     VERBATIM)
 endif()
 
 option(VELMORA_TEST_PROGRAMS "Build the stand-in programs of the end-to-end tests" ON)
@@ -69,7 +99,7 @@ endif()
 
 # The installation folder a player gets, packed by the "package" target as a ZIP
 # and, where makensis is found, as a per-user setup program.
-install(TARGETS Velmora RUNTIME DESTINATION .)
+install(TARGETS Velmora VelmoraAjustes RUNTIME DESTINATION .)
 install(FILES "${VELMORA_GENERATED_DIR}/olm.ini" DESTINATION .)
 # The window's scripts: its two entry points and a module for each of its concerns.
 file(GLOB VELMORA_GUI_SCRIPTS RELATIVE "${PROJECT_SOURCE_DIR}/gui" CONFIGURE_DEPENDS

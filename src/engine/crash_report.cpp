@@ -1,4 +1,5 @@
 #include "engine/crash_report.h"
+#include "host/decimal_text.h"
 
 #include <array>
 #include <cstddef>
@@ -103,7 +104,7 @@ std::wstring ExitCodeLine(ExitCode code) {
         return L"El juego terminó con el código " + HexCode(code) + L": " + CrashMeaning(code) + L".";
     }
     const std::wstring shown =
-        code >= kFirstNegativeCode ? L"-" + std::to_wstring(0x100000000ULL - code) : std::to_wstring(code);
+        code >= kFirstNegativeCode ? L"-" + DecimalText(0x100000000ULL - code) : DecimalText(code);
     const std::wstring line = L"El juego terminó con el código " + shown;
     return code == kGameErrorCode ? line + L": " + kGameErrorMeaning + L"." : line + L".";
 }

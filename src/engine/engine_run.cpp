@@ -8,6 +8,7 @@
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
 #include "engine/run_log_rotation.h"
+#include "host/decimal_text.h"
 #include "host/folder_path.h"
 
 namespace velmora {
@@ -142,6 +143,10 @@ wchar_t FoldFolderLetter(wchar_t c) noexcept {
 }  // namespace
 
 std::wstring EngineRunLockName(const std::wstring& executableDirectory) {
+    return FolderLockName(L"Local\\Velmora-engine-", executableDirectory);
+}
+
+std::wstring FolderLockName(std::wstring_view prefix, const std::wstring& executableDirectory) {
     // FNV-1a over the folder with its letters folded, as Windows compares names.
     constexpr std::uint64_t kOffset = 0xCBF29CE484222325U;
     constexpr std::uint64_t kPrime = 0x100000001B3U;
@@ -151,7 +156,7 @@ std::wstring EngineRunLockName(const std::wstring& executableDirectory) {
         hash = (hash ^ unit) * kPrime;
     }
     constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring name = L"Local\\Velmora-engine-0000000000000000";
+    std::wstring name = std::wstring(prefix) + L"0000000000000000";
     for (std::size_t i = name.size() - 1; hash != 0; --i, hash >>= 4) {
         name[i] = kDigits[hash & 0xFU];
     }
@@ -159,8 +164,8 @@ std::wstring EngineRunLockName(const std::wstring& executableDirectory) {
 }
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {
-    std::wstring text = L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " +
-                        std::to_wstring(error);
+    std::wstring text =
+        L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " + DecimalText(error);
     if (const auto* hint = StartFailureHint(error)) {
         text += L"\n\n";
         text += hint;
@@ -184,7 +189,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     EngineRunClaim claim(host, executableDirectory);
     if (claim.AlreadyRunning()) {
         // A second double-click on "Jugar": the game the player is looking for is the running one.
-        host.BringProgramWindowToFront(enginePath);
+        static_cast<void>(host.BringProgramWindowToFront(enginePath));
         return 0;
     }
     // Without a window this program cannot be asked at shutdown or sign-out, only ended, and

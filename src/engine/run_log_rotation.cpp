@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/decimal_text.h"
 #include "host/folder_path.h"
 
 namespace velmora {
@@ -18,7 +19,7 @@ constexpr int kLastNumber = 9;
 // "game_previous_run.log.tmp", or a numbered one where an earlier start had to leave its own.
 std::wstring SetAsideName(const std::wstring& directory, int number) {
     const std::wstring base = JoinPath(directory, kPreviousRunLogName);
-    return number == 1 ? base + L".tmp" : base + L"." + std::to_wstring(number) + L".tmp";
+    return number == 1 ? base + L".tmp" : base + L"." + DecimalText(static_cast<std::uint64_t>(number)) + L".tmp";
 }
 
 std::optional<std::wstring> FreeSetAsideName(HostServices& host, const std::wstring& directory) {
@@ -171,7 +172,8 @@ RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, 
 
 std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std::wstring& executableDirectory) {
     for (int number = kFirstNumber; number <= kLastNumber; ++number) {
-        auto path = JoinPath(executableDirectory, L"game_last_run-" + std::to_wstring(number) + L".log");
+        auto path = JoinPath(executableDirectory,
+                             L"game_last_run-" + DecimalText(static_cast<std::uint64_t>(number)) + L".log");
         if (auto handle = host.CreateRunLogIfFree(path)) {
             return FallbackRunLog{std::move(handle), std::move(path)};
         }

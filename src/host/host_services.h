@@ -240,8 +240,8 @@ public:
     [[nodiscard]] virtual std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) = 0;
     virtual void ReleaseNamedLock(NativeHandle lock) = 0;
     // Brings to the front the visible window of a running process started from `programPath`,
-    // handing it the foreground this program was given; nothing when there is none.
-    virtual void BringProgramWindowToFront(const std::wstring& programPath) = 0;
+    // handing it the foreground this program was given; false when there is none.
+    [[nodiscard]] virtual bool BringProgramWindowToFront(const std::wstring& programPath) = 0;
     // A modal error box with no owner window, brought to the front.
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".

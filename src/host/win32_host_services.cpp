@@ -663,7 +663,7 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
 
 }  // namespace
 
-void Win32HostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+bool Win32HostServices::BringProgramWindowToFront(const std::wstring& programPath) {
     const auto enumWindows = LoadSystemFunction<EnumWindowsFunction>(L"user32.dll", "EnumWindows");
     const auto processOf = LoadSystemFunction<WindowProcessFunction>(L"user32.dll", "GetWindowThreadProcessId");
     const auto isVisible = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "IsWindowVisible");
@@ -672,12 +672,12 @@ void Win32HostServices::BringProgramWindowToFront(const std::wstring& programPat
     const auto toFront = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "SetForegroundWindow");
     const auto allow = LoadSystemFunction<AllowForegroundFunction>(L"user32.dll", "AllowSetForegroundWindow");
     if (!enumWindows || !processOf || !isVisible || !isIconic || !showWindow || !toFront || !allow) {
-        return;
+        return false;
     }
     WindowSearch search{&programPath, processOf, isVisible, nullptr, 0};
     static_cast<void>(enumWindows(&LookAtWindow, reinterpret_cast<LPARAM>(&search)));
     if (search.found == nullptr) {
-        return;
+        return false;
     }
     // The player just started this program, so it holds the foreground: handed on to the game.
     static_cast<void>(allow(search.process));
@@ -685,6 +685,7 @@ void Win32HostServices::BringProgramWindowToFront(const std::wstring& programPat
         static_cast<void>(showWindow(search.found, SW_RESTORE));
     }
     static_cast<void>(toFront(search.found));
+    return true;
 }
 
 void Win32HostServices::KeepCrashDialogFromChildren() {

@@ -52,7 +52,7 @@ public:
     void KeepCrashDialogFromChildren() override;
     std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
     void ReleaseNamedLock(NativeHandle lock) override;
-    void BringProgramWindowToFront(const std::wstring& programPath) override;
+    bool BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

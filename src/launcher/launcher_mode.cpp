@@ -76,6 +76,17 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
     return false;
 }
 
+bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory) {
+    const std::wstring program = JoinPath(executableDirectory, kSettingsWindowProgram);
+    if (!host.PathExists(program)) {
+        return false;
+    }
+    ProcessStartRequest request;
+    request.commandLine = L"\"" + program + L"\"";
+    request.currentDirectory = FolderToStandIn(executableDirectory);
+    return host.StartProcess(request).started;
+}
+
 std::wstring LauncherFailureQuestion() {
     return std::wstring(kLauncherFailureText) +
            L"\n\nPara tener la ventana de ajustes, instala Python 3 desde python.org y después escribe en una "
@@ -84,11 +95,12 @@ std::wstring LauncherFailureQuestion() {
 
 ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath, const std::wstring& executableDirectory,
                          ArgumentVector arguments) {
-    if (TryLaunchGui(host, executableDirectory)) {
+    // The Python window first; where no Python can run it, the program's own window.
+    if (TryLaunchGui(host, executableDirectory) || TryStartSettingsWindow(host, executableDirectory)) {
         arguments.Release();
         return 0;
     }
-    // Without Python the window is out of reach, but the game is not: the box is no dead end.
+    // Without either window the settings are out of reach, but the game is not: the box is no dead end.
     const auto answer = host.AskErrorQuestion(LauncherFailureQuestion(), kLauncherFailureCaption);
     arguments.Release();
     if (answer != BoxAnswer::Yes) {

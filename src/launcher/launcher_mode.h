@@ -18,10 +18,17 @@ inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
 // and the App Installer's "get Python from the Store" stub counts as no Python.
 [[nodiscard]] bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory);
 
+// The settings window that needs no Python, beside the program.
+inline constexpr wchar_t kSettingsWindowProgram[] = L"VelmoraAjustes.exe";
+
+// Starts that window in the program's folder; true when it started. Never waits for it.
+[[nodiscard]] bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory);
+
 // The launcher box: its fixed text, how to get the window, and whether to play now.
 [[nodiscard]] std::wstring LauncherFailureQuestion();
 
-// The whole run in Launcher mode: 0 when the launcher started. Otherwise the box asks whether
+// The whole run in Launcher mode: 0 when the launcher or the settings window started. Otherwise
+// the box asks whether
 // to play now: "Sí" runs Engine mode as "--play" would and returns its code; "No" returns 1.
 // `programPath` is the running program's own file.
 [[nodiscard]] ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "window/window_words.h"
 
@@ -133,13 +134,13 @@ RunLogState LastRunState(HostServices& host, const std::wstring& folder) {
 namespace {
 
 std::wstring TwoDigits(unsigned number) {
-    return number < 10 ? L"0" + std::to_wstring(number) : std::to_wstring(number);
+    return number < 10 ? L"0" + DecimalText(number) : DecimalText(number);
 }
 
 // "15/12/2026 18:04:09": how a player reads dates here, to the second, so two runs in one minute
 // are told apart.
 std::wstring TimeText(const LocalTime& time) {
-    return TwoDigits(time.day) + L"/" + TwoDigits(time.month) + L"/" + std::to_wstring(time.year) + L" " +
+    return TwoDigits(time.day) + L"/" + TwoDigits(time.month) + L"/" + DecimalText(time.year) + L" " +
            TwoDigits(time.hour) + L":" + TwoDigits(time.minute) + L":" + TwoDigits(time.second);
 }
 

@@ -1,5 +1,6 @@
 #include "window/settings_file.h"
 
+#include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "settings/ini_reader.h"
 
@@ -188,7 +189,7 @@ std::optional<SaveFailure> WriteSettingsFile(HostServices& host, const std::wstr
     std::wstring temporary;
     HostOutcome written;
     for (int number = 1; number <= kTemporaryNames; ++number) {
-        temporary = JoinPath(folder, L".olm-" + std::to_wstring(number) + L".tmp");
+        temporary = JoinPath(folder, L".olm-" + DecimalText(static_cast<std::uint64_t>(number)) + L".tmp");
         written = host.WriteNewFile(temporary, bytes);
         if (written || (written.error != kErrorFileExists && written.error != kErrorAlreadyExists)) {
             break;

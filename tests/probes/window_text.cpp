@@ -6,18 +6,22 @@
 //   window_text click TITLE ID                   clicks control ID of the enabled window; exit 1 if none has it
 //   window_text capture TITLE BMPFILE            the enabled window's client area as it is on the screen,
 //                                                a 24-bit BMP
+//   window_text select TITLE ID INDEX            chooses item INDEX of the drop-down list ID, as a player does
+//   window_text key TITLE VK                     presses the key VK (a number) where the enabled window's
+//                                                keyboard focus is
+//   window_text close TITLE                      the enabled window's close button
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT    RECT      (the visible controls of the window above;
+//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   (the visible controls of the window above;
 //                                                      a progress bar's TEXT is its position, a list
 //                                                      view's its items, one a line; RECT is
 //                                                      left,top,right,bottom on the screen)
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -64,8 +68,8 @@ std::wstring ItemsOf(HWND list) {
             SIZE_T moved = 0;
             if (!::WriteProcessMemory(process, remote, &item, sizeof(item), &moved))
                 break;
-            const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
-                                               reinterpret_cast<LPARAM>(remote));
+            const auto length =
+                ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
             if (!::ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), kTextCapacity * sizeof(wchar_t),
                                      &moved))
                 break;
@@ -91,8 +95,8 @@ std::wstring TextOf(HWND window) {
         const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
         const auto room = static_cast<size_t>(length) * 2 + 256;
         std::wstring text(room, L'\0');
-        const auto copied = static_cast<size_t>(::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(room),
-                                                               reinterpret_cast<LPARAM>(text.data())));
+        const auto copied = static_cast<size_t>(
+            ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(room), reinterpret_cast<LPARAM>(text.data())));
         text.resize(copied);
         if (attempt > 0 && text == previous && copied + 1 < room)
             return text;
@@ -162,15 +166,14 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
     std::string report;
     for (const Window& window : WindowsTitled(title)) {
         report += "window\t" + std::to_string(reinterpret_cast<uintptr_t>(window.handle)) + "\t" +
-                  (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) +
-                  "\n";
+                  (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) + "\n";
         for (HWND control : VisibleControlsOf(window.handle)) {
             RECT place{};
             ::GetWindowRect(control, &place);
-            report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) +
-                      "\t" + Escaped(TextOf(control)) + "\t" + std::to_string(place.left) + "," +
-                      std::to_string(place.top) + "," + std::to_string(place.right) + "," +
-                      std::to_string(place.bottom) + "\n";
+            report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) + "\t" +
+                      Escaped(TextOf(control)) + "\t" + std::to_string(place.left) + "," + std::to_string(place.top) +
+                      "," + std::to_string(place.right) + "," + std::to_string(place.bottom) + "\t" +
+                      (::IsWindowEnabled(control) ? "1" : "0") + "\n";
         }
     }
     FILE* file = _wfopen(outFile, L"wb");
@@ -193,6 +196,47 @@ int Click(const std::wstring& title, int id) {
         return 0;
     }
     return 1;
+}
+
+HWND EnabledControl(const std::wstring& title, int id) {
+    const HWND window = EnabledWindowTitled(title);
+    if (window == nullptr)
+        return nullptr;
+    for (HWND control : VisibleControlsOf(window))
+        if (::GetDlgCtrlID(control) == id && ::IsWindowEnabled(control))
+            return control;
+    return nullptr;
+}
+
+int Select(const std::wstring& title, int id, int index) {
+    const HWND list = EnabledControl(title, id);
+    if (list == nullptr || ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index)
+        return 1;
+    // As a choice with the mouse or the keys does: the list tells its parent.
+    ::PostMessageW(::GetParent(list), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    return 0;
+}
+
+int Key(const std::wstring& title, int key) {
+    const HWND window = EnabledWindowTitled(title);
+    if (window == nullptr)
+        return 1;
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    const DWORD id = ::GetWindowThreadProcessId(window, nullptr);
+    const HWND target = ::GetGUIThreadInfo(id, &thread) && thread.hwndFocus != nullptr ? thread.hwndFocus : window;
+    // Through the window's message loop, where the dialog manager turns Esc and Enter into commands.
+    ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001U));
+    return 0;
+}
+
+int Close(const std::wstring& title) {
+    const HWND window = EnabledWindowTitled(title);
+    if (window == nullptr)
+        return 1;
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
 }
 
 int Capture(const std::wstring& title, const wchar_t* bmpFile) {
@@ -249,5 +293,12 @@ int wmain(int argc, wchar_t** argv) {
         return Click(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
     if (verb == L"capture" && argc == 4)
         return Capture(argv[2], argv[3]);
+    if (verb == L"select" && argc == 5)
+        return Select(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)),
+                      static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
+    if (verb == L"key" && argc == 4)
+        return Key(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (verb == L"close" && argc == 3)
+        return Close(argv[2]);
     return 100;
 }

@@ -410,8 +410,14 @@ void FakeHostServices::ReleaseNamedLock(NativeHandle lock) {
     calls.push_back(L"ReleaseNamedLock " + NameOf(lock));
 }
 
-void FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+bool FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
     calls.push_back(L"BringProgramWindowToFront " + programPath);
+    if (!windowsFound.empty()) {
+        const bool found = windowsFound.front();
+        windowsFound.pop_front();
+        return found;
+    }
+    return true;
 }
 
 void FakeHostServices::KeepCrashDialogFromChildren() {

@@ -99,6 +99,49 @@ TEST_F(LauncherModeTest, AllThreeStartsFailingAsksWhetherToPlayAndNoEndsWithOne)
     }
 }
 
+TEST_F(LauncherModeTest, WithoutAPythonItsOwnSettingsWindowOpensAndNoBoxShows) {
+    struct Case {
+        const char* name;
+        bool scripts;
+        std::deque<ScriptedStart> starts;
+        bool windowThere;
+        std::size_t startsMade;
+        bool windowTried;  // the last start is the window's
+        ExitCode exitCode;
+    };
+    const std::wstring window = kDir + L"\\VelmoraAjustes.exe";
+    const ScriptedStart noPython{false, 2};
+    const Case cases[] = {
+        {"no Python at all", true, {noPython, noPython, noPython}, true, 4, true, 0},
+        {"no scripts beside the program", false, {}, true, 1, true, 0},
+        {"pythonw starts the script: never the window", true, {}, true, 1, false, 0},
+        {"python starts it: never the window", true, {noPython}, true, 2, false, 0},
+        {"the window's file missing: the box", true, {noPython, noPython, noPython}, false, 3, false, 1},
+        {"the window cannot start: the box", true, {noPython, noPython, noPython, {false, 193}}, true, 4, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices fresh;
+        if (c.scripts) {
+            fresh.existingPaths = {kWindowless, kConsole, kSettings};
+        }
+        if (c.windowThere) {
+            fresh.existingPaths.insert(window);
+        }
+        fresh.starts = c.starts;
+        EXPECT_EQ(RunLauncherMode(fresh, kProgram, kDir, ArgumentsOf(fresh)), c.exitCode);
+        ASSERT_EQ(fresh.processStarts.size(), c.startsMade);
+        const auto& last = fresh.processStarts.back();
+        EXPECT_EQ(last.commandLine == L"\"" + window + L"\"", c.windowTried);
+        if (c.windowTried) {
+            EXPECT_EQ(last.currentDirectory, kDir);
+            EXPECT_EQ(last.creationFlags, 0U);
+        }
+        EXPECT_EQ(fresh.messageBoxes.size(), c.exitCode == 0 ? 0U : 1U);
+        EXPECT_EQ(fresh.argumentReleases, 1);
+    }
+}
+
 TEST_F(LauncherModeTest, YesPlaysExactlyAsPlayWouldAndEndsWithTheEnginesCode) {
     const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
     host.existingPaths.insert(engine);

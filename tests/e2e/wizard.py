@@ -1,5 +1,6 @@
-"""The setup's and the uninstaller's pages as a player sees them: their texts read from the
-windows' controls, their buttons clicked, their pictures taken, through window_text.exe."""
+"""Windows as a player sees them (the setup's and the uninstaller's pages, the settings window and
+their boxes): their texts read from the windows' controls, their buttons clicked, their lists
+chosen from, keys pressed, their pictures taken, through window_text.exe."""
 
 import struct
 import subprocess
@@ -25,6 +26,7 @@ class Window:
     enabled: bool
     controls: list  # (id, class, text)
     places: dict = None  # id -> (left, top, right, bottom) on the screen
+    enabled_controls: set = None  # ids of the controls that take input
 
     @property
     def text(self) -> str:
@@ -74,10 +76,12 @@ class Wizard:
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
             if kind == "window":
-                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}))
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set()))
             elif windows:
                 windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
+                if len(fields) > 4 and fields[4] == "1":
+                    windows[-1].enabled_controls.add(int(fields[0]))
         return windows
 
     def wait_for(self, *showing: str) -> Window:
@@ -105,6 +109,21 @@ class Wizard:
     def click(self, control_id: int) -> None:
         if self._tool("click", self.title, str(control_id)) != 0:
             raise HarnessError(f"no enabled control {control_id} to click")
+
+    def select(self, control_id: int, index: int) -> None:
+        """Chooses item `index` of the drop-down list `control_id`."""
+        if self._tool("select", self.title, str(control_id), str(index)) != 0:
+            raise HarnessError(f"no enabled list {control_id} with an item {index}")
+
+    def key(self, virtual_key: int) -> None:
+        """Presses a key where the enabled window's keyboard focus is."""
+        if self._tool("key", self.title, str(virtual_key)) != 0:
+            raise HarnessError("no enabled window to press a key in")
+
+    def close(self) -> None:
+        """The enabled window's close button."""
+        if self._tool("close", self.title) != 0:
+            raise HarnessError("no enabled window to close")
 
     def capture(self, png: Path) -> None:
         """The enabled window's picture as a PNG."""

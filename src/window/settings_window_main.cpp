@@ -1,0 +1,29 @@
+// The settings window's entry point: one window per player and installation, for the folder the
+// program lies in.
+#define WIN32_LEAN_AND_MEAN
+#include <commctrl.h>
+#include <windows.h>
+
+#include "host/win32_host_services.h"
+#include "window/settings_window_model.h"
+#include "window/settings_window_start.h"
+#include "window/win32_settings_window.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    velmora::Win32HostServices host;
+    const auto program = host.ModuleFileName();
+    if (!program) {
+        return 1;
+    }
+    const auto slash = program->find_last_of(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? L"." : program->substr(0, slash);
+    const auto lock = velmora::ClaimSettingsWindow(host, *program, folder);
+    if (!lock) {
+        return 0;  // the window that was already open is in front now
+    }
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    static_cast<void>(::InitCommonControlsEx(&controls));
+    velmora::SettingsWindowModel model(host, folder);
+    velmora::RunSettingsWindow(host, model);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "window/settings_window_start.h"
+
+#include "engine/engine_run.h"
+
+namespace velmora {
+
+std::wstring SettingsWindowLockName(const std::wstring& folder) {
+    return FolderLockName(L"Local\\Velmora-settings-", folder);
+}
+
+std::optional<UniqueHostHandle> ClaimSettingsWindow(HostServices& host, const std::wstring& programPath,
+                                                    const std::wstring& folder) {
+    const std::wstring name = SettingsWindowLockName(folder);
+    for (std::uint32_t waited = 0; waited < kWaitForFirstWindowMs; waited += kWaitStepMs) {
+        if (auto lock = host.ClaimNamedLock(name)) {
+            return lock;
+        }
+        if (host.BringProgramWindowToFront(programPath)) {
+            return std::nullopt;
+        }
+        host.Pause(kWaitStepMs);
+    }
+    return UniqueHostHandle();
+}
+
+}  // namespace velmora

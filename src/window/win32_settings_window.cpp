@@ -1,0 +1,404 @@
+#include "window/win32_settings_window.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <commctrl.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "host/decimal_text.h"
+#include "settings_window_ids.h"
+#include "window/window_words.h"
+
+namespace velmora {
+namespace {
+
+// Posted by the thread that waits for the game: wParam the exit code, lParam 1 when it was read.
+constexpr UINT kGameEndedMessage = WM_APP + 1;
+
+// Each setting's access key, in the order of the lists: a letter of its label.
+constexpr std::array<wchar_t, 5> kSettingAccessKeys{L'L', L'F', L'N', L'c', L'S'};
+
+// The text with "&" before the first `key`: that letter becomes the control's access key.
+std::wstring WithAccessKey(std::wstring text, wchar_t key) {
+    const auto at = text.find(key);
+    return at == std::wstring::npos ? text : text.insert(at, 1, L'&');
+}
+
+std::wstring WithWindowsLineEnds(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const wchar_t c : text) {
+        if (c == L'\n') {
+            out.push_back(L'\r');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::wstring Caption(const std::wstring& title) {
+    return std::wstring(words::kTitleText) + L" - " + title;
+}
+
+struct GameWait {
+    HostServices* host;
+    HWND window;
+    NativeHandle process;
+};
+
+// Waits off the window's thread, so the window stays alive while the game runs.
+DWORD WINAPI WaitForGame(void* parameter) {
+    const auto* wait = static_cast<GameWait*>(parameter);
+    const auto code = wait->host->WaitForExitCode(wait->process);
+    static_cast<void>(::PostMessageW(wait->window, kGameEndedMessage, code.value_or(0), code ? 1 : 0));
+    delete wait;
+    return 0;
+}
+
+class SettingsWindow {
+public:
+    SettingsWindow(HostServices& host, SettingsWindowModel& model) : host_(host), model_(model) {}
+
+    void Run() {
+        static_cast<void>(::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS_WINDOW), nullptr,
+                                            &SettingsWindow::DialogProcedure, reinterpret_cast<LPARAM>(this)));
+    }
+
+private:
+    static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INITDIALOG) {
+            ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+            auto* window = reinterpret_cast<SettingsWindow*>(lParam);
+            window->dialog_ = dialog;
+            window->Initialize();
+            return TRUE;
+        }
+        auto* window = reinterpret_cast<SettingsWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        return window != nullptr ? window->Handle(message, wParam, lParam) : FALSE;
+    }
+
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_COMMAND:
+                Command(LOWORD(wParam), HIWORD(wParam));
+                return TRUE;
+            case kGameEndedMessage:
+                GameEnded(static_cast<ExitCode>(wParam), lParam != 0);
+                return TRUE;
+            default:
+                return FALSE;
+        }
+    }
+
+    HWND Control(int id) const { return ::GetDlgItem(dialog_, id); }
+    void SetText(int id, const std::wstring& text) const { ::SetDlgItemTextW(dialog_, id, text.c_str()); }
+
+    void Initialize() {
+        const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        const auto bigIcon = ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                          ::GetSystemMetrics(SM_CYICON), 0);
+        const auto smallIcon = ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                            ::GetSystemMetrics(SM_CYSMICON), 0);
+        ::SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+        ::SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+        ::SetWindowTextW(dialog_, words::kTitleText);
+        // The words come from the shared table, the access keys from here.
+        SetText(IDC_SETTINGS_GROUP, words::kSettingsGroupText);
+        const auto& lists = model_.Lists();
+        for (std::size_t i = 0; i < lists.size() && i < kSettingAccessKeys.size(); ++i) {
+            SetText(IDC_SETTING_LABEL + static_cast<int>(i),
+                    WithAccessKey(std::wstring(lists[i].setting->label) + L":", kSettingAccessKeys[i]));
+        }
+        SetText(IDC_SAVE, WithAccessKey(words::kSaveText, L'G'));
+        SetText(IDOK, WithAccessKey(words::kPlayText, L'J'));
+        SetText(IDC_OPEN_LOG, WithAccessKey(words::kOpenLogText, L'A'));
+        SetText(IDC_OPEN_FOLDER, WithAccessKey(words::kOpenFolderText, L'r'));
+        SetText(IDC_CONVERT, WithAccessKey(words::kConvertText, L'o'));
+        // A long log is shown whole, not cut at the edit control's usual limit.
+        ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);
+        ShowLists();
+        ShowNotice();
+        ShowLog();
+        SetOutcome({});
+        ::SetFocus(Control(IDOK));
+    }
+
+    void ShowLists() {
+        const auto& lists = model_.Lists();
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const HWND box = Control(IDC_SETTING_LIST + static_cast<int>(i));
+            ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+            for (const auto& item : lists[i].items) {
+                ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+            }
+            ::SendMessageW(box, CB_SETCURSEL, lists[i].chosen, 0);
+        }
+    }
+
+    void ShowNotice() {
+        const std::wstring notice = model_.NoticeText();
+        SetText(IDC_NOTICE, notice);
+        // Hidden, never moved: the places stay the same with or without a notice.
+        ::ShowWindow(Control(IDC_NOTICE), notice.empty() ? SW_HIDE : SW_SHOW);
+        ::ShowWindow(Control(IDC_CONVERT), notice.empty() ? SW_HIDE : SW_SHOW);
+    }
+
+    void ShowLog() {
+        const auto view = model_.Log(showingPrevious_);
+        showingPrevious_ = view.previous;
+        logPath_ = view.path;
+        SetText(IDC_LOG_TITLE, WithAccessKey(view.title, L'e'));
+        SetText(IDC_PREVIOUS_LOG, WithAccessKey(view.previous ? words::kShowLastText : words::kShowPreviousText, L'V'));
+        ::EnableWindow(Control(IDC_PREVIOUS_LOG), view.hasPrevious ? TRUE : FALSE);
+        ::EnableWindow(Control(IDC_OPEN_LOG), view.fileExists ? TRUE : FALSE);
+        const HWND log = Control(IDC_LOG);
+        ::SetWindowTextW(log, WithWindowsLineEnds(view.text).c_str());
+        // The error a player looks for is at the end: the last lines fill the view.
+        const auto length = ::GetWindowTextLengthW(log);
+        ::SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(length), length);
+        ::SendMessageW(log, EM_SCROLLCARET, 0, 0);
+        ::ShowWindow(Control(IDC_OUTCOME), !outcome_.empty() && !view.previous ? SW_SHOW : SW_HIDE);
+    }
+
+    void SetStatus(const std::wstring& text) {
+        status_ = text;
+        SetText(IDC_STATUS, text);
+    }
+
+    void SetOutcome(const std::wstring& text) {
+        outcome_ = text;
+        SetText(IDC_OUTCOME, text);
+        ::ShowWindow(Control(IDC_OUTCOME), !text.empty() && !showingPrevious_ ? SW_SHOW : SW_HIDE);
+    }
+
+    void Command(int id, int code) {
+        if (id >= IDC_SETTING_LIST && id < IDC_SETTING_LIST + 5) {
+            if (code == CBN_SELCHANGE) {
+                Chose(static_cast<std::size_t>(id - IDC_SETTING_LIST));
+            }
+            return;
+        }
+        switch (id) {
+            case IDOK:
+                Play();
+                break;
+            case IDCANCEL:  // Esc and the close button alike
+                Close();
+                break;
+            case IDC_SAVE:
+                static_cast<void>(Save(false));
+                break;
+            case IDC_CONVERT:
+                static_cast<void>(Convert());
+                break;
+            case IDC_PREVIOUS_LOG:
+                showingPrevious_ = !showingPrevious_;
+                ShowLog();
+                break;
+            case IDC_OPEN_LOG:
+                // A fresh system may have no program for ".log": Notepad is always there.
+                if (!host_.OpenWithSystem(logPath_)) {
+                    static_cast<void>(host_.OpenInNotepad(logPath_));
+                }
+                break;
+            case IDC_OPEN_FOLDER:
+                static_cast<void>(host_.OpenWithSystem(model_.Folder()));
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Chose(std::size_t list) {
+        const auto item = ::SendMessageW(Control(IDC_SETTING_LIST + static_cast<int>(list)), CB_GETCURSEL, 0, 0);
+        if (item < 0) {
+            return;
+        }
+        model_.Choose(list, static_cast<std::size_t>(item));
+        if (model_.HasChanges()) {
+            SetStatus(words::kUnsavedText);
+        } else if (status_ == words::kUnsavedText) {
+            SetStatus({});
+        }
+    }
+
+    // Writes the changes. From "Jugar", a failed save asks whether to play with the file as it
+    // is; true then means "go on".
+    bool Save(bool toPlay) {
+        if (auto failure = model_.Save()) {
+            if (toPlay) {
+                return Ask(*failure, words::kPlayAnywayText);
+            }
+            Tell(*failure);
+            return false;
+        }
+        SetStatus(words::kSavedText);
+        return true;
+    }
+
+    bool Convert() {
+        if (auto failure = model_.Convert()) {
+            Tell(*failure);
+            return false;
+        }
+        ShowLists();
+        ShowNotice();
+        SetStatus(model_.HasChanges() ? words::kUnsavedText : words::kConvertedText);
+        return true;
+    }
+
+    // Before playing with a file the game cannot read fully: convert it, play with what the
+    // game will take, or stay. True to go on.
+    bool SettleUnreadableFile() {
+        if (model_.Problem() == FileProblem::None) {
+            return true;
+        }
+        const auto choices = model_.PlayChoices();
+        const int answer = Choose(words::kUnreadableFileText, model_.PlayQuestionText(), choices, 0);
+        if (answer == 0) {
+            return Convert();
+        }
+        return answer == 1;
+    }
+
+    void Play() {
+        if (gameRunning_ || !SettleUnreadableFile()) {
+            return;
+        }
+        if (model_.Problem() != FileProblem::Utf16 && !Save(true)) {
+            return;
+        }
+        auto start = model_.StartGame();
+        if (start.failure) {
+            Tell(*start.failure);
+            return;
+        }
+        gameProcess_ = std::move(start.process.process);
+        auto* wait = new GameWait{&host_, dialog_, gameProcess_.Get()};
+        const HANDLE thread = ::CreateThread(nullptr, 0, &WaitForGame, wait, 0, nullptr);
+        if (thread == nullptr) {
+            delete wait;
+            gameProcess_.Reset();
+            return;
+        }
+        ::CloseHandle(thread);
+        gameRunning_ = true;
+        ::EnableWindow(Control(IDOK), FALSE);
+        SetOutcome({});
+        SetStatus(words::kRunningText);
+    }
+
+    void GameEnded(ExitCode code, bool known) {
+        gameRunning_ = false;
+        gameProcess_.Reset();
+        ::EnableWindow(Control(IDOK), TRUE);
+        SetStatus({});
+        showingPrevious_ = false;
+        model_.Reload();
+        ShowLists();
+        ShowNotice();
+        SetOutcome(known ? model_.GameOutcome(code) : std::wstring(L"No se pudo saber cómo terminó el juego."));
+        ShowLog();
+        ::SetForegroundWindow(dialog_);
+    }
+
+    void Close() {
+        if (model_.HasChanges()) {
+            const std::array<const wchar_t*, 3> choices{words::kSaveText, words::kDontSaveText, words::kCancelText};
+            const int answer = Choose(words::kUnsavedText, words::kUnsavedQuestionText, choices, 0);
+            if (answer == 2 || answer < 0 || (answer == 0 && !Save(false))) {
+                return;
+            }
+        }
+        ::EndDialog(dialog_, 0);
+    }
+
+    // A question with buttons of its own words: the index of the one pressed, -1 when closed.
+    int Choose(const wchar_t* title, const std::wstring& text, const std::array<const wchar_t*, 3>& choices,
+               int defaultChoice) {
+        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, choices[0]},
+                                                       TASKDIALOG_BUTTON{IDC_CHOICE_SECOND, choices[1]},
+                                                       TASKDIALOG_BUTTON{IDC_CHOICE_THIRD, choices[2]}};
+        const int pressed =
+            ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3, IDC_CHOICE_FIRST + defaultChoice);
+        return pressed >= IDC_CHOICE_FIRST && pressed <= IDC_CHOICE_THIRD ? pressed - IDC_CHOICE_FIRST : -1;
+    }
+
+    static std::wstring FailureText(const WindowFailure& failure) {
+        std::wstring text = failure.text;
+        if (failure.systemError != 0) {
+            text += std::wstring(L"\n\n") + words::kSystemDetailText + L" código " + DecimalText(failure.systemError);
+        }
+        return text;
+    }
+
+    void Tell(const WindowFailure& failure) {
+        const TASKDIALOG_BUTTON accept{IDC_CHOICE_FIRST, words::kAcceptText};
+        static_cast<void>(
+            ShowBox(failure.title.c_str(), FailureText(failure), TD_ERROR_ICON, &accept, 1, IDC_CHOICE_FIRST));
+    }
+
+    // Sí or No, "No" the default. True for Sí.
+    bool Ask(const WindowFailure& failure, const wchar_t* question) {
+        const std::array<TASKDIALOG_BUTTON, 2> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, words::kYesText},
+                                                       TASKDIALOG_BUTTON{IDC_CHOICE_SECOND, words::kNoText}};
+        const auto text = FailureText(failure) + L"\n\n" + question;
+        return ShowBox(failure.title.c_str(), text, TD_WARNING_ICON, buttons.data(), 2, IDC_CHOICE_SECOND) ==
+               IDC_CHOICE_FIRST;
+    }
+
+    // One box owned by the window, in the window's words only: no button of the system's own
+    // language. The button pressed, or IDCANCEL when it was closed.
+    int ShowBox(const wchar_t* title, const std::wstring& text, PCWSTR icon, const TASKDIALOG_BUTTON* buttons,
+                UINT count, int defaultButton) {
+        const std::wstring caption = Caption(title);
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof(config);
+        config.hwndParent = dialog_;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+        config.pszWindowTitle = caption.c_str();
+        config.pszMainIcon = icon;
+        config.pszContent = text.c_str();
+        config.cButtons = count;
+        config.pButtons = buttons;
+        config.nDefaultButton = defaultButton;
+        int pressed = IDCANCEL;
+        if (SUCCEEDED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+            return pressed;
+        }
+        // Without the common controls' task dialog, the plainest box: its buttons in the system's words.
+        const UINT style =
+            count == 1 ? MB_OK | MB_ICONERROR : (count == 2 ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONQUESTION;
+        switch (::MessageBoxW(dialog_, text.c_str(), caption.c_str(), style)) {
+            case IDOK:
+            case IDYES:
+                return IDC_CHOICE_FIRST;
+            case IDNO:
+                return IDC_CHOICE_SECOND;
+            default:
+                return count == 3 ? IDC_CHOICE_THIRD : IDCANCEL;
+        }
+    }
+
+    HostServices& host_;
+    SettingsWindowModel& model_;
+    HWND dialog_ = nullptr;
+    bool showingPrevious_ = false;
+    bool gameRunning_ = false;
+    std::wstring logPath_;
+    std::wstring status_;
+    std::wstring outcome_;
+    UniqueHostHandle gameProcess_;
+};
+
+}  // namespace
+
+void RunSettingsWindow(HostServices& host, SettingsWindowModel& model) {
+    SettingsWindow window(host, model);
+    window.Run();
+}
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host/host_services.h"
+#include "window/settings_window_model.h"
+
+namespace velmora {
+
+// Shows the settings window for the model's folder until the player closes it; the widgets only
+// show what the model says and pass on what the player does.
+void RunSettingsWindow(HostServices& host, SettingsWindowModel& model);
+
+}  // namespace velmora
