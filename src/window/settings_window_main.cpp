@@ -1,8 +1,9 @@
 // The settings window's entry point: one window per player and installation, for the folder the
 // program lies in.
 #define WIN32_LEAN_AND_MEAN
-#include <commctrl.h>
 #include <windows.h>
+// The common controls' declarations build on windows.h.
+#include <commctrl.h>
 
 #include "host/win32_host_services.h"
 #include "window/settings_window_model.h"

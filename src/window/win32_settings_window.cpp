@@ -1,8 +1,9 @@
 #include "window/win32_settings_window.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <commctrl.h>
 #include <windows.h>
+// The common controls' declarations build on windows.h.
+#include <commctrl.h>
 
 #include <array>
 #include <string>

@@ -20,8 +20,9 @@
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
-#include <commctrl.h>
 #include <windows.h>
+// The common controls' declarations build on windows.h.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
