@@ -124,7 +124,6 @@ private:
         ShowNotice();
         ShowLog();
         SetOutcome({});
-        ::SetFocus(Control(IDOK));
     }
 
     void ShowLists() {

@@ -1,0 +1,318 @@
+"""Velmora's own settings window, VelmoraAjustes.exe, driven under Wine through its real controls:
+its lists, "Guardar", "Jugar" with a stand-in engine, the run log, the questions it asks and the
+file it writes."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from wine_session import HarnessError, environment_of, lookup, wait_for_probe_records
+from wizard import Wizard
+
+ROOT = Path(__file__).resolve().parents[2]
+SCREENSHOTS = ROOT / "build" / "screenshots"
+VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
+IDOK = 1
+
+
+def control_ids() -> dict:
+    """The dialog's control numbers, as its resources and code name them."""
+    ids = {}
+    text = (ROOT / "src" / "resources" / "settings_window_ids.h").read_text(encoding="utf-8")
+    for name, value in re.findall(r"#define (IDC_\w+) (\d+)", text):
+        ids[name] = int(value)
+    return ids
+
+
+IDS = control_ids()
+LISTS = [IDS["IDC_SETTING_LIST"] + n for n in range(5)]
+FPS, ANISOTROPY, RCAS, FRAMES, SHADERS = LISTS
+FIRST, SECOND, THIRD = IDS["IDC_CHOICE_FIRST"], IDS["IDC_CHOICE_SECOND"], IDS["IDC_CHOICE_THIRD"]
+
+
+class SettingsWindow:
+    """One start of the window in an installation, and the driver of whatever it shows."""
+
+    def __init__(self, wine, install):
+        self.wine = wine
+        self.install = install
+        self.driver = Wizard(wine, title="Velmora")
+        self.processes = []
+
+    def start(self) -> subprocess.Popen:
+        process = subprocess.Popen(["wine", str(self.install.folder / "VelmoraAjustes.exe")], env=self.wine.env,
+                                   cwd=self.install.folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def open(self, *showing: str):
+        self.start()
+        return self.driver.wait_for("Límite de fotogramas por segundo", *showing)
+
+    def main_windows(self) -> list:
+        return [w for w in self.driver.windows() if w.title == "Velmora"]
+
+    def wait_closed(self, process=None, seconds: float = 30) -> int:
+        process = process or self.processes[0]
+        try:
+            return process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired as error:
+            raise HarnessError("the settings window did not close") from error
+
+    def end(self) -> None:
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=30)
+
+
+@pytest.fixture
+def window(wine, make_install):
+    install = make_install()
+    shutil.copy(wine.build_dir / "VelmoraAjustes.exe", install.folder / "VelmoraAjustes.exe")
+    started = SettingsWindow(wine, install)
+    yield started
+    started.end()
+    # The next test finds no window of this one.
+    deadline = time.monotonic() + 30
+    while started.main_windows() and time.monotonic() < deadline:
+        time.sleep(0.2)
+
+
+def test_two_changed_settings_are_saved_and_every_other_byte_stays(window):
+    # LF line ends, a comment, a key in other letter case, an odd value nobody touches, no final break.
+    before = b"# mis ajustes\nFPS_Limit = 45 \nanisotropy=8\nrcas=1"
+    window.install.write_settings(before)
+    page = window.open()
+    assert page.control(FPS) == "45 (en el archivo; el juego usa 60)"
+    assert [page.control(n) for n in (ANISOTROPY, RCAS, FRAMES, SHADERS)] == ["8x", "Activada", "1", "Activado"]
+    assert page.control(IDS["IDC_SETTING_LABEL"]) == "&Límite de fotogramas por segundo:"
+
+    window.driver.select(ANISOTROPY, 4)  # 16x
+    window.driver.select(FRAMES, 2)  # 3
+    window.driver.wait_for("Cambios sin guardar")
+    window.driver.click(IDS["IDC_SAVE"])
+    window.driver.wait_for("Ajustes guardados.")
+    assert (window.install.folder / "olm.ini").read_bytes() == (
+        b"# mis ajustes\nFPS_Limit = 45 \nanisotropy=16\nrcas=1\nframes_queued=3\n")
+    assert not list(window.install.folder.glob(".olm-*"))
+
+
+def test_closing_with_unsaved_changes_asks_and_cancel_dont_save_and_save_each_do_their_part(window):
+    before = b"fps_limit=60\r\n"
+    window.install.write_settings(before)
+    window.open()
+    window.driver.select(FPS, 0)  # 30
+    window.driver.wait_for("Cambios sin guardar")
+
+    # Esc asks; "Cancelar" keeps the window and its changes.
+    window.driver.key(VK_ESCAPE)
+    box = window.driver.wait_for("¿Guardar los cambios antes de salir?")
+    assert box.title == "Velmora - Cambios sin guardar"
+    assert [box.control(n) for n in (FIRST, SECOND, THIRD)] == ["Guardar", "No guardar", "Cancelar"]
+    window.driver.click(THIRD)
+    page = window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
+    assert page.control(FPS) == "30"
+    assert window.processes[0].poll() is None
+
+    # The close button asks the same; "No guardar" closes and leaves the file.
+    window.driver.close()
+    window.driver.wait_for("¿Guardar los cambios antes de salir?")
+    window.driver.click(SECOND)
+    assert window.wait_closed() == 0
+    assert (window.install.folder / "olm.ini").read_bytes() == before
+
+    # "Guardar" saves, then closes.
+    window.open()
+    window.driver.select(FPS, 0)
+    window.driver.wait_for("Cambios sin guardar")
+    window.driver.close()
+    window.driver.wait_for("¿Guardar los cambios antes de salir?")
+    window.driver.click(FIRST)
+    assert window.wait_closed(window.processes[1]) == 0
+    assert (window.install.folder / "olm.ini").read_bytes() == b"fps_limit=30\r\n"
+
+
+def test_without_changes_esc_closes_without_a_question(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.open()
+    window.driver.key(VK_ESCAPE)
+    assert window.wait_closed() == 0
+
+
+@pytest.mark.parametrize("code, outcome", [
+    (0, "La partida terminó bien."),
+    (3, "El juego terminó con el código 3."),
+    (0xC0000005, "El juego terminó con el código 0xC0000005: intentó usar memoria que no era suya "
+                 "(violación de acceso)."),
+])
+def test_jugar_plays_and_then_tells_how_the_game_ended_and_shows_its_log(window, code, outcome):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.install.add_probe("bin/olm_engine.exe", exit_code=code, sleep_ms=1500, say="el motor dice hola\r\n")
+    page = window.open("Todavía no hay registro de ninguna partida.")
+    assert IDOK in page.enabled_controls
+    window.driver.select(FPS, 0)
+    window.driver.wait_for("Cambios sin guardar")
+
+    window.driver.click(IDOK)
+    running = window.driver.wait_for("El juego está en marcha.")
+    assert IDOK not in running.enabled_controls
+    # Enter, which plays, does nothing while a game runs.
+    window.driver.key(VK_RETURN)
+    ended = window.driver.wait_for(outcome, "el motor dice hola")
+    assert IDOK in ended.enabled_controls
+    assert ended.control(IDS["IDC_OUTCOME"]) == outcome
+    log = ended.control(IDS["IDC_LOG"])
+    assert log.endswith("el motor dice hola"), log
+    assert ended.control(IDS["IDC_LOG_TITLE"]).startswith("R&egistro de la última partida (")
+    [record] = wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
+    # What was chosen was saved before the game started, and the game got it.
+    assert (window.install.folder / "olm.ini").read_bytes() == b"fps_limit=30\r\n"
+    assert lookup(environment_of(record), "KEST_FPS_LIMIT") == "30"
+    time.sleep(1)
+    assert len(window.install.records("bin/olm_engine.exe")) == 1
+
+
+def test_a_utf16_file_shows_the_notice_and_is_converted(window):
+    text = "fps_limit=30\r\nrcas=0\r\n"
+    window.install.write_settings(text.encode("utf-16"))
+    page = window.open("El archivo olm.ini está guardado como UTF-16 (Unicode)")
+    # The game reads nothing of it: the lists show its defaults.
+    assert page.control(FPS) == "60"
+    assert IDS["IDC_CONVERT"] in page.places
+    window.driver.click(IDS["IDC_CONVERT"])
+    page = window.driver.wait_for("Archivo convertido: el juego ya lo lee entero.")
+    assert (window.install.folder / "olm.ini").read_bytes() == text.encode("utf-8")
+    assert page.control(FPS) == "30"
+    assert page.control(RCAS) == "Desactivada"
+    assert IDS["IDC_NOTICE"] not in page.places and IDS["IDC_CONVERT"] not in page.places
+
+
+def test_a_read_only_file_gets_one_box_and_keeps_its_bytes_then_saves_once_writable(window):
+    settings = window.install.folder / "olm.ini"
+    before = b"rcas=1\r\n"
+    window.install.write_settings(before)
+    os.chmod(settings, 0o444)
+    try:
+        window.open()
+        window.driver.select(RCAS, 0)
+        window.driver.wait_for("Cambios sin guardar")
+        window.driver.click(IDS["IDC_SAVE"])
+        box = window.driver.wait_for("el archivo es de solo lectura")
+        assert box.title == "Velmora - No se pudieron guardar los ajustes"
+        assert box.control(FIRST) == "Aceptar"
+        window.driver.click(FIRST)
+        window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
+        assert settings.read_bytes() == before
+    finally:
+        os.chmod(settings, 0o644)
+    # The same save once the file may be written.
+    window.driver.click(IDS["IDC_SAVE"])
+    window.driver.wait_for("Ajustes guardados.")
+    assert settings.read_bytes() == b"rcas=0\r\n"
+
+
+def test_two_quick_starts_give_one_window(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    first = window.start()
+    second = window.start()
+    window.driver.wait_for("Límite de fotogramas por segundo")
+    # One of the two ends at once, having brought the other to the front.
+    deadline = time.monotonic() + 30
+    while first.poll() is None and second.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+    ended = first if first.poll() is not None else second
+    assert ended.poll() == 0
+    time.sleep(1)
+    assert len(window.main_windows()) == 1
+
+
+def dpi_screenshot(window, dpi: int) -> Path:
+    window.install.write_settings(b"# ajustes\r\nfps_limit=45\r\n")
+    (window.install.folder / "game_last_run.log").write_bytes(b"motor: iniciado\r\nmotor: terminado\r\n")
+    key = r"HKCU\Control Panel\Desktop"
+    window.wine._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+    try:
+        page = window.open("motor: terminado")
+        png = SCREENSHOTS / f"settings-window-{dpi}dpi.png"
+        time.sleep(0.5)
+        window.driver.capture(png)
+        return png, page
+    finally:
+        window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
+
+
+def test_screenshots_at_96_and_144_dpi_are_kept(window):
+    png96, page96 = dpi_screenshot(window, 96)
+    window.driver.key(VK_ESCAPE)
+    window.wait_closed()
+    window.processes.clear()
+    png144, page144 = dpi_screenshot(window, 144)
+    assert png96.stat().st_size > 1000 and png144.stat().st_size > 1000
+    # Sizes in dialog units: the window grows with the screen's scale.
+    width96 = page96.places[IDOK][2] - page96.places[IDOK][0]
+    width144 = page144.places[IDOK][2] - page144.places[IDOK][0]
+    assert width144 > width96 * 1.3, (width96, width144)
+
+
+def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(window):
+    window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\nrcas=0\r\n")
+    window.install.add_probe("bin/olm_engine.exe")
+    page = window.open("marca BOM de UTF-8")
+    assert page.control(FPS) == "60", "the BOM hides the first line's key from the game"
+    window.driver.click(IDOK)
+    box = window.driver.wait_for("el juego no leerá el ajuste «fps_limit»")
+    assert box.title == "Velmora - El juego no puede leer bien los ajustes"
+    assert [box.control(n) for n in (FIRST, SECOND, THIRD)] == [
+        "Convertir y jugar", "Jugar sin convertir", "Cancelar"]
+    window.driver.click(THIRD)
+    window.driver.wait_for("Límite de fotogramas por segundo")
+    time.sleep(1)
+    assert window.install.records("bin/olm_engine.exe") == []
+
+    # The same, played without converting: the game starts with the file as it is.
+    window.driver.click(IDOK)
+    window.driver.wait_for("el juego no leerá el ajuste «fps_limit»")
+    window.driver.click(SECOND)
+    window.driver.wait_for("La partida terminó bien.")
+    assert len(wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")) == 1
+    assert (window.install.folder / "olm.ini").read_bytes().startswith(b"\xef\xbb\xbf")
+
+
+def test_the_log_shows_its_tail_invalid_utf8_as_replacement_and_the_previous_one_on_demand(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    folder = window.install.folder
+    # More than the window shows: its start is cut, and the note says so.
+    (folder / "game_last_run.log").write_bytes(b"principio\r\n" + b"x" * 300_000 + b"\r\nmal: \xff\xfe fin\r\n")
+    (folder / "game_previous_run.log").write_bytes("la partida de antes\r\n".encode("utf-8"))
+    page = window.open("mal: \ufffd\ufffd fin")
+    log = page.control(IDS["IDC_LOG"])
+    assert log.startswith("[…] (se muestra solo el final del registro)\r\nxxx")
+    assert log.endswith("mal: \ufffd\ufffd fin")
+    assert "principio" not in log
+    assert page.control(IDS["IDC_PREVIOUS_LOG"]) == "&Ver la partida anterior"
+
+    window.driver.click(IDS["IDC_PREVIOUS_LOG"])
+    page = window.driver.wait_for("la partida de antes")
+    assert page.control(IDS["IDC_LOG_TITLE"]).startswith("R&egistro de la partida anterior (")
+    assert page.control(IDS["IDC_PREVIOUS_LOG"]) == "&Ver la última partida"
+    window.driver.click(IDS["IDC_PREVIOUS_LOG"])
+    window.driver.wait_for("mal: \ufffd\ufffd fin")
+
+
+def test_no_log_and_an_empty_log_say_so(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    page = window.open("Todavía no hay registro de ninguna partida.")
+    assert IDS["IDC_OPEN_LOG"] not in page.enabled_controls
+    assert IDS["IDC_PREVIOUS_LOG"] not in page.enabled_controls
+    window.driver.key(VK_ESCAPE)
+    window.wait_closed()
+    (window.install.folder / "game_last_run.log").write_bytes(b"")
+    page = window.open("El juego no escribió nada en el registro.")
+    assert IDS["IDC_OPEN_LOG"] in page.enabled_controls
