@@ -24,6 +24,7 @@ set(VELMORA_RUN_TIME_FILES
   "__pycache__/|removed|"
   "*.pyc|removed|"
   "Velmora.exe|installation|"
+  "VelmoraAjustes.exe|installation|"
   "Desinstalar.exe|installation|"
   "Desinstalar.dat|installation|"
 )

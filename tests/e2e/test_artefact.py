@@ -1,4 +1,5 @@
-"""The built Velmora.exe as a file: PE headers, imports, resources, package, reproducibility."""
+"""The built Velmora.exe and VelmoraAjustes.exe as files: PE headers, imports, resources, size,
+package, reproducibility."""
 
 import os
 import re
@@ -9,11 +10,18 @@ import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
+import pytest
+
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
 EXE = BUILD / "Velmora.exe"
+WINDOW_EXE = BUILD / "VelmoraAjustes.exe"
+PROGRAMS = [EXE, WINDOW_EXE]
 # user32 is loaded only for a box and shell32 not at all: importing either costs every start.
 IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
+# The settings window: a window, its controls and the task dialog, all of them Windows' own.
+WINDOW_IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "comctl32.dll"}
+WINDOW_SIZE_LIMIT = 200_000
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
@@ -38,8 +46,9 @@ def resource(type_id: int, name: int, path: Path = EXE) -> bytes:
                           capture_output=True, check=True, timeout=60).stdout
 
 
-def test_pe32_plus_x64_gui_with_aslr_high_entropy_and_nx():
-    headers = pe_headers(EXE.read_bytes())
+@pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
+def test_pe32_plus_x64_gui_with_aslr_high_entropy_and_nx(program):
+    headers = pe_headers(program.read_bytes())
     assert headers["machine"] == 0x8664
     assert headers["magic"] == 0x20B
     assert headers["subsystem"] == 2
@@ -57,12 +66,18 @@ def test_imports_exactly_kernel32_and_msvcrt():
     assert imported_dlls(EXE) == IMPORTED_DLLS
 
 
-def test_exactly_one_manifest_with_the_expected_settings():
-    listing = subprocess.run(["wrestool", "-l", str(EXE)], capture_output=True, text=True, check=True,
+def test_the_settings_window_imports_only_windows_own_dlls_and_stays_small():
+    assert imported_dlls(WINDOW_EXE) == WINDOW_IMPORTED_DLLS
+    assert WINDOW_EXE.stat().st_size < WINDOW_SIZE_LIMIT, WINDOW_EXE.stat().st_size
+
+
+@pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
+def test_exactly_one_manifest_with_the_expected_settings(program):
+    listing = subprocess.run(["wrestool", "-l", str(program)], capture_output=True, text=True, check=True,
                              timeout=60).stdout
     assert len(re.findall(r"--type=24 ", listing)) == 1
     assert "--type=24 --name=1 " in listing
-    root = ET.fromstring(resource(24, 1))
+    root = ET.fromstring(resource(24, 1, program))
     text = ET.tostring(root, encoding="unicode")
     ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v2": "urn:schemas-microsoft-com:asm.v2",
           "v3": "urn:schemas-microsoft-com:asm.v3", "c": "urn:schemas-microsoft-com:compatibility.v1",
@@ -93,18 +108,19 @@ def version_values(path: Path) -> dict:
     return values
 
 
-def test_version_information_from_the_project_version():
-    values = version_values(EXE)
+@pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
+def test_version_information_from_the_project_version(program):
+    values = version_values(program)
     version = project_version() + ".0"
     assert values["ProductName"] == "Velmora"
-    assert values["OriginalFilename"] == "Velmora.exe"
-    assert values["InternalName"] == "Velmora"
+    assert values["OriginalFilename"] == program.name
+    assert values["InternalName"] == program.stem
     assert values["CompanyName"]
     assert values["FileDescription"]
     assert values["FileVersion"] == version
     assert values["ProductVersion"] == version
     major, minor, patch = (int(part) for part in project_version().split("."))
-    fixed = resource(16, 1)
+    fixed = resource(16, 1, program)
     signature = fixed.find(struct.pack("<I", 0xFEEF04BD))
     file_ms, file_ls = struct.unpack_from("<II", fixed, signature + 8)
     assert (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16) == (major, minor, patch)
@@ -138,8 +154,13 @@ def icon_group_entries(path: Path, group_name: int) -> list:
     return entries
 
 
-def test_the_icon_group_holds_seven_rgba_png_images():
-    assert_seven_rgba_pngs(icon_group_entries(EXE, 1))
+@pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
+def test_the_icon_group_holds_seven_rgba_png_images(program):
+    assert_seven_rgba_pngs(icon_group_entries(program, 1))
+
+
+def test_the_settings_window_carries_the_programs_own_icon():
+    assert icon_group_entries(WINDOW_EXE, 1) == icon_group_entries(EXE, 1)
 
 
 def icon_file_entries(path: Path) -> list:
@@ -180,6 +201,7 @@ def test_two_builds_of_the_same_sources_are_identical(tmp_path):
     # The setup made from them too.
     build_package(second)
     build_package(BUILD)
+    assert (second / "VelmoraAjustes.exe").read_bytes() == WINDOW_EXE.read_bytes()
     assert setup_of(second).read_bytes() == setup_of(BUILD).read_bytes()
 
 
@@ -220,7 +242,7 @@ def test_the_package_holds_the_installation_folder():
         ini = next(n for n in package.namelist() if n.endswith("olm.ini"))
         settings_bytes = package.read(ini)
         settings_text = settings_bytes.decode("utf-8")
-    assert names == ["Velmora.exe", "olm.ini", "olm_crash_report.py", "olm_exit_codes.py", "olm_game_start.py",
+    assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm.ini", "olm_crash_report.py", "olm_exit_codes.py", "olm_game_start.py",
                      "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_qt.py", "olm_run_log.py",
                      "olm_settings.py", "olm_single_instance.py", "olm_window.py"]
     for key, default in [("fps_limit", "60"), ("anisotropy", "8"), ("rcas", "1"), ("frames_queued", "1"),

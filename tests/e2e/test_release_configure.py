@@ -150,7 +150,8 @@ def test_the_publisher_is_checked_when_configuring(tmp_path, publisher, refused)
 
 def test_what_an_installation_leaves_in_a_game_folder_is_left_out_with_a_warning(tmp_path):
     leftovers = {"Desinstalar.exe": b"MZ uninstaller", "Desinstalar.dat": "bin\\olm_engine.exe\r\n".encode("utf-16-le"),
-                 "Velmora.exe": b"MZ an older Velmora", "olm_launcher.py": b"# an older window",
+                 "Velmora.exe": b"MZ an older Velmora", "VelmoraAjustes.exe": b"MZ an older window",
+                 "olm_launcher.py": b"# an older window",
                  "olm.ini": b"fps_limit=30\r\n"}
     game = lay_out(tmp_path / "game", {**GOOD_GAME, "notas.txt": b"the studio's notes", **leftovers})
     result = configure(tmp_path / "build", game)
