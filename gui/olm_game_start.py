@@ -7,6 +7,8 @@ import os
 from pathlib import Path
 
 PROGRAM_NAME = "Velmora.exe"
+# Velmora's own settings window, which needs no Python.
+SETTINGS_WINDOW_NAME = "VelmoraAjustes.exe"
 
 
 def start_detached(arguments: list, folder: Path):

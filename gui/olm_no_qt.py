@@ -1,5 +1,6 @@
-"""Without a Qt binding there is no window: the launcher says what to install, for the Python
-that started it, and offers to play with the saved settings."""
+"""Without a Qt binding there is no window of Python's: the launcher hands over to Velmora's own
+settings window where it is there, and otherwise says what to install, for the Python that
+started it, and offers to play with the saved settings."""
 
 from __future__ import annotations
 
@@ -8,7 +9,7 @@ import sys
 from pathlib import Path
 
 from olm_crash_report import HERE, IDYES, MB_ICONERROR, MB_ICONWARNING, MB_OK, MB_YESNO, TITLE, native_box
-from olm_game_start import PROGRAM_NAME, start_detached
+from olm_game_start import PROGRAM_NAME, SETTINGS_WINDOW_NAME, start_detached
 
 
 def has_python_launcher() -> bool:
@@ -36,7 +37,15 @@ def missing_qt_text(python: Path, on_windows: bool = os.name == "nt", python_lau
 
 
 def run_without_qt(folder: Path = HERE, box=native_box, start=start_detached, text: str | None = None) -> int:
-    """No window to show: say what to install, and offer to play with the saved settings."""
+    """No window of ours to show: Velmora's own settings window, or, where it is missing or
+    cannot start, what to install and an offer to play with the saved settings."""
+    window = folder / SETTINGS_WINDOW_NAME
+    if window.is_file():
+        try:
+            start([str(window)], folder)
+            return 0
+        except OSError:
+            pass  # the box below still lets the player play
     answer = box(text or missing_qt_text(Path(sys.executable)), TITLE, MB_YESNO | MB_ICONWARNING)
     if answer != IDYES:
         return 1

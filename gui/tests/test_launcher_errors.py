@@ -56,6 +56,26 @@ def test_without_a_qt_binding_the_player_learns_what_to_install_and_may_play(mon
     assert start.calls == ([([str(tmp_path / "Velmora.exe"), "--play"], tmp_path)] if answer == IDYES else [])
 
 
+class FailingStart(Recorder):
+    def __call__(self, *args):
+        super().__call__(*args)
+        raise OSError(193, "not a valid program")
+
+
+@pytest.mark.parametrize("there, starts, box", [(True, True, False), (True, False, True), (False, None, True)],
+                         ids=["the window starts", "the window cannot start", "no window"])
+def test_without_a_qt_binding_velmoras_own_window_opens_where_it_is_there(monkeypatch, tmp_path, there, starts, box):
+    _, launcher = load_launcher_without_qt(monkeypatch)
+    window = tmp_path / "VelmoraAjustes.exe"
+    if there:
+        window.write_bytes(b"MZ")
+    boxes, start = Recorder(IDNO), Recorder() if starts is not False else FailingStart()
+    code = launcher.run_without_qt(tmp_path, box=boxes, start=start, text="sin Qt")
+    assert code == (1 if box else 0)
+    assert len(boxes.calls) == (1 if box else 0)
+    assert start.calls == ([([str(window)], tmp_path)] if there else [])
+
+
 def test_with_the_python_launcher_the_command_is_short_and_on_a_line_of_its_own(monkeypatch):
     _, launcher = load_launcher_without_qt(monkeypatch)
     python = Path("C:/Users/ana/AppData/Local/Programs/Python/Python312/pythonw.exe")

@@ -6,6 +6,7 @@ import pytest
 
 from boxes import LAUNCHER_BOX, NO_ENGINE_BOX
 from wine_session import environment_of, lookup
+from wizard import Wizard
 
 CREATE_NO_WINDOW = 0x08000000
 
@@ -92,7 +93,7 @@ def test_without_pythonw_the_console_script_starts_through_python_without_a_wind
     assert record["cwd"] == install.win
 
 
-def test_without_any_python_the_launcher_box_shows(make_install):
+def test_without_any_python_or_the_settings_window_the_launcher_box_shows(make_install):
     install = launcher_install(make_install, pythonw=False, python=False)
     result = install.run()
     assert result.exit_code == 1
@@ -100,6 +101,46 @@ def test_without_any_python_the_launcher_box_shows(make_install):
         f'pythonw "{install.win}\\olm_launcher.pyw"', f'python "{install.win}\\olm_launcher.py"',
         f'pyw -3 "{install.win}\\olm_launcher.pyw"']
     assert result.message_boxes == [LAUNCHER_BOX]
+
+
+def add_settings_window(install):
+    shutil.copy(install.session.build_dir / "VelmoraAjustes.exe", install.folder / "VelmoraAjustes.exe")
+
+
+def close_settings_window(install):
+    driver = Wizard(install.session, title="Velmora")
+    page = driver.wait_for("Límite de fotogramas por segundo")
+    driver.close()
+    driver.wait_until_closed()
+    return page
+
+
+@pytest.mark.parametrize("scripts", [True, False], ids=["no Python", "no scripts either"])
+def test_without_any_python_velmoras_own_settings_window_opens_and_no_box_shows(make_install, scripts):
+    install = launcher_install(make_install, pythonw=False, python=False)
+    if not scripts:
+        for name in install.LAUNCHER_SCRIPTS:
+            (install.folder / name).unlink()
+    add_settings_window(install)
+    result = install.run()
+    assert result.exit_code == 0
+    assert result.message_boxes == []
+    window_start = result.process_starts[-1]
+    assert window_start["command_line"] == f'"{install.win}\\VelmoraAjustes.exe"'
+    assert window_start["cwd"] == install.win
+    assert len(result.process_starts) == (4 if scripts else 1)
+    close_settings_window(install)
+
+
+@pytest.mark.parametrize("pythonw", [True, False], ids=["pythonw", "python"])
+def test_a_python_that_starts_the_script_wins_over_the_settings_window(make_install, pythonw):
+    install = launcher_install(make_install, pythonw=pythonw)
+    add_settings_window(install)
+    result = install.run()
+    assert result.exit_code == 0
+    assert result.message_boxes == []
+    assert not any("VelmoraAjustes" in start["command_line"] for start in result.process_starts)
+    install.wait_for_records("pythonw.exe" if pythonw else "python.exe")
 
 
 @pytest.mark.parametrize("answer, code", [("yes", 7), ("no", 1)], ids=["Sí plays as --play would", "No plays nothing"])
