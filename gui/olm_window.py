@@ -1,61 +1,32 @@
-"""The settings window: the five game settings, "Guardar", "Jugar", and the log of the last run,
-which it shows again with what the exit code means when the game ends badly."""
+"""The settings window's widgets: the five game settings, "Guardar", "Jugar", and the log of the
+last run, which it shows again with what the exit code means when the game ends badly. What it
+shows and decides is the model's (olm_window_model); this module lays it out and passes on what the
+player does."""
 
 from __future__ import annotations
 
 from pathlib import Path
 
 import olm_settings
+import olm_window_words as words
 from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
-from olm_exit_codes import exit_code_line
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, read_log_tail
+from olm_window_model import UnexpectedError, WindowModel, item_text
 
-NO_LOG_TEXT = "Todavía no hay registro de ninguna partida."
-EMPTY_LOG_TEXT = "El juego no escribió nada en el registro."
-NO_PREVIOUS_LOG_TEXT = "No hay registro de la partida anterior."
-NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
-NO_RUN_LOG_TEXT = ("No quedó registro de esta partida: no se pudo escribir en la carpeta del juego. El registro de "
-                   "arriba es de una partida anterior.")
-RUNNING_TEXT = "El juego está en marcha."
-ENDED_WELL_TEXT = "La partida terminó bien."
-UNSAVED_TEXT = "Cambios sin guardar"
-SAVED_TEXT = "Ajustes guardados."
-SHOW_PREVIOUS_TEXT = "Ver la partida anterior"
-SHOW_LAST_TEXT = "Ver la última partida"
-# "Nitidez" is feminine, "sombreadores" masculine.
-OFF_ON = {"rcas": {"0": "Desactivada", "1": "Activada"}, "async_shaders": {"0": "Desactivado", "1": "Activado"}}
-PLAY_ANYWAY = "¿Jugar con los ajustes que tiene el archivo?"
-# The choices before playing with a file the game cannot read fully: what each does, in its words.
-UTF16_CHOICES = ["Convertir y jugar", "Jugar con los valores por defecto", "Cancelar"]
-BOM_CHOICES = ["Convertir y jugar", "Jugar sin convertir", "Cancelar"]
+# The words the tests and the older callers know by these names.
+NO_LOG_TEXT = words.NO_LOG_TEXT
+NO_RUN_LOG_TEXT = words.NO_RUN_LOG_TEXT
+SHOW_PREVIOUS_TEXT = words.SHOW_PREVIOUS_TEXT
+SHOW_LAST_TEXT = words.SHOW_LAST_TEXT
+PLAY_ANYWAY = words.PLAY_ANYWAY_TEXT
 # The keyboard focus, plain to see on the log too, where the style draws little of it.
 LOG_VIEW_STYLE = "QPlainTextEdit:focus { border: 2px solid #1a73e8; }"
-
-
-def item_text(key: str, value: str, source: str = "archivo") -> str:
-    """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
-    setting = olm_settings.SETTINGS_BY_KEY[key]
-    if value in setting.offered:
-        if value in OFF_ON.get(key, {}):
-            return OFF_ON[key][value]
-        return f"{value}x" if key == "anisotropy" else value
-    note = olm_settings.value_note(key, value, source)
-    shown = olm_settings.shown_value(value)
-    return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
 
 
 def open_with_system(path: Path) -> None:
     """The system's own program for a file, or its file manager for a folder."""
     QtGui.QDesktopServices.openUrl(QtCore.QUrl.fromLocalFile(str(path)))
-
-
-class UnexpectedError:
-    """An error the wait for the game did not expect, already written to the error log."""
-
-    def __init__(self, log: Path):
-        self.log = log
 
 
 class GameWatcher(QtCore.QObject):
@@ -68,14 +39,13 @@ class GameWatcher(QtCore.QObject):
 class LauncherWindow(QtWidgets.QWidget):
     def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system):
         super().__init__()
-        self.folder = Path(folder)
-        self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
+        self.model = WindowModel(folder)
+        self.folder = self.model.folder
+        self.settings = self.model.settings
         self.start_game = start_game
         self.open_path = open_path
         self.game_running = False
-        self.log_before_game = None
         self.outcome_text: str | None = None
-        self.loaded: dict = {}
         self.choices: dict = {}
         self._filling = False
         self.watcher = GameWatcher()
@@ -84,6 +54,15 @@ class LauncherWindow(QtWidgets.QWidget):
         self._build()
         self.show_outcome(None)
         self.reload()
+
+    @property
+    def loaded(self) -> dict:
+        """Each list's value as the file had it when last read or saved."""
+        return self.model.loaded
+
+    @loaded.setter
+    def loaded(self, values: dict) -> None:
+        self.model.loaded = values
 
     # --- layout ---------------------------------------------------------------------
 
@@ -99,7 +78,7 @@ class LauncherWindow(QtWidgets.QWidget):
         title.setFont(font)
         layout.addWidget(title)
 
-        group = QtWidgets.QGroupBox("Ajustes del juego")
+        group = QtWidgets.QGroupBox(words.SETTINGS_GROUP_TEXT)
         form = QtWidgets.QFormLayout(group)
         for setting in olm_settings.SETTINGS:
             box = QtWidgets.QComboBox()
@@ -112,8 +91,8 @@ class LauncherWindow(QtWidgets.QWidget):
         layout.addWidget(group)
 
         buttons = QtWidgets.QHBoxLayout()
-        self.save_button = QtWidgets.QPushButton("Guardar")
-        self.play_button = QtWidgets.QPushButton("Jugar")
+        self.save_button = QtWidgets.QPushButton(words.SAVE_TEXT)
+        self.play_button = QtWidgets.QPushButton(words.PLAY_TEXT)
         self.play_button.setDefault(True)
         self.play_button.setToolTip("Guarda los cambios y empieza la partida (Intro).")
         self.save_button.clicked.connect(lambda: self.save())
@@ -137,9 +116,9 @@ class LauncherWindow(QtWidgets.QWidget):
         padding = self.previous_button.sizeHint().width() - metrics.horizontalAdvance(SHOW_PREVIOUS_TEXT)
         widest = max(metrics.horizontalAdvance(text) for text in (SHOW_PREVIOUS_TEXT, SHOW_LAST_TEXT))
         self.previous_button.setFixedWidth(widest + padding)
-        self.open_log_button = QtWidgets.QPushButton("Abrir registro")
+        self.open_log_button = QtWidgets.QPushButton(words.OPEN_LOG_TEXT)
         self.open_log_button.clicked.connect(lambda: self.open_path(self.shown_log_path()))
-        self.open_folder_button = QtWidgets.QPushButton("Abrir carpeta")
+        self.open_folder_button = QtWidgets.QPushButton(words.OPEN_FOLDER_TEXT)
         self.open_folder_button.clicked.connect(lambda: self.open_path(self.folder))
         # The title on a line of its own: whatever its time, it has the whole width.
         layout.addWidget(self.log_title)
@@ -172,7 +151,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.notice.setObjectName("file_notice")
         self.notice.setWordWrap(True)
         self.notice.setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; }")
-        self.convert_button = QtWidgets.QPushButton("Convertir el archivo")
+        self.convert_button = QtWidgets.QPushButton(words.CONVERT_TEXT)
         self.convert_button.setObjectName("convert_button")
         self.convert_button.clicked.connect(self.convert_file)
         notice_row = QtWidgets.QHBoxLayout()
@@ -206,20 +185,14 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def reload(self) -> None:
         """Shows what the file says now and what the game makes of it."""
-        values = self.settings.values()
-        self.loaded = {key: value for key, (value, _) in values.items()}
         self._filling = True
         try:
-            for setting in olm_settings.SETTINGS:
-                box = self.choices[setting.key]
+            for setting_list in self.model.lists():
+                box = self.choices[setting_list.key]
                 box.clear()
-                current, source = values[setting.key]
-                offered = list(setting.offered)
-                for value in offered:
-                    box.addItem(item_text(setting.key, value), value)
-                if current not in offered:
-                    box.addItem(item_text(setting.key, current, source), current)
-                box.setCurrentIndex(box.findData(current))
+                for value, text in setting_list.items:
+                    box.addItem(text, value)
+                box.setCurrentIndex(box.findData(setting_list.current))
         finally:
             self._filling = False
         self.show_notice()
@@ -233,40 +206,33 @@ class LauncherWindow(QtWidgets.QWidget):
         if self._filling:
             return
         if self.changes():
-            self.set_status(UNSAVED_TEXT)
-        elif self.status.text() == UNSAVED_TEXT:
+            self.set_status(words.UNSAVED_TEXT)
+        elif self.status.text() == words.UNSAVED_TEXT:
             self.set_status("")
 
     def show_notice(self) -> None:
-        problem = self.settings.problem()
-        self.notice.setText(olm_settings.NOTICES[problem] if problem else "")
-        self.notice.setVisible(problem is not None)
-        self.convert_button.setVisible(problem is not None)
+        notice = self.model.notice()
+        self.notice.setText(notice or "")
+        self.notice.setVisible(notice is not None)
+        self.convert_button.setVisible(notice is not None)
 
     def showing_previous(self) -> bool:
         return self.previous_button.isChecked()
 
     def shown_log_path(self) -> Path:
-        return self.folder / PREVIOUS_LOG_NAME if self.showing_previous() else last_run_log(self.folder)
+        return self.model.log_path(self.showing_previous())
 
     def show_run_log(self) -> None:
-        has_previous = (self.folder / PREVIOUS_LOG_NAME).is_file()
-        if not has_previous and self.showing_previous():
+        if not self.model.has_previous_log() and self.showing_previous():
             self.previous_button.setChecked(False)  # shows the last run's log again through its signal
             return
-        self.previous_button.setEnabled(has_previous)
         previous = self.showing_previous()
+        view = self.model.log_view(previous)
+        self.previous_button.setEnabled(view.has_previous)
         self.previous_button.setText(SHOW_LAST_TEXT if previous else SHOW_PREVIOUS_TEXT)
-        path = self.shown_log_path()
-        name = "Registro de la partida anterior" if previous else "Registro de la última partida"
-        when = log_time(path)
-        self.log_title.setText(f"{name} ({when}):" if when else f"{name}:")
-        self.open_log_button.setEnabled(path.is_file())
-        text, exists = read_log_tail(path)
-        if not text:
-            text = NO_PREVIOUS_LOG_TEXT if previous else (EMPTY_LOG_TEXT if exists else NO_LOG_TEXT)
-        # The log's last line break would show as one more, empty line at the bottom.
-        self.log_view.setPlainText(text[:-1] if text.endswith("\n") else text)
+        self.log_title.setText(view.title)
+        self.open_log_button.setEnabled(view.exists)
+        self.log_view.setPlainText(view.text)
         self.outcome.setVisible(self.outcome_text is not None and not previous)
         self.scroll_log_to_end()
 
@@ -296,29 +262,28 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def changes(self) -> dict:
         """Only what the player changed: an odd value nobody touched stays in the file."""
-        return {key: value for key, value in self.chosen().items() if value != self.loaded.get(key)}
+        return self.model.changes(self.chosen())
 
     def save(self, to_play: bool = False) -> bool:
         """Writes the changes. From "Jugar", a failed save asks whether to play with the file as
         it is; True then means "go on"."""
         try:
-            self.settings.set_many(self.changes())
+            self.model.save(self.chosen())
         except olm_settings.SettingsError as error:
-            title = "No se pudieron guardar los ajustes"
-            text = f"{error} Usa el botón «Convertir el archivo»." if error.needs_conversion else str(error)
+            title = words.SAVE_FAILED_TEXT
+            text = f"{error} {words.USE_CONVERT_TEXT}" if error.needs_conversion else str(error)
             if to_play:
                 return self.ask(title, text, error.detail, PLAY_ANYWAY)
             self.ask(title, text, error.detail)
             return False
-        self.loaded = self.chosen()
-        self.set_status(SAVED_TEXT)
+        self.set_status(words.SAVED_TEXT)
         return True
 
     def convert_file(self) -> bool:
         try:
-            self.settings.convert()
+            self.model.convert()
         except olm_settings.SettingsError as error:
-            self.ask("No se pudo convertir el archivo", str(error), error.detail)
+            self.ask(words.CONVERT_FAILED_TEXT, str(error), error.detail)
             return False
         changes = self.changes()
         self.reload()
@@ -326,25 +291,16 @@ class LauncherWindow(QtWidgets.QWidget):
         for key, value in changes.items():
             box = self.choices[key]
             box.setCurrentIndex(box.findData(value))
-        self.set_status("Archivo convertido: el juego ya lo lee entero." if not changes else UNSAVED_TEXT)
+        self.set_status(words.CONVERTED_TEXT if not changes else words.UNSAVED_TEXT)
         return True
 
     def settle_unreadable_file(self) -> bool:
         """Before playing with a file the game cannot read fully: convert it, play with what the
         game will take, or stay. True to go on."""
-        problem = self.settings.problem()
-        if problem is None:
+        if self.model.problem() is None:
             return True
-        if problem == "utf-16":
-            text = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y jugará "
-                    "con los valores por defecto, no con los del archivo.")
-        else:
-            first = olm_settings.key_hidden_by_bom(self.settings.read_bytes())
-            named = f"«{first}»" if first else "de la primera línea"
-            text = (f"El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no leerá el ajuste {named} "
-                    "y usará su valor por defecto; los demás ajustes sí los leerá.")
-        answer = self.choose("El juego no puede leer bien los ajustes", text,
-                             UTF16_CHOICES if problem == "utf-16" else BOM_CHOICES, 0)
+        text, choices = self.model.play_question()
+        answer = self.choose(words.UNREADABLE_FILE_TEXT, text, choices, 0)
         if answer == 0:
             return self.convert_file()
         return answer == 1
@@ -354,19 +310,19 @@ class LauncherWindow(QtWidgets.QWidget):
             return
         if not self.settle_unreadable_file():
             return
-        if self.settings.problem() != "utf-16" and not self.save(to_play=True):
+        if self.model.problem() != "utf-16" and not self.save(to_play=True):
             return
         program = self.folder / PROGRAM_NAME
         if not program.exists():
-            self.ask("No se puede iniciar el juego", f"No se encontró {PROGRAM_NAME} en {self.folder}.")
+            self.ask(words.CANNOT_START_TEXT, f"No se encontró {PROGRAM_NAME} en {self.folder}.")
             return
-        self.log_before_game = last_run_state(self.folder)
+        self.model.game_starting()
         try:
             # Started first, hidden after: Windows lets a process started by the window in front
             # come to the front itself, and a window that hid first may have lost that right.
             game = self.start_game([str(program), "--play"], self.folder)
         except OSError as error:
-            self.ask("No se puede iniciar el juego", f"No se pudo iniciar {program}.", error.strerror or str(error))
+            self.ask(words.CANNOT_START_TEXT, f"No se pudo iniciar {program}.", error.strerror or str(error))
             return
         except Exception:  # noqa: BLE001 - said in the window, details in the error log
             self.game_ended(UnexpectedError(write_error_log(current_traceback(), self.folder)))
@@ -374,7 +330,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.game_running = True
         self.play_button.setEnabled(False)
         self.show_outcome(None)
-        self.set_status(RUNNING_TEXT)
+        self.set_status(words.RUNNING_TEXT)
         self.hide()
         import threading
 
@@ -394,7 +350,7 @@ class LauncherWindow(QtWidgets.QWidget):
         if outcome == 0:
             # Hidden for the game, so visible only if the player brought it up meanwhile.
             if self.isVisible():
-                self.set_status(ENDED_WELL_TEXT)
+                self.set_status(words.ENDED_WELL_TEXT)
                 self.reload()
                 return
             self.close()
@@ -402,16 +358,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.set_status("")
         self.previous_button.setChecked(False)
         self.reload()
-        if isinstance(outcome, UnexpectedError):
-            self.show_outcome(f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n"
-                              f"{outcome.log}")
-        elif last_run_state(self.folder) == self.log_before_game:
-            # Velmora.exe leaves the logs as they were, and says why in its box, when the engine
-            # cannot start, and then ends with 1. Any other code is the game's, from a run whose
-            # log could not be written: the log shown is an earlier run's.
-            self.show_outcome(NEVER_STARTED_TEXT if outcome == 1 else f"{exit_code_line(outcome)} {NO_RUN_LOG_TEXT}")
-        else:
-            self.show_outcome(exit_code_line(outcome))
+        self.show_outcome(self.model.outcome(outcome))
         self.bring_to_front()
 
     def bring_to_front(self) -> None:
@@ -422,8 +369,8 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def closeEvent(self, event) -> None:  # noqa: N802 - Qt's name
         if self.changes():
-            answer = self.choose("Cambios sin guardar", "¿Guardar los cambios antes de salir?",
-                                 ["Guardar", "No guardar", "Cancelar"], 0)
+            answer = self.choose(words.UNSAVED_TEXT, words.UNSAVED_QUESTION_TEXT,
+                                 [words.SAVE_TEXT, words.DONT_SAVE_TEXT, words.CANCEL_TEXT], 0)
             if answer == 2 or answer is None or (answer == 0 and not self.save()):
                 event.ignore()
                 return
@@ -437,15 +384,15 @@ class LauncherWindow(QtWidgets.QWidget):
         box.setIcon(QtWidgets.QMessageBox.Warning if question else QtWidgets.QMessageBox.Critical)
         box.setText(text if question is None else f"{text}\n\n{question}")
         if detail:
-            box.setInformativeText(f"Detalle del sistema: {detail}")
+            box.setInformativeText(f"{words.SYSTEM_DETAIL_TEXT} {detail}")
         if question is None:
             box.setStandardButtons(QtWidgets.QMessageBox.Ok)
-            box.button(QtWidgets.QMessageBox.Ok).setText("Aceptar")
+            box.button(QtWidgets.QMessageBox.Ok).setText(words.ACCEPT_TEXT)
             run_modal(box)
             return False
         box.setStandardButtons(QtWidgets.QMessageBox.Yes | QtWidgets.QMessageBox.No)
-        box.button(QtWidgets.QMessageBox.Yes).setText("Sí")
-        box.button(QtWidgets.QMessageBox.No).setText("No")
+        box.button(QtWidgets.QMessageBox.Yes).setText(words.YES_TEXT)
+        box.button(QtWidgets.QMessageBox.No).setText(words.NO_TEXT)
         box.setDefaultButton(QtWidgets.QMessageBox.No)
         return run_modal(box) == QtWidgets.QMessageBox.Yes
 

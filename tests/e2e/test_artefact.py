@@ -244,7 +244,8 @@ def test_the_package_holds_the_installation_folder():
         settings_text = settings_bytes.decode("utf-8")
     assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm.ini", "olm_crash_report.py", "olm_exit_codes.py", "olm_game_start.py",
                      "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_qt.py", "olm_run_log.py",
-                     "olm_settings.py", "olm_single_instance.py", "olm_window.py"]
+                     "olm_settings.py", "olm_single_instance.py", "olm_window.py", "olm_window_model.py",
+                     "olm_window_words.py"]
     for key, default in [("fps_limit", "60"), ("anisotropy", "8"), ("rcas", "1"), ("frames_queued", "1"),
                          ("async_shaders", "1")]:
         assert re.search(rf"^# {key}\b.*por defecto {default}", settings_text, re.M), key

@@ -1,0 +1,146 @@
+"""What the settings window shows and decides, apart from its widgets: the five lists as the file
+holds them, what the player changed, the notice about a file the game cannot read fully, the run
+log, and how a game ended. Velmora's own window (src/window/settings_window_model.cpp) has the
+same parts, in the same words (olm_window_words)."""
+
+from __future__ import annotations
+
+from pathlib import Path
+from typing import NamedTuple
+
+import olm_settings
+import olm_window_words as words
+from olm_exit_codes import exit_code_line
+from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, read_log_tail
+
+# "Nitidez" is feminine, "sombreadores" masculine.
+OFF_ON = {"rcas": {"0": words.RCAS_OFF_TEXT, "1": words.RCAS_ON_TEXT},
+          "async_shaders": {"0": words.SHADERS_OFF_TEXT, "1": words.SHADERS_ON_TEXT}}
+
+
+def item_text(key: str, value: str, source: str = "archivo") -> str:
+    """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
+    setting = olm_settings.SETTINGS_BY_KEY[key]
+    if value in setting.offered:
+        if value in OFF_ON.get(key, {}):
+            return OFF_ON[key][value]
+        return f"{value}x" if key == "anisotropy" else value
+    note = olm_settings.value_note(key, value, source)
+    shown = olm_settings.shown_value(value)
+    return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
+
+
+class SettingList(NamedTuple):
+    """One drop-down list: its items (value, text) and the value the file gives the game."""
+
+    key: str
+    items: list
+    current: str
+
+
+class LogView(NamedTuple):
+    """What the log area shows: its title, its text, the file it shows, whether that file is
+    there, and whether a previous run's log is there to switch to."""
+
+    title: str
+    text: str
+    path: Path
+    exists: bool
+    has_previous: bool
+
+
+class UnexpectedError:
+    """An error the wait for the game did not expect, already written to the error log."""
+
+    def __init__(self, log: Path):
+        self.log = log
+
+
+class WindowModel:
+    def __init__(self, folder: Path):
+        self.folder = Path(folder)
+        self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
+        self.loaded: dict = {}
+        self.log_before_game = None
+
+    # --- the settings ---------------------------------------------------------------
+
+    def lists(self) -> list:
+        """The five lists as the file holds them now; what each shows becomes what was loaded."""
+        values = self.settings.values()
+        self.loaded = {key: value for key, (value, _) in values.items()}
+        lists = []
+        for setting in olm_settings.SETTINGS:
+            current, source = values[setting.key]
+            items = [(value, item_text(setting.key, value)) for value in setting.offered]
+            if current not in setting.offered:
+                items.append((current, item_text(setting.key, current, source)))
+            lists.append(SettingList(setting.key, items, current))
+        return lists
+
+    def changes(self, chosen: dict) -> dict:
+        """Only what the player changed: an odd value nobody touched stays in the file."""
+        return {key: value for key, value in chosen.items() if value != self.loaded.get(key)}
+
+    def save(self, chosen: dict) -> None:
+        """Writes the changes; olm_settings.SettingsError when it cannot."""
+        self.settings.set_many(self.changes(chosen))
+        self.loaded = dict(chosen)
+
+    def problem(self) -> str | None:
+        return self.settings.problem()
+
+    def notice(self) -> str | None:
+        return {"utf-16": words.UTF16_NOTICE_TEXT, "bom": words.BOM_NOTICE_TEXT}.get(self.problem())
+
+    def play_question(self) -> tuple:
+        """Before playing with a file the game cannot read fully: what happens if it is played as
+        it is, and the three ways out (convert, play as it is, stay)."""
+        if self.problem() == "utf-16":
+            return words.UTF16_PLAY_TEXT, [words.CONVERT_AND_PLAY_TEXT, words.PLAY_WITH_DEFAULTS_TEXT,
+                                           words.CANCEL_TEXT]
+        first = olm_settings.key_hidden_by_bom(self.settings.read_bytes())
+        named = f"«{first}»" if first else words.FIRST_LINE_SETTING_TEXT
+        return words.BOM_PLAY_TEXT.format(named=named), [words.CONVERT_AND_PLAY_TEXT, words.PLAY_UNCONVERTED_TEXT,
+                                                          words.CANCEL_TEXT]
+
+    def convert(self) -> None:
+        self.settings.convert()
+
+    # --- the run log ------------------------------------------------------------------
+
+    def has_previous_log(self) -> bool:
+        return (self.folder / PREVIOUS_LOG_NAME).is_file()
+
+    def log_path(self, previous: bool) -> Path:
+        return self.folder / PREVIOUS_LOG_NAME if previous else last_run_log(self.folder)
+
+    def log_view(self, previous: bool) -> LogView:
+        path = self.log_path(previous)
+        name = words.PREVIOUS_LOG_NAME_TEXT if previous else words.LAST_LOG_NAME_TEXT
+        when = log_time(path)
+        text, exists = read_log_tail(path)
+        if not text:
+            text = words.NO_PREVIOUS_LOG_TEXT if previous else (
+                words.EMPTY_LOG_TEXT if exists else words.NO_LOG_TEXT)
+        # The log's last line break would show as one more, empty line at the bottom.
+        text = text[:-1] if text.endswith("\n") else text
+        return LogView(f"{name} ({when}):" if when else f"{name}:", text, path, path.is_file(),
+                       self.has_previous_log())
+
+    # --- a game ---------------------------------------------------------------------------
+
+    def game_starting(self) -> None:
+        """Remembers the last log as it was: a run that wrote one changes it."""
+        self.log_before_game = last_run_state(self.folder)
+
+    def outcome(self, outcome) -> str:
+        """How the game ended, for a game that did not end well: an exit code or UnexpectedError.
+        Velmora.exe leaves the logs as they were, and says why in its box, when the engine cannot
+        start, and then ends with 1. Any other code is the game's, from a run whose log could not
+        be written: the log shown is an earlier run's."""
+        if isinstance(outcome, UnexpectedError):
+            return f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n{outcome.log}"
+        if last_run_state(self.folder) == self.log_before_game:
+            return words.NEVER_STARTED_TEXT if outcome == 1 else f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}"
+        return exit_code_line(outcome)
