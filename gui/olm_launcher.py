@@ -5,10 +5,12 @@ Velmora.exe starts it without arguments, through pythonw (olm_launcher.pyw), pyt
 with no console window, or the Python launcher (pyw -3). It can also be run on its own:
 python olm_launcher.py
 
-Each concern has a module of its own beside this one: the Qt binding (olm_qt), the window
-(olm_window), one window per installation (olm_single_instance), the run logs (olm_run_log), what
+Each concern has a module of its own beside this one: the Qt binding (olm_qt), the window's
+widgets (olm_window), what it shows and decides (olm_window_model) and its words, which Velmora's
+own window says too (olm_window_words), one window per installation (olm_single_instance), the run logs (olm_run_log), what
 exit codes mean (olm_exit_codes), starting the game (olm_game_start), the settings file
-(olm_settings), and what happens without Qt (olm_no_qt) or after an error (olm_crash_report).
+(olm_settings), and what happens without Qt (olm_no_qt: Velmora's own window, VelmoraAjustes.exe, where it is there)
+or after an error (olm_crash_report).
 Without a Qt binding it still tells the player what to install and offers to play; any other
 error it cannot handle ends in one box naming a file with the details, never in a silent exit.
 """

@@ -1,9 +1,15 @@
-"""Time from a fresh interpreter to the launcher window's first paint, against the smallest
-PySide window (one empty widget), in alternating runs on Qt's offscreen platform. Not a test: a
-measurement to read. Each run is a new process, as a player's start is; the scripts are copied
-into a folder of their own, with no olm.ini and no log beside them.
+"""Time to the first paint of the two settings windows, each against the smallest window of its
+kind, in alternating runs. Not a test: measurements to read. Each run is a new process, as a
+player's start is, in a folder of its own with no olm.ini and no log.
 
-    /usr/bin/python3 tests/bench/first_paint.py [--runs N] [--gui FOLDER]
+- The Python window: from a fresh interpreter to its first paint, against one empty PySide widget,
+  on Qt's offscreen platform.
+- Velmora's own window (VelmoraAjustes.exe, from the Windows build): from its start to its first
+  paint with its message loop waiting for input, against the smallest Win32 window, under Wine
+  (tests/probes/paint_timer.exe). Then the two windows against each other.
+
+    /usr/bin/python3 tests/bench/first_paint.py [--runs N] [--gui FOLDER] [--qt-platform offscreen|xcb]
+                                                [--python-only | --native-only]
 
 --gui takes the scripts from another folder, an earlier version's say, to compare with.
 """
@@ -19,6 +25,7 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows"))
 
 # Each prints the clock when it has painted and quits at once. The clock (CLOCK_MONOTONIC behind
 # perf_counter on Linux) is the machine's, so the parent compares it with the time it started the
@@ -73,18 +80,14 @@ def timed(code: str, env: dict) -> float:
     return float(run.stdout.split()[0]) - started
 
 
-def main() -> None:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=40)
-    parser.add_argument("--gui", type=Path, default=ROOT / "gui")
-    options = parser.parse_args()
-    runs = options.runs
+def python_pair(runs: int, gui: Path, platform: str) -> float:
+    """The Python window's median first paint in seconds, after printing its figures."""
     folder = tempfile.mkdtemp(prefix="velmora-paint-")
     try:
-        for script in options.gui.glob("olm_*.py"):
+        for script in gui.glob("olm_*.py"):
             shutil.copy(script, folder)
         # The window's socket for second starts, off Windows, lands here too and goes with it.
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=folder)
+        env = dict(os.environ, QT_QPA_PLATFORM=platform, TMPDIR=folder)
         # As on a player's machine, Python may keep the scripts' bytecode (the unmeasured first
         # runs write it); a developer's environment often says otherwise.
         env.pop("PYTHONDONTWRITEBYTECODE", None)
@@ -101,13 +104,66 @@ def main() -> None:
         a, b = statistics.median(launcher), statistics.median(minimal)
         # Each launcher run against the minimal run right after it: the machine's swings hit both.
         paired = statistics.median(x / y for x, y in zip(launcher, minimal))
-        print(f"runs of each:            {runs} (alternating, after 3 unmeasured pairs)")
-        print(f"launcher window, median: {a * 1000:.1f} ms")
-        print(f"minimal window, median:  {b * 1000:.1f} ms")
-        print(f"ratio of the medians:    {a / b:.3f}x (target <= 1.1x)")
-        print(f"median of paired ratios: {paired:.3f}x")
+        print(f"The Python window (PySide, on Qt's {platform} platform)")
+        print(f"  runs of each:            {runs} (alternating, after 3 unmeasured pairs)")
+        print(f"  launcher window, median: {a * 1000:.1f} ms")
+        print(f"  minimal window, median:  {b * 1000:.1f} ms")
+        print(f"  ratio of the medians:    {a / b:.3f}x (target <= 1.1x)")
+        print(f"  median of paired ratios: {paired:.3f}x")
+        return a
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def native_pair(runs: int) -> float:
+    """Velmora's own window's median first paint in seconds under Wine, after printing its figures."""
+    sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+    from wine_session import WineSession, windows_path
+
+    window = BUILD / "VelmoraAjustes.exe"
+    if not window.exists():
+        sys.exit(f"{window} is missing: build the windows preset first")
+    with WineSession(BUILD) as session:
+        folder = session.work / "juego"
+        folder.mkdir()
+        shutil.copy(window, folder / "VelmoraAjustes.exe")
+        minimal = windows_path(session.probes / "minimal_window.exe")
+        native = windows_path(folder / "VelmoraAjustes.exe")
+        command = ["wine", str(session.probes / "paint_timer.exe")]
+        # Unmeasured first: Wine loads the common controls and the fonts once.
+        subprocess.run(command + ["2", f'"{native}"', f'"{minimal}"'], env=session.env, capture_output=True,
+                       check=True, timeout=300)
+        run = subprocess.run(command + [str(runs), f'"{native}"', f'"{minimal}"'], env=session.env,
+                             capture_output=True, text=True, timeout=600)
+        if run.returncode != 0:
+            sys.exit(f"paint_timer failed with {run.returncode}:\n{run.stderr}")
+    times = {"A": [], "B": []}
+    for line in run.stdout.split("\n"):
+        if line[:2] in ("A ", "B "):
+            times[line[0]].append(int(line[2:]) / 1e6)
+    a, b = statistics.median(times["A"]), statistics.median(times["B"])
+    print("Velmora's own window (Win32, under Wine)")
+    print(f"  runs of each:                 {runs} (alternating, after 2 unmeasured pairs)")
+    print(f"  settings window, median:      {a * 1000:.1f} ms")
+    print(f"  minimal Win32 window, median: {b * 1000:.1f} ms")
+    print(f"  ratio of the medians:         {a / b:.3f}x")
+    return a
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=40)
+    parser.add_argument("--gui", type=Path, default=ROOT / "gui")
+    # xcb paints on an X server (DISPLAY), as Wine's windows do; offscreen needs none.
+    parser.add_argument("--qt-platform", default="offscreen", choices=["offscreen", "xcb"])
+    only = parser.add_mutually_exclusive_group()
+    only.add_argument("--python-only", action="store_true")
+    only.add_argument("--native-only", action="store_true")
+    options = parser.parse_args()
+    python = None if options.native_only else python_pair(options.runs, options.gui, options.qt_platform)
+    native = None if options.python_only else native_pair(options.runs)
+    if python is not None and native is not None:
+        print(f"Velmora's own window against the Python window: {native / python:.3f}x (target <= 0.2x)")
 
 
 if __name__ == "__main__":
