@@ -316,3 +316,39 @@ def test_no_log_and_an_empty_log_say_so(window):
     (window.install.folder / "game_last_run.log").write_bytes(b"")
     page = window.open("El juego no escribió nada en el registro.")
     assert IDS["IDC_OPEN_LOG"] in page.enabled_controls
+
+
+def test_every_control_has_an_access_key_and_tab_goes_in_reading_order(window):
+    window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\n")  # the notice and its button show too
+    page = window.open("marca BOM de UTF-8")
+    keys = []
+    for control_id, kind, text in page.controls:
+        if "&" in text and kind in ("Button", "Static"):
+            assert text.count("&") == 1, text
+            keys.append(text[text.index("&") + 1].lower())
+    # Each list's label, Guardar, Jugar, the log's title and its three buttons, Convertir.
+    assert len(keys) == 5 + 2 + 1 + 3 + 1
+    assert len(set(keys)) == len(keys), keys
+    # Tab stops, in the order the dialog manager goes through them: top to bottom, left to right.
+    group = IDS["IDC_SETTINGS_GROUP"]
+    stops = [page.places[control_id] for control_id, kind, _ in page.controls
+             if kind in ("ComboBox", "Edit") or (kind == "Button" and control_id != group)]
+    assert len(stops) == 5 + 2 + 3 + 1 + 1
+    rows = [(top, left) for left, top, _, _ in stops]
+    assert rows == sorted(rows, key=lambda place: (place[0] // 8, place[1])), rows
+
+
+def test_enter_plays_from_a_list_and_nothing_moves_when_the_outcome_and_the_notice_come_and_go(window):
+    window.install.write_settings("fps_limit=60\r\n".encode("utf-16"))
+    window.install.add_probe("bin/olm_engine.exe", exit_code=3)
+    before = window.open("guardado como UTF-16")
+    # The first list has the focus: Enter plays, after the question about the file.
+    window.driver.key(VK_RETURN)
+    window.driver.wait_for("el juego no puede leerlo y jugará con los valores por defecto")
+    window.driver.click(FIRST)  # Convertir y jugar
+    after = window.driver.wait_for("El juego terminó con el código 3.")
+    assert (window.install.folder / "olm.ini").read_bytes() == b"fps_limit=60\r\n"
+    assert IDS["IDC_NOTICE"] not in after.places and IDS["IDC_OUTCOME"] in after.places
+    assert IDS["IDC_NOTICE"] in before.places and IDS["IDC_OUTCOME"] not in before.places
+    for control_id in [*LISTS, IDOK, IDS["IDC_SAVE"], IDS["IDC_LOG"], IDS["IDC_OPEN_LOG"], IDS["IDC_STATUS"]]:
+        assert after.places[control_id] == before.places[control_id], control_id
