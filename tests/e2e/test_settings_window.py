@@ -154,7 +154,7 @@ def test_without_changes_esc_closes_without_a_question(window):
 ])
 def test_jugar_plays_and_then_tells_how_the_game_ended_and_shows_its_log(window, code, outcome):
     window.install.write_settings(b"fps_limit=60\r\n")
-    window.install.add_probe("bin/olm_engine.exe", exit_code=code, sleep_ms=1500, say="el motor dice hola\r\n")
+    window.install.add_probe("bin/olm_engine.exe", exit_code=code, hold=True, say="el motor dice hola\r\n")
     page = window.open("Todavía no hay registro de ninguna partida.")
     assert IDOK in page.enabled_controls
     window.driver.select(FPS, 0)
@@ -165,18 +165,21 @@ def test_jugar_plays_and_then_tells_how_the_game_ended_and_shows_its_log(window,
     assert IDOK not in running.enabled_controls
     # Enter, which plays, does nothing while a game runs.
     window.driver.key(VK_RETURN)
+    window.driver.wait_for("El juego está en marcha.")
+    wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
+    time.sleep(1)
+    assert len(window.install.records("bin/olm_engine.exe")) == 1
+    window.install.release_probe("bin/olm_engine.exe")
     ended = window.driver.wait_for(outcome, "el motor dice hola")
     assert IDOK in ended.enabled_controls
     assert ended.control(IDS["IDC_OUTCOME"]) == outcome
     log = ended.control(IDS["IDC_LOG"])
     assert log.endswith("el motor dice hola"), log
     assert ended.control(IDS["IDC_LOG_TITLE"]).startswith("R&egistro de la última partida (")
-    [record] = wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
+    [record] = window.install.records("bin/olm_engine.exe")
     # What was chosen was saved before the game started, and the game got it.
     assert (window.install.folder / "olm.ini").read_bytes() == b"fps_limit=30\r\n"
     assert lookup(environment_of(record), "KEST_FPS_LIMIT") == "30"
-    time.sleep(1)
-    assert len(window.install.records("bin/olm_engine.exe")) == 1
 
 
 def test_a_utf16_file_shows_the_notice_and_is_converted(window):

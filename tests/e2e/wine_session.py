@@ -482,18 +482,24 @@ class Installation:
         return self.folder / "Velmora.exe"
 
     def add_probe(self, relative: str, exit_code: int | None = None, *, sleep_ms: int | None = None,
-                  spawn: str | list | None = None, say: str | None = None) -> Path:
-        """probe.exe as `relative`; it stays `sleep_ms`, starts the command line `spawn` (or each
-        of a list; one starting "breakaway:" leaves the job) and writes `say` to its output if asked."""
+                  spawn: str | list | None = None, say: str | None = None, hold: bool = False) -> Path:
+        """probe.exe as `relative`; it stays `sleep_ms`, or with `hold` until release_probe(relative),
+        starts the command line `spawn` (or each of a list; one starting "breakaway:" leaves the job)
+        and writes `say` to its output if asked."""
         target = self.folder / relative
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(self.session.probes / "probe.exe", target)
         if isinstance(spawn, list):
             spawn = "\n".join(spawn)
-        for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn), (".say", say)):
+        for suffix, value in ((".exitcode", exit_code), (".sleep", sleep_ms), (".spawn", spawn), (".say", say),
+                              (".hold", "1" if hold else None)):
             if value is not None:
                 Path(str(target) + suffix).write_text(str(value), encoding="utf-8")
         return target
+
+    def release_probe(self, relative: str) -> None:
+        """Lets a probe added with `hold` end."""
+        Path(str(self.folder / relative) + ".release").write_text("", encoding="utf-8")
 
     def spawned(self, relative: str) -> list:
         """What the probe `relative` reported of its own starts: a pid, or the error number as a negative."""
