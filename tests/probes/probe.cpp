@@ -171,8 +171,8 @@ int wmain() {
                          ",\"commandLine\":" + JsonString(::GetCommandLineW()) + ",\"argv\":" + ArgvJson() +
                          ",\"cwd\":" + JsonString(CurrentDirectory()) +
                          ",\"stdinSet\":" + (IsUsable(in) ? "true" : "false") + ",\"stdinLine\":" + FirstInputLine(in) +
-                         ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) +
-                         readAll + ",\"env\":" + EnvironmentJson() + "}\n";
+                         ",\"stdout\":" + FileIdentity(out) + ",\"stderr\":" + FileIdentity(err) + readAll +
+                         ",\"env\":" + EnvironmentJson() + "}\n";
 
     record.insert(record.size() - 2, std::string(",\"leakedHandleReset\":") + (leakedReset ? "true" : "false"));
 

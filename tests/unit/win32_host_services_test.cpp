@@ -182,3 +182,44 @@ TEST_F(Win32SettingsReadTest, ACopyOverALongerFileLeavesExactlyTheNewContent) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// What the settings window's save is made of: a new file written whole, then moved over the old.
+TEST_F(Win32SettingsReadTest, ANewFileIsWrittenOnlyWhereNoneIsAndMovedOverTheOldOne) {
+    Win32HostServices host;
+    const auto refused = host.WriteNewFile(settings_, "otro");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, static_cast<std::uint32_t>(ERROR_FILE_EXISTS));
+    const auto tail = host.ReadFileTail(settings_, 1024);
+    ASSERT_TRUE(tail.has_value());
+    EXPECT_EQ(tail->bytes, "fps_limit=30\r\n") << "the file there is left as it was";
+
+    ASSERT_TRUE(host.WriteNewFile(saved_, "fps_limit=60\r\n"));
+    ASSERT_TRUE(host.ReplaceFileWith(saved_, settings_));
+    EXPECT_EQ(host.ReadFileTail(settings_, 1024)->bytes, "fps_limit=60\r\n");
+    EXPECT_EQ(host.KindOfPath(saved_), PathKind::Missing);
+    EXPECT_EQ(host.ReadFileTail(settings_, 4)->bytes, "60\r\n");
+    EXPECT_EQ(host.ReadFileTail(settings_, 4)->size, 14U);
+}
+
+TEST_F(Win32SettingsReadTest, AReadOnlyFileIsToldApartAndAFolderIsNoFile) {
+    Win32HostServices host;
+    EXPECT_EQ(host.KindOfPath(settings_), PathKind::File);
+    ASSERT_TRUE(::SetFileAttributesW(settings_.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(host.KindOfPath(settings_), PathKind::ReadOnlyFile);
+    ASSERT_TRUE(::SetFileAttributesW(settings_.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(host.KindOfPath(saved_), PathKind::Missing);
+    ASSERT_TRUE(::CreateDirectoryW(saved_.c_str(), nullptr));
+    EXPECT_EQ(host.KindOfPath(saved_), PathKind::Folder);
+    EXPECT_FALSE(host.StampOf(saved_).has_value());
+    ::RemoveDirectoryW(saved_.c_str());
+    const auto stamp = host.StampOf(settings_);
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->size, 14U);
+    EXPECT_NE(stamp->writeTime, 0U);
+}
+
+}  // namespace
+}  // namespace velmora
