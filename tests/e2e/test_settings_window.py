@@ -355,3 +355,48 @@ def test_enter_plays_from_a_list_and_nothing_moves_when_the_outcome_and_the_noti
     assert IDS["IDC_NOTICE"] in before.places and IDS["IDC_OUTCOME"] not in before.places
     for control_id in [*LISTS, IDOK, IDS["IDC_SAVE"], IDS["IDC_LOG"], IDS["IDC_OPEN_LOG"], IDS["IDC_STATUS"]]:
         assert after.places[control_id] == before.places[control_id], control_id
+
+
+def windows_titled(wine, part):
+    found = subprocess.run(["xdotool", "search", "--name", part], env=wine.env, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=10)
+    return found.stdout.split()
+
+
+def wait_for_window_titled(wine, part) -> bool:
+    deadline = time.monotonic() + 20
+    while not windows_titled(wine, part) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    return bool(windows_titled(wine, part))
+
+
+def close_windows_titled(wine, part) -> None:
+    """Closes another program's windows (Notepad, the file manager) as their close button does."""
+    other = Wizard(wine, title=part)
+    try:
+        other.close()
+        other.wait_until_closed()
+    except HarnessError:
+        pass  # none left
+
+
+def test_abrir_registro_opens_the_log_shown_and_abrir_carpeta_the_games_folder(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    (window.install.folder / "game_last_run.log").write_bytes(b"la ultima\r\n")
+    (window.install.folder / "game_previous_run.log").write_bytes(b"la anterior\r\n")
+    window.open("la ultima")
+    try:
+        # A fresh prefix, like a fresh Windows, has no program for ".log": Notepad opens it.
+        window.driver.click(IDS["IDC_PREVIOUS_LOG"])
+        window.driver.wait_for("la anterior")
+        window.driver.click(IDS["IDC_OPEN_LOG"])
+        assert wait_for_window_titled(window.wine, "game_previous_run"), "Notepad shows the log shown"
+        assert not windows_titled(window.wine, "game_last_run")
+    finally:
+        close_windows_titled(window.wine, "game_previous_run")
+    folder_name = window.install.folder.name
+    try:
+        window.driver.click(IDS["IDC_OPEN_FOLDER"])
+        assert wait_for_window_titled(window.wine, folder_name), "the file manager shows the game's folder"
+    finally:
+        close_windows_titled(window.wine, folder_name)
