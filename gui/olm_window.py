@@ -12,7 +12,7 @@ import olm_window_words as words
 from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_window_model import UnexpectedError, WindowModel, item_text
+from olm_window_model import UnexpectedError, WindowModel, setting_tip
 
 # The words the tests and the older callers know by these names.
 NO_LOG_TEXT = words.NO_LOG_TEXT
@@ -83,8 +83,7 @@ class LauncherWindow(QtWidgets.QWidget):
         for setting in olm_settings.SETTINGS:
             box = QtWidgets.QComboBox()
             box.setObjectName(setting.key)
-            box.setToolTip(f"{setting.explanation}\nPor defecto: {item_text(setting.key, setting.default)}. "
-                           f"En olm.ini: {setting.key}")
+            box.setToolTip(setting_tip(setting))
             box.currentIndexChanged.connect(self.choice_changed)
             self.choices[setting.key] = box
             form.addRow(setting.label + ":", box)
@@ -94,7 +93,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.save_button = QtWidgets.QPushButton(words.SAVE_TEXT)
         self.play_button = QtWidgets.QPushButton(words.PLAY_TEXT)
         self.play_button.setDefault(True)
-        self.play_button.setToolTip("Guarda los cambios y empieza la partida (Intro).")
+        self.play_button.setToolTip(words.PLAY_TIP_TEXT)
         self.save_button.clicked.connect(lambda: self.save())
         self.play_button.clicked.connect(self.play)
         buttons.addStretch(1)

@@ -30,6 +30,12 @@ def item_text(key: str, value: str, source: str = "archivo") -> str:
     return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
 
 
+def setting_tip(setting) -> str:
+    """A list's tip: what the setting changes, its default and its key in the file."""
+    return (f"{setting.explanation}\n{words.DEFAULT_IS_TEXT} {item_text(setting.key, setting.default)}. "
+            f"{words.KEY_IN_FILE_TEXT} {setting.key}")
+
+
 class SettingList(NamedTuple):
     """One drop-down list: its items (value, text) and the value the file gives the game."""
 

@@ -24,6 +24,11 @@ ODD_FPS_TEXT = "en el archivo; el juego usa"
 ODD_VALUE_TEXT = "valor del archivo"
 EMPTY_VALUE_TEXT = "(vacío)"
 
+# What a list's tip adds to its setting's explanation, and "Jugar"'s tip.
+DEFAULT_IS_TEXT = "Por defecto:"
+KEY_IN_FILE_TEXT = "En olm.ini:"
+PLAY_TIP_TEXT = "Guarda los cambios y empieza la partida (Intro)."
+
 UNSAVED_TEXT = "Cambios sin guardar"
 SAVED_TEXT = "Ajustes guardados."
 CONVERTED_TEXT = "Archivo convertido: el juego ya lo lee entero."

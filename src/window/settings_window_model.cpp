@@ -92,6 +92,11 @@ std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, boo
     return IsKey(setting, L"fps_limit") ? shown + L" (" + note + L")" : note + L": " + shown;
 }
 
+std::wstring SettingTip(const SettingChoice& setting) {
+    return std::wstring(setting.explanation) + L"\n" + words::kDefaultIsText + L" " +
+           ItemText(setting, setting.defaultValue, false) + L". " + words::kKeyInFileText + L" " + setting.key;
+}
+
 SettingsWindowModel::SettingsWindowModel(HostServices& host, std::wstring folder)
     : host_(host), folder_(std::move(folder)), settingsPath_(JoinPath(folder_, kSettingsFileName)) {
     Reload();

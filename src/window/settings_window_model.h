@@ -21,6 +21,9 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 // game takes it, with where it comes from.
 [[nodiscard]] std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, bool fromFile);
 
+// A list's tip: what the setting changes, its default and its key in the file.
+[[nodiscard]] std::wstring SettingTip(const SettingChoice& setting);
+
 struct SettingItem {
     std::wstring value;
     std::wstring text;

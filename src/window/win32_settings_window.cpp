@@ -118,12 +118,43 @@ private:
         SetText(IDC_OPEN_LOG, WithAccessKey(words::kOpenLogText, L'A'));
         SetText(IDC_OPEN_FOLDER, WithAccessKey(words::kOpenFolderText, L'r'));
         SetText(IDC_CONVERT, WithAccessKey(words::kConvertText, L'o'));
+        AddTips();
         // A long log is shown whole, not cut at the edit control's usual limit.
         ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);
         ShowLists();
         ShowNotice();
         ShowLog();
         SetOutcome({});
+    }
+
+    // Each list's tip says what its setting changes, as the Python window's does; "Jugar"'s, that
+    // it saves first and that Enter does it too.
+    void AddTips() {
+        tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog_, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+        if (tips_ == nullptr) {
+            return;
+        }
+        // As wide as the window's lists and labels together, in the dialog's own units.
+        RECT width{0, 0, 300, 0};
+        ::MapDialogRect(dialog_, &width);
+        ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, width.right);
+        const auto& lists = model_.Lists();
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            AddTip(IDC_SETTING_LIST + static_cast<int>(i), SettingTip(*lists[i].setting));
+        }
+        AddTip(IDOK, words::kPlayTipText);
+    }
+
+    void AddTip(int id, const std::wstring& text) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = dialog_;
+        tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
+        tool.lpszText = const_cast<wchar_t*>(text.c_str());  // copied by the tip control
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 
     void ShowLists() {
@@ -386,6 +417,7 @@ private:
     HostServices& host_;
     SettingsWindowModel& model_;
     HWND dialog_ = nullptr;
+    HWND tips_ = nullptr;
     bool showingPrevious_ = false;
     bool gameRunning_ = false;
     std::wstring logPath_;

@@ -28,6 +28,11 @@ inline constexpr wchar_t kOddFpsText[] = L"en el archivo; el juego usa";
 inline constexpr wchar_t kOddValueText[] = L"valor del archivo";
 inline constexpr wchar_t kEmptyValueText[] = L"(vacío)";
 
+// What a list's tip adds to its setting's explanation, and "Jugar"'s tip.
+inline constexpr wchar_t kDefaultIsText[] = L"Por defecto:";
+inline constexpr wchar_t kKeyInFileText[] = L"En olm.ini:";
+inline constexpr wchar_t kPlayTipText[] = L"Guarda los cambios y empieza la partida (Intro).";
+
 inline constexpr wchar_t kUnsavedText[] = L"Cambios sin guardar";
 inline constexpr wchar_t kSavedText[] = L"Ajustes guardados.";
 inline constexpr wchar_t kConvertedText[] = L"Archivo convertido: el juego ya lo lee entero.";

@@ -98,6 +98,13 @@ TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
     }
 }
 
+TEST(SettingsWindowModel, EachListsTipSaysWhatItChangesItsDefaultAndItsKey) {
+    const auto& fps = SettingChoices()[0];
+    EXPECT_EQ(SettingTip(fps), std::wstring(fps.explanation) + L"\nPor defecto: 60. En olm.ini: fps_limit");
+    EXPECT_NE(SettingTip(SettingChoices()[1]).find(L"\nPor defecto: 8x. En olm.ini: anisotropy"), std::wstring::npos);
+    EXPECT_NE(SettingTip(SettingChoices()[2]).find(L"\nPor defecto: Activada. En olm.ini: rcas"), std::wstring::npos);
+}
+
 TEST(SettingsWindowModel, TheListsComeInTheOrderAndWithTheLabelsOfTheSettings) {
     FakeHostServices host;
     SettingsWindowModel model(host, kDir);
