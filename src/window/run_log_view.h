@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/host_services.h"
+#include "host/utf8_text.h"
 
 namespace velmora {
 
@@ -13,9 +14,6 @@ inline constexpr wchar_t kRunLogName[] = L"game_last_run.log";
 inline constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
 // An engine can write a long log; its end is what a player looks for.
 inline constexpr std::size_t kLogTailBytes = 256 * 1024;
-
-// UTF-8 as text; every byte that is no part of a valid character shows as U+FFFD.
-[[nodiscard]] std::wstring DecodeUtf8Lossy(std::string_view bytes);
 
 // The text of a log's tail: a note first when the file is longer, and each line end one "\n".
 [[nodiscard]] std::wstring LogTailText(const FileTail& tail);

@@ -6,7 +6,7 @@ player's start is, in a folder of its own with no olm.ini and no log.
   on Qt's offscreen platform.
 - Velmora's own window (VelmoraAjustes.exe, from the Windows build): from its start to its first
   paint with its message loop waiting for input, against the smallest Win32 window, under Wine
-  (tests/probes/paint_timer.exe). Then the two windows against each other.
+  (tests/probes/launch_timer.exe --first-paint). Then the two windows against each other.
 
     /usr/bin/python3 tests/bench/first_paint.py [--runs N] [--gui FOLDER] [--qt-platform offscreen|xcb]
                                                 [--python-only | --native-only]
@@ -129,14 +129,14 @@ def native_pair(runs: int) -> float:
         shutil.copy(window, folder / "VelmoraAjustes.exe")
         minimal = windows_path(session.probes / "minimal_window.exe")
         native = windows_path(folder / "VelmoraAjustes.exe")
-        command = ["wine", str(session.probes / "paint_timer.exe")]
+        command = ["wine", str(session.probes / "launch_timer.exe"), "--first-paint"]
         # Unmeasured first: Wine loads the common controls and the fonts once.
         subprocess.run(command + ["2", f'"{native}"', f'"{minimal}"'], env=session.env, capture_output=True,
                        check=True, timeout=300)
         run = subprocess.run(command + [str(runs), f'"{native}"', f'"{minimal}"'], env=session.env,
                              capture_output=True, text=True, timeout=600)
         if run.returncode != 0:
-            sys.exit(f"paint_timer failed with {run.returncode}:\n{run.stderr}")
+            sys.exit(f"launch_timer failed with {run.returncode}:\n{run.stderr}")
     times = {"A": [], "B": []}
     for line in run.stdout.split("\n"):
         if line[:2] in ("A ", "B "):

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// One character as UTF-8, appended.
+void AppendUtf8(std::string& out, char32_t character);
+
+// UTF-8 as text; every byte that is no part of a valid character shows as U+FFFD.
+[[nodiscard]] std::wstring DecodeUtf8Lossy(std::string_view bytes);
+
+}  // namespace velmora
