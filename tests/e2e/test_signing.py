@@ -139,8 +139,15 @@ def test_the_program_in_the_zip_and_the_setup_are_signed_and_still_well_formed(s
     assert artefact.version_values(program) == artefact.version_values(artefact.EXE)
     assert artefact.version_values(setup)["FileDescription"] == "Instalador de Velmora"
     assert b"asInvoker" in artefact.resource(24, 1, program) and b"asInvoker" in artefact.resource(24, 1, setup)
+    # The settings window is signed as it is linked, like the program, and packaged as built.
+    with zipfile.ZipFile(archive) as package:
+        [name] = [n for n in package.namelist() if n.endswith("/VelmoraAjustes.exe")]
+        window = package.read(name)
+    assert window == (build / "VelmoraAjustes.exe").read_bytes()
+    assert certificate_table_size(build / "VelmoraAjustes.exe") > 0
     # The default build carries no signature at all.
     assert certificate_table_size(artefact.EXE) == 0
+    assert certificate_table_size(artefact.WINDOW_EXE) == 0
 
 
 def verify_every_program(folder: Path, signing_key: Path, signed_game: dict) -> list:
@@ -164,7 +171,7 @@ def test_every_program_and_dll_in_the_zip_is_signed_and_a_program_signed_before_
         package.extractall(tmp_path)
     names = verify_every_program(tmp_path, signing_key, signed_game)
     assert {name.split("/", 1)[1] for name in names} == {
-        "Velmora.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"}
+        "Velmora.exe", "VelmoraAjustes.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"}
     # The same files in the game folder stay unsigned: only what is packaged is signed.
     assert certificate_table_size(signed_game["folder"] / "bin" / "olm_engine.exe") == 0
 
@@ -176,7 +183,8 @@ def test_the_installed_programs_are_signed_and_the_program_plays(signed_build, s
     result = wine.run(setup_in(build), f"/S /D={windows_path(folder)}", trace=False)
     assert result.exit_code == 0
     assert verify_every_program(folder, signing_key, signed_game) == [
-        "Desinstalar.exe", "Velmora.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"]
+        "Desinstalar.exe", "Velmora.exe", "VelmoraAjustes.exe", "bin/olm_engine.exe", "bin/olm_helper.dll",
+        "bin/olm_studio_tool.exe"]
     # The signed program runs the engine as the unsigned one does.
     install = make_install()
     shutil.copy(folder / "Velmora.exe", install.exe)
