@@ -176,6 +176,7 @@ def test_jugar_plays_and_then_tells_how_the_game_ended_and_shows_its_log(window,
     log = ended.control(IDS["IDC_LOG"])
     assert log.endswith("el motor dice hola"), log
     assert ended.control(IDS["IDC_LOG_TITLE"]).startswith("R&egistro de la última partida (")
+    window.driver.capture(SCREENSHOTS / f"settings-window-ended-{code:#x}.png")
     [record] = window.install.records("bin/olm_engine.exe")
     # What was chosen was saved before the game started, and the game got it.
     assert (window.install.folder / "olm.ini").read_bytes() == b"fps_limit=30\r\n"
@@ -186,6 +187,7 @@ def test_a_utf16_file_shows_the_notice_and_is_converted(window):
     text = "fps_limit=30\r\nrcas=0\r\n"
     window.install.write_settings(text.encode("utf-16"))
     page = window.open("El archivo olm.ini está guardado como UTF-16 (Unicode)")
+    window.driver.capture(SCREENSHOTS / "settings-window-utf16.png")
     # The game reads nothing of it: the lists show its defaults.
     assert page.control(FPS) == "60"
     assert IDS["IDC_CONVERT"] in page.places
