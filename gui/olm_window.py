@@ -41,7 +41,6 @@ class LauncherWindow(QtWidgets.QWidget):
         super().__init__()
         self.model = WindowModel(folder)
         self.folder = self.model.folder
-        self.settings = self.model.settings
         self.start_game = start_game
         self.open_path = open_path
         self.game_running = False

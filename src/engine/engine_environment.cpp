@@ -37,10 +37,6 @@ std::wstring EngineCandidateBeside(const std::wstring& executableDirectory) {
     return JoinPath(executableDirectory, L"olm.exe");
 }
 
-std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
-    return JoinPath(executableDirectory, L"olm.ini");
-}
-
 // The engine's configuration, applied in this order.
 constexpr std::array<EnvironmentRow, 23> kEngineEnvironmentPlan = {{
     {L"PATH", RowSource::SearchPath, L";C:\\msys64\\clang64\\bin;", nullptr},
@@ -103,6 +99,10 @@ std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring&
         }
     }
     return std::nullopt;
+}
+
+std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
+    return JoinPath(executableDirectory, L"olm.ini");
 }
 
 void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory) {

@@ -16,6 +16,9 @@ inline constexpr wchar_t kNoEngineCaption[] = L"Velmora - Motor";
 [[nodiscard]] std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
                                                        const std::wstring& programPath);
 
+// olm.ini beside the program: the settings the engine is started with.
+[[nodiscard]] std::wstring SettingsFileOf(const std::wstring& executableDirectory);
+
 // Points the DLL search at the bin folder and applies the plan to this process's
 // environment, which the engine inherits.
 void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory);

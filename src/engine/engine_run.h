@@ -21,9 +21,6 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo
 // The name of the lock an installation's engine runs under: a mutex in the session's namespace
 // (one per player), named from the folder however its letters are written.
 [[nodiscard]] std::wstring EngineRunLockName(const std::wstring& executableDirectory);
-// The same kind of name with another prefix: one lock per installation folder, however the
-// folder's letters are cased.
-[[nodiscard]] std::wstring FolderLockName(std::wstring_view prefix, const std::wstring& executableDirectory);
 
 // Starts the engine hidden with its output in the run log beside the program,
 // bound to this program's lifetime, waits for it and returns its exit code;

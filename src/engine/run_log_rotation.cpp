@@ -8,13 +8,6 @@
 namespace velmora {
 namespace {
 
-constexpr wchar_t kRunLogName[] = L"game_last_run.log";
-constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
-// The numbered names beside the others, 2 to 9: enough for a run of starts that each met the same
-// obstacle, few enough to look through at every start.
-constexpr int kFirstNumber = 2;
-constexpr int kLastNumber = 9;
-
 // Where the log of the run before the previous one waits while the engine is being started:
 // "game_previous_run.log.tmp", or a numbered one where an earlier start had to leave its own.
 std::wstring SetAsideName(const std::wstring& directory, int number) {
@@ -23,7 +16,7 @@ std::wstring SetAsideName(const std::wstring& directory, int number) {
 }
 
 std::optional<std::wstring> FreeSetAsideName(HostServices& host, const std::wstring& directory) {
-    for (int number = 1; number <= kLastNumber; ++number) {
+    for (int number = 1; number <= kLastFallbackNumber; ++number) {
         auto name = SetAsideName(directory, number);
         if (!host.PathExists(name)) {
             return name;
@@ -170,10 +163,13 @@ RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, 
     return settled;
 }
 
+std::wstring FallbackRunLogPath(const std::wstring& directory, int number) {
+    return JoinPath(directory, L"game_last_run-" + DecimalText(static_cast<std::uint64_t>(number)) + L".log");
+}
+
 std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std::wstring& executableDirectory) {
-    for (int number = kFirstNumber; number <= kLastNumber; ++number) {
-        auto path = JoinPath(executableDirectory,
-                             L"game_last_run-" + DecimalText(static_cast<std::uint64_t>(number)) + L".log");
+    for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
+        auto path = FallbackRunLogPath(executableDirectory, number);
         if (auto handle = host.CreateRunLogIfFree(path)) {
             return FallbackRunLog{std::move(handle), std::move(path)};
         }

@@ -7,6 +7,17 @@
 
 namespace velmora {
 
+inline constexpr wchar_t kRunLogName[] = L"game_last_run.log";
+inline constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
+// The numbered names beside the others, 2 to 9: enough for a run of starts that each met the same
+// obstacle, few enough to look through at every start.
+inline constexpr int kFirstFallbackNumber = 2;
+inline constexpr int kLastFallbackNumber = 9;
+
+// "game_last_run-<number>.log" in the folder: where a run writes when the last log's own name
+// cannot be written.
+[[nodiscard]] std::wstring FallbackRunLogPath(const std::wstring& directory, int number);
+
 // How one engine start kept a file under another name: moved there, or, where another program
 // holds it open and so it cannot be moved, copied there.
 enum class KeptAs { Nothing, Moved, Copied };

@@ -1,6 +1,23 @@
 #include "host/folder_path.h"
 
+#include <cstdint>
+
 namespace velmora {
+namespace {
+
+// A folder's letter as Windows compares names, for the letters of the Latin alphabets a player's
+// folder is written in: ASCII and Latin-1 (Ñ and ñ, Ú and ú are one letter to it).
+wchar_t FoldFolderLetter(wchar_t c) noexcept {
+    if (c == L'/') {
+        return L'\\';
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return static_cast<wchar_t>(c - 0x20);
+    }
+    return static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
+}
+
+}  // namespace
 
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     std::wstring path;
@@ -18,6 +35,23 @@ std::wstring FolderToStandIn(std::wstring_view folder) {
         result += L'\\';
     }
     return result;
+}
+
+std::wstring FolderLockName(std::wstring_view prefix, std::wstring_view folder) {
+    // FNV-1a over the folder with its letters folded, as Windows compares names.
+    constexpr std::uint64_t kOffset = 0xCBF29CE484222325U;
+    constexpr std::uint64_t kPrime = 0x100000001B3U;
+    std::uint64_t hash = kOffset;
+    for (const wchar_t c : folder) {
+        const auto unit = static_cast<std::uint16_t>(FoldFolderLetter(c));
+        hash = (hash ^ unit) * kPrime;
+    }
+    constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring name = std::wstring(prefix) + L"0000000000000000";
+    for (std::size_t i = name.size() - 1; hash != 0; --i, hash >>= 4) {
+        name[i] = kDigits[hash & 0xFU];
+    }
+    return name;
 }
 
 }  // namespace velmora

@@ -12,4 +12,8 @@ namespace velmora {
 // alone, "X:", means "wherever this process last was on drive X", so it becomes its root "X:\".
 [[nodiscard]] std::wstring FolderToStandIn(std::wstring_view folder);
 
+// The name of a lock for one folder: `prefix` and a hash of the folder with its letters folded as
+// Windows compares names, so every way of writing the folder gives the same name.
+[[nodiscard]] std::wstring FolderLockName(std::wstring_view prefix, std::wstring_view folder);
+
 }  // namespace velmora

@@ -105,7 +105,12 @@ bool MoveFileOnly(const std::wstring& from, const std::wstring& to, DWORD flags)
     return ::MoveFileExW(from.c_str(), to.c_str(), flags) != FALSE;
 }
 
-std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
+std::uint64_t JoinHalves(DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | low;
+}
+
+// What the file system keeps of a file or folder: its times, size, attributes and identity.
+std::optional<BY_HANDLE_FILE_INFORMATION> FileInformationOf(const std::wstring& path) {
     // Attribute access only: a running program or a file opened without sharing can still be asked.
     HANDLE opened =
         ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -118,8 +123,15 @@ std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
     if (!::GetFileInformationByHandle(file.get(), &info)) {
         return std::nullopt;
     }
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
+    return info;
+}
+
+std::optional<FileIdentity> FileIdentityOf(const std::wstring& path) {
+    const auto info = FileInformationOf(path);
+    if (!info) {
+        return std::nullopt;
+    }
+    return FileIdentity{info->dwVolumeSerialNumber, JoinHalves(info->nFileIndexHigh, info->nFileIndexLow)};
 }
 
 }  // namespace
@@ -275,38 +287,21 @@ std::optional<std::uint64_t> Win32HostServices::FileSize(const std::wstring& pat
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
-    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
 }
 
 bool Win32HostServices::RemoveFile(const std::wstring& path) {
     return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
-namespace {
-
-// Opened to be looked at or read while the engine, an editor or a viewer has it open too.
-UniqueHandle OpenSharedForReading(const std::wstring& path, DWORD access) {
-    HANDLE opened = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return UniqueHandle(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
-}
-
-std::uint64_t JoinHalves(DWORD high, DWORD low) {
-    return (std::uint64_t{high} << 32) | low;
-}
-
-}  // namespace
-
 std::optional<FileStamp> Win32HostServices::StampOf(const std::wstring& path) {
-    const auto file = OpenSharedForReading(path, FILE_READ_ATTRIBUTES);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!file || !::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    const auto info = FileInformationOf(path);
+    if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
-    return FileStamp{JoinHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
-                     JoinHalves(info.nFileSizeHigh, info.nFileSizeLow),
-                     JoinHalves(info.nFileIndexHigh, info.nFileIndexLow)};
+    return FileStamp{JoinHalves(info->ftLastWriteTime.dwHighDateTime, info->ftLastWriteTime.dwLowDateTime),
+                     JoinHalves(info->nFileSizeHigh, info->nFileSizeLow),
+                     JoinHalves(info->nFileIndexHigh, info->nFileIndexLow)};
 }
 
 std::optional<LocalTime> Win32HostServices::LocalWriteTime(const std::wstring& path) {
@@ -323,9 +318,15 @@ std::optional<LocalTime> Win32HostServices::LocalWriteTime(const std::wstring& p
 }
 
 std::optional<FileTail> Win32HostServices::ReadFileTail(const std::wstring& path, std::size_t maxBytes) {
-    const auto file = OpenSharedForReading(path, GENERIC_READ);
+    // Read while the engine, an editor or a viewer has it open too.
+    HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHandle file(opened);
     LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size)) {
+    if (!::GetFileSizeEx(file.get(), &size)) {
         return std::nullopt;
     }
     FileTail tail;

@@ -3,17 +3,13 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/run_log_rotation.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "window/window_words.h"
 
 namespace velmora {
 namespace {
-
-// Where a run's log goes when game_last_run.log cannot be written: the first free of these.
-constexpr std::array<const wchar_t*, 8> kFallbackLogNames{
-    L"game_last_run-2.log", L"game_last_run-3.log", L"game_last_run-4.log", L"game_last_run-5.log",
-    L"game_last_run-6.log", L"game_last_run-7.log", L"game_last_run-8.log", L"game_last_run-9.log"};
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0U) == 0x80U;
@@ -42,28 +38,17 @@ std::wstring LogTailText(const FileTail& tail) {
     return text;
 }
 
-std::wstring LastRunLogPath(HostServices& host, const std::wstring& folder) {
-    std::wstring newest = JoinPath(folder, kRunLogName);
-    std::optional<std::uint64_t> newestTime;
-    const auto consider = [&](const std::wstring& path) {
-        const auto stamp = host.StampOf(path);
-        if (stamp && (!newestTime || stamp->writeTime > *newestTime)) {
-            newest = path;
-            newestTime = stamp->writeTime;
+RunLogState LastRunState(HostServices& host, const std::wstring& folder) {
+    RunLogState newest{JoinPath(folder, kRunLogName), std::nullopt};
+    newest.stamp = host.StampOf(newest.path);
+    for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
+        auto path = FallbackRunLogPath(folder, number);
+        auto stamp = host.StampOf(path);
+        if (stamp && (!newest.stamp || stamp->writeTime > newest.stamp->writeTime)) {
+            newest = RunLogState{std::move(path), stamp};
         }
-    };
-    consider(newest);
-    for (const auto* name : kFallbackLogNames) {
-        consider(JoinPath(folder, name));
     }
     return newest;
-}
-
-RunLogState LastRunState(HostServices& host, const std::wstring& folder) {
-    RunLogState state;
-    state.path = LastRunLogPath(host, folder);
-    state.stamp = host.StampOf(state.path);
-    return state;
 }
 
 namespace {
@@ -86,7 +71,7 @@ RunLogView ShowRunLog(HostServices& host, const std::wstring& folder, bool previ
     const std::wstring previousPath = JoinPath(folder, kPreviousRunLogName);
     view.hasPrevious = host.StampOf(previousPath).has_value();
     view.previous = previous && view.hasPrevious;
-    view.path = view.previous ? previousPath : LastRunLogPath(host, folder);
+    view.path = view.previous ? previousPath : LastRunState(host, folder).path;
     const std::wstring name = view.previous ? words::kPreviousLogNameText : words::kLastLogNameText;
     const auto when = host.LocalWriteTime(view.path);
     view.title = when ? name + L" (" + TimeText(*when) + L"):" : name + L":";

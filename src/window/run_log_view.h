@@ -10,19 +10,14 @@
 
 namespace velmora {
 
-inline constexpr wchar_t kRunLogName[] = L"game_last_run.log";
-inline constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
 // An engine can write a long log; its end is what a player looks for.
 inline constexpr std::size_t kLogTailBytes = 256 * 1024;
 
 // The text of a log's tail: a note first when the file is longer, and each line end one "\n".
 [[nodiscard]] std::wstring LogTailText(const FileTail& tail);
 
-// The log of the last run: game_last_run.log, or the newest of the names the program writes when
-// that one cannot be written.
-[[nodiscard]] std::wstring LastRunLogPath(HostServices& host, const std::wstring& folder);
-
-// Which file is the last run's log and its stamp: a run that wrote a log changes this.
+// Which file is the last run's log, game_last_run.log or the newest of the names the program
+// writes when that one cannot be written, and its stamp: a run that wrote a log changes this.
 struct RunLogState {
     std::wstring path;
     std::optional<FileStamp> stamp;

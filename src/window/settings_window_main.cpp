@@ -5,6 +5,7 @@
 // The common controls' declarations build on windows.h.
 #include <commctrl.h>
 
+#include "app/command_line_scan.h"
 #include "host/win32_host_services.h"
 #include "window/settings_window_model.h"
 #include "window/settings_window_start.h"
@@ -16,8 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!program) {
         return 1;
     }
-    const auto slash = program->find_last_of(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? L"." : program->substr(0, slash);
+    const std::wstring folder = velmora::ExecutableDirectoryOf(*program);
     const auto lock = velmora::ClaimSettingsWindow(host, *program, folder);
     if (!lock) {
         return 0;  // the window that was already open is in front now

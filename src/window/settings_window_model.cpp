@@ -5,6 +5,7 @@
 
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
+#include "engine/engine_environment.h"
 #include "host/folder_path.h"
 #include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
@@ -98,7 +99,7 @@ std::wstring SettingTip(const SettingChoice& setting) {
 }
 
 SettingsWindowModel::SettingsWindowModel(HostServices& host, std::wstring folder)
-    : host_(host), folder_(std::move(folder)), settingsPath_(JoinPath(folder_, kSettingsFileName)) {
+    : host_(host), folder_(std::move(folder)), settingsPath_(SettingsFileOf(folder_)) {
     Reload();
 }
 

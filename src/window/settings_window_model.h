@@ -14,7 +14,6 @@
 
 namespace velmora {
 
-inline constexpr wchar_t kSettingsFileName[] = L"olm.ini";
 inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 
 // How a value shows in its list: an offered one in words ("8x", "Activada"), any other as the

@@ -1,6 +1,6 @@
 #include "window/settings_window_start.h"
 
-#include "engine/engine_run.h"
+#include "host/folder_path.h"
 
 namespace velmora {
 

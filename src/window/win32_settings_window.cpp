@@ -191,7 +191,7 @@ private:
         const auto length = ::GetWindowTextLengthW(log);
         ::SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(length), length);
         ::SendMessageW(log, EM_SCROLLCARET, 0, 0);
-        ::ShowWindow(Control(IDC_OUTCOME), !outcome_.empty() && !view.previous ? SW_SHOW : SW_HIDE);
+        ShowOutcome();
     }
 
     void SetStatus(const std::wstring& text) {
@@ -202,7 +202,12 @@ private:
     void SetOutcome(const std::wstring& text) {
         outcome_ = text;
         SetText(IDC_OUTCOME, text);
-        ::ShowWindow(Control(IDC_OUTCOME), !text.empty() && !showingPrevious_ ? SW_SHOW : SW_HIDE);
+        ShowOutcome();
+    }
+
+    // How the last game ended belongs with the last run's log, not with the previous one.
+    void ShowOutcome() const {
+        ::ShowWindow(Control(IDC_OUTCOME), !outcome_.empty() && !showingPrevious_ ? SW_SHOW : SW_HIDE);
     }
 
     void Command(int id, int code) {
