@@ -100,7 +100,7 @@ std::vector<NativeHandle> HandlesForTheEngine(NativeHandle runLog, NativeHandle 
 class EngineRunClaim {
 public:
     EngineRunClaim(HostServices& host, const std::wstring& executableDirectory) : host_(host) {
-        auto lock = host.ClaimNamedLock(EngineRunLockName(executableDirectory));
+        auto lock = host.ClaimNamedLock(EngineRunLockName(host, executableDirectory));
         alreadyRunning_ = !lock.has_value();
         if (lock) {
             lock_ = std::move(*lock);  // null where the system could make none: the game runs unguarded
@@ -126,8 +126,8 @@ private:
 
 }  // namespace
 
-std::wstring EngineRunLockName(const std::wstring& executableDirectory) {
-    return FolderLockName(L"Local\\Velmora-engine-", executableDirectory);
+std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory) {
+    return FolderLockName(L"Local\\Velmora-engine-", executableDirectory, host.IdentityOf(executableDirectory));
 }
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {

@@ -19,8 +19,8 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo
 [[nodiscard]] std::wstring NoEngineText();
 
 // The name of the lock an installation's engine runs under: a mutex in the session's namespace
-// (one per player), named from the folder however its letters are written.
-[[nodiscard]] std::wstring EngineRunLockName(const std::wstring& executableDirectory);
+// (one per player), named from what the file system calls the folder, whatever path reaches it.
+[[nodiscard]] std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory);
 
 // Starts the engine hidden with its output in the run log beside the program,
 // bound to this program's lifetime, waits for it and returns its exit code;

@@ -37,14 +37,23 @@ std::wstring FolderToStandIn(std::wstring_view folder) {
     return result;
 }
 
-std::wstring FolderLockName(std::wstring_view prefix, std::wstring_view folder) {
-    // FNV-1a over the folder with its letters folded, as Windows compares names.
+std::wstring FolderLockName(std::wstring_view prefix, std::wstring_view folder,
+                           const std::optional<std::wstring>& identity) {
+    // FNV-1a over the identity, or else over the folder with its letters folded. The identity's
+    // hash starts from a "|", which no path holds, so the two kinds never meet.
     constexpr std::uint64_t kOffset = 0xCBF29CE484222325U;
     constexpr std::uint64_t kPrime = 0x100000001B3U;
     std::uint64_t hash = kOffset;
-    for (const wchar_t c : folder) {
-        const auto unit = static_cast<std::uint16_t>(FoldFolderLetter(c));
-        hash = (hash ^ unit) * kPrime;
+    const auto add = [&hash](wchar_t c) { hash = (hash ^ static_cast<std::uint16_t>(c)) * kPrime; };
+    if (identity) {
+        add(L'|');
+        for (const wchar_t c : *identity) {
+            add(c);
+        }
+    } else {
+        for (const wchar_t c : folder) {
+            add(FoldFolderLetter(c));
+        }
     }
     constexpr wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring name = std::wstring(prefix) + L"0000000000000000";

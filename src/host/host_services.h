@@ -166,6 +166,10 @@ public:
     // case, a short name or a hard link of the same file is the same file. False when either
     // cannot be asked.
     [[nodiscard]] virtual bool IsSameFile(const std::wstring& first, const std::wstring& second) = 0;
+    // What the file system calls a file or folder, whatever path reaches it (another letter case,
+    // a short name, a link or junction to it): its volume's serial number and its identifier there,
+    // as text. None when it cannot be opened.
+    [[nodiscard]] virtual std::optional<std::wstring> IdentityOf(const std::wstring& path) = 0;
     // The file a process start would run for a bare program name (".exe" appended), searched
     // as CreateProcessW searches (SearchPathW); none when there is no such file.
     [[nodiscard]] virtual std::optional<std::wstring> FindProgram(const std::wstring& name) = 0;

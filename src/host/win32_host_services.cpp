@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/command_line_split.h"
+#include "host/decimal_text.h"
 #include "host/module_path.h"
 
 namespace velmora {
@@ -172,6 +173,14 @@ bool Win32HostServices::IsSameFile(const std::wstring& first, const std::wstring
     const auto firstIdentity = FileIdentityOf(first);
     const auto secondIdentity = FileIdentityOf(second);
     return firstIdentity && secondIdentity && *firstIdentity == *secondIdentity;
+}
+
+std::optional<std::wstring> Win32HostServices::IdentityOf(const std::wstring& path) {
+    const auto identity = FileIdentityOf(path);
+    if (!identity) {
+        return std::nullopt;
+    }
+    return DecimalText(identity->volume) + L":" + DecimalText(identity->index);
 }
 
 std::optional<std::wstring> Win32HostServices::FindProgram(const std::wstring& name) {

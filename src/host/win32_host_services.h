@@ -12,6 +12,7 @@ public:
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;
+    std::optional<std::wstring> IdentityOf(const std::wstring& path) override;
     std::optional<std::wstring> FindProgram(const std::wstring& name) override;
     std::optional<std::string> ReadReparsePoint(const std::wstring& path) override;
     bool SetCurrentFolder(const std::wstring& folder) override;

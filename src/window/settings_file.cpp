@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BigBom = "\xFE\xFF";
-// The most of a settings file read: far beyond any the game ships or a player writes.
-constexpr std::size_t kLargestSettingsFile = 16 * 1024 * 1024;
 
 // System errors (winerror.h) a save can meet.
 constexpr std::uint32_t kErrorFileNotFound = 2;
@@ -147,8 +145,12 @@ SettingsFileContent ReadSettingsFile(HostServices& host, const std::wstring& pat
         return content;
     }
     auto tail = host.ReadFileTail(path, kLargestSettingsFile);
-    if (!tail || tail->bytes.size() < tail->size) {
+    if (!tail) {
         content.readable = false;
+        return content;
+    }
+    if (tail->bytes.size() < tail->size) {
+        content.tooBig = true;
         return content;
     }
     content.bytes = std::move(tail->bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,16 @@ enum class FileProblem { None, Utf16, Bom };
 // they were; a UTF-8 BOM goes. None for UTF-16 that does not decode.
 [[nodiscard]] std::optional<std::string> ConvertedSettings(std::string_view bytes);
 
+// The most of a settings file the window holds to show and rewrite: far beyond any the game ships
+// or a player writes. The game itself reads a file of any size.
+inline constexpr std::size_t kLargestSettingsFile = std::size_t{16} * 1024 * 1024;
+
 // olm.ini as it is on the disk now.
 struct SettingsFileContent {
-    std::string bytes;     // empty for a missing or unreadable file
+    std::string bytes;     // empty for a missing, unreadable or too big file
     bool exists = false;   // a file is there (readable or not)
     bool readable = true;  // false: there, but it could not be read
+    bool tooBig = false;   // there and readable, but larger than kLargestSettingsFile
 };
 [[nodiscard]] SettingsFileContent ReadSettingsFile(HostServices& host, const std::wstring& path);
 

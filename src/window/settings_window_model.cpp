@@ -103,14 +103,25 @@ SettingsWindowModel::SettingsWindowModel(HostServices& host, std::wstring folder
     Reload();
 }
 
+std::optional<std::wstring> SettingsWindowModel::FileValue(std::wstring_view key) const {
+    if (fileTooBig_) {
+        // Too big to hold, never too big for the game: read as the game reads it.
+        const auto stream = host_.OpenFileForReading(settingsPath_);
+        return stream ? FindIniValue(*stream, key) : std::nullopt;
+    }
+    BytesStream stream(fileBytes_);
+    return FindIniValue(stream, key);
+}
+
 void SettingsWindowModel::Reload() {
-    fileBytes_ = ReadSettingsFile(host_, settingsPath_).bytes;
+    auto content = ReadSettingsFile(host_, settingsPath_);
+    fileBytes_ = std::move(content.bytes);
+    fileTooBig_ = content.tooBig;
     problem_ = ProblemOf(fileBytes_);
     lists_.clear();
     loaded_.clear();
     for (const auto& setting : SettingChoices()) {
-        BytesStream stream(fileBytes_);
-        const auto found = FindIniValue(stream, setting.key);
+        const auto found = FileValue(setting.key);
         const std::wstring current = found ? *found : setting.defaultValue;
         SettingList list;
         list.setting = &setting;
@@ -181,6 +192,13 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
     if (content.exists && !content.readable) {
         return WindowFailure{words::kSaveFailedText,
                              L"No se pudo leer " + settingsPath_ + L": el sistema no lo ha permitido.", 0};
+    }
+    if (content.tooBig) {
+        return WindowFailure{words::kSaveFailedText,
+                             L"No se pudo guardar " + settingsPath_ +
+                                 L": el archivo ocupa más de 16 MB, demasiado para cambiarlo desde aquí. Edítalo con el "
+                                 L"Bloc de notas, o bórralo para volver a los ajustes por defecto.",
+                             0};
     }
     IniEdit edit{content.exists ? content.bytes : std::string(kDefaultSettingsFile), IniEditError::None};
     for (std::size_t i = 0; i < lists_.size(); ++i) {

@@ -86,6 +86,9 @@ public:
     [[nodiscard]] const std::wstring& SettingsPath() const noexcept { return settingsPath_; }
 
 private:
+    // The value of `key` in the file as the game reads it; none when the file has no entry of it.
+    [[nodiscard]] std::optional<std::wstring> FileValue(std::wstring_view key) const;
+
     HostServices& host_;
     std::wstring folder_;
     std::wstring settingsPath_;
@@ -93,6 +96,7 @@ private:
     std::vector<std::wstring> loaded_;  // each list's value as the file had it
     FileProblem problem_ = FileProblem::None;
     std::string fileBytes_;
+    bool fileTooBig_ = false;  // the file's bytes are not held: it is larger than the window holds
     std::optional<RunLogState> logBeforeGame_;
 };
 

@@ -4,13 +4,13 @@
 
 namespace velmora {
 
-std::wstring SettingsWindowLockName(const std::wstring& folder) {
-    return FolderLockName(L"Local\\Velmora-settings-", folder);
+std::wstring SettingsWindowLockName(HostServices& host, const std::wstring& folder) {
+    return FolderLockName(L"Local\\Velmora-settings-", folder, host.IdentityOf(folder));
 }
 
 std::optional<UniqueHostHandle> ClaimSettingsWindow(HostServices& host, const std::wstring& programPath,
                                                     const std::wstring& folder) {
-    const std::wstring name = SettingsWindowLockName(folder);
+    const std::wstring name = SettingsWindowLockName(host, folder);
     for (std::uint32_t waited = 0; waited < kWaitForFirstWindowMs; waited += kWaitStepMs) {
         if (auto lock = host.ClaimNamedLock(name)) {
             return lock;

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kWaitForFirstWindowMs = 20000;
 inline constexpr std::uint32_t kWaitStepMs = 50;
 
 // The name of the lock one installation's settings window holds, per player (session).
-[[nodiscard]] std::wstring SettingsWindowLockName(const std::wstring& folder);
+[[nodiscard]] std::wstring SettingsWindowLockName(HostServices& host, const std::wstring& folder);
 
 // One settings window per player and installation. The first start gets the lock to hold while
 // its window lives; a later one brings the first's window to the front (handing it the

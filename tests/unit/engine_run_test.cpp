@@ -110,9 +110,12 @@ TEST(RunEngine, AtADriveRootTheEngineStartsInTheRootAndItsLogLiesThere) {
 
 TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesItWhenItEnds) {
     FakeHostServices host;
+    FakeHostServices names;
+    const auto lockName = EngineRunLockName(names, kDir);
     static_cast<void>(RunEngine(host, kCommandLine, kDir, kEngine));
     const std::vector<std::wstring> expected{
-        L"ClaimNamedLock " + EngineRunLockName(kDir),
+        L"IdentityOf " + kDir,
+        L"ClaimNamedLock " + lockName,
         L"SetShutdownOrder 256 1",
         L"StartedFromShortcut",
         L"FileSize " + kLog,
@@ -429,7 +432,7 @@ TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndS
         FakeHostServices host;
         PutLogs(host, {"crash", "older"});
         if (running) {
-            host.locksHeldElsewhere = {EngineRunLockName(kDir)};
+            host.locksHeldElsewhere = {EngineRunLockName(host, kDir)};
         }
         host.exitCode = 3;
         EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), running ? 0U : 3U);
@@ -464,12 +467,38 @@ TEST(RunEngine, TheGamesLockIsLetGoOnEveryPathAndBeforeTheCrashBox) {
     EXPECT_EQ(unguarded.processStarts.size(), 1U);
 }
 
-TEST(EngineRunLockName, OneNamePerFolderHoweverItsLettersAreWritten) {
-    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"c:\\JUEGOS\\velmora"));
-    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"C:/Juegos/Velmora"));
-    EXPECT_NE(EngineRunLockName(L"C:\\Juegos\\Velmora"), EngineRunLockName(L"C:\\Juegos\\Velmora 2"));
-    EXPECT_EQ(EngineRunLockName(L"C:\\Juegos\\Ñandú"), EngineRunLockName(L"C:\\Juegos\\ñANDÚ"));
-    EXPECT_EQ(EngineRunLockName(L"C:\\J").rfind(L"Local\\Velmora-engine-", 0), 0U);
+TEST(EngineRunLockName, OneNamePerFolderHoweverAPathReachesIt) {
+    struct Case {
+        const char* name;
+        const wchar_t* first;
+        const wchar_t* second;
+        bool known;  // the file system tells what folder each path reaches
+        bool same;
+    };
+    const Case cases[] = {
+        // By the folder's identity: the paths' text does not count.
+        {"another letter case", L"C:\\Juegos\\Velmora", L"c:\\JUEGOS\\velmora", true, true},
+        {"a short name", L"C:\\Juegos\\La Sombra del Ñandú", L"C:\\Juegos\\LASOMB~1", true, true},
+        {"a link or junction", L"C:\\Juegos\\Velmora", L"D:\\Enlace a Velmora", true, true},
+        {"the name of another folder's letters", L"C:\\Juegos\\Ωμέγα", L"C:\\Juegos\\ΩΜΈΓΑ", true, true},
+        {"another folder", L"C:\\Juegos\\Velmora", L"C:\\Juegos\\Velmora 2", true, false},
+        // A folder that cannot be asked: its path, its letters folded as Windows compares names.
+        {"unasked: ASCII letters to the last one", L"C:\\Zona\\Velmora", L"c:\\zONA\\VELMORA", false, true},
+        {"unasked: accented Latin letters", L"C:\\Juegos\\Ñandú", L"C:\\Juegos\\ñANDÚ", false, true},
+        {"unasked: forward slashes", L"C:\\Juegos\\Velmora", L"C:/Juegos/Velmora", false, true},
+        {"unasked: another folder", L"C:\\Juegos\\Velmora", L"C:\\Juegos\\Velmora 2", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        if (c.known) {
+            host.fileIdentities[c.first] = 7;
+            host.fileIdentities[c.second] = c.same ? 7 : 8;
+        }
+        const auto first = EngineRunLockName(host, c.first);
+        EXPECT_EQ(first == EngineRunLockName(host, c.second), c.same);
+        EXPECT_EQ(first.rfind(L"Local\\Velmora-engine-", 0), 0U);
+    }
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ bool FakeHostServices::IsSameFile(const std::wstring& first, const std::wstring&
     return a != fileIdentities.end() && b != fileIdentities.end() && a->second == b->second;
 }
 
+std::optional<std::wstring> FakeHostServices::IdentityOf(const std::wstring& path) {
+    calls.push_back(L"IdentityOf " + path);
+    const auto found = fileIdentities.find(path);
+    if (found == fileIdentities.end()) {
+        return std::nullopt;
+    }
+    return L"1:" + std::to_wstring(found->second);
+}
+
 std::optional<std::wstring> FakeHostServices::FindProgram(const std::wstring& name) {
     calls.push_back(L"FindProgram " + name);
     const auto found = programs.find(name);

@@ -7,6 +7,7 @@
 
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
+#include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
 #include "settings/ini_writer.h"
 #include "window/window_words.h"
@@ -49,6 +50,18 @@ void ChooseValue(SettingsWindowModel& model, std::wstring_view key, std::wstring
     ADD_FAILURE() << "the list does not offer the value";
 }
 
+// `size` bytes of comment lines a player might write, then `last`.
+std::string CommentsThen(std::size_t size, const std::string& last) {
+    const std::string line = "# una nota sobre los ajustes, con = y ñ\r\n";
+    std::string file;
+    file.reserve(size);
+    while (file.size() + line.size() + 3 + last.size() <= size) {
+        file += line;
+    }
+    file.append(size - file.size() - 2 - last.size(), '#');
+    return file + "\r\n" + last;
+}
+
 TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
     struct Case {
         const char* name;
@@ -86,6 +99,10 @@ TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
          "anisotropy=2\r\n\x1a"
          "fps_limit=30\r\n",
          L"fps_limit", L"60", 2},
+        {"tens of kilobytes of comments before it", CommentsThen(40 * 1024, "fps_limit=30\r\n"), L"fps_limit",
+         L"30", 2},
+        {"after a comment longer than the reader's block",
+         "# " + std::string(100 * 1024, 'x') + "\r\nrcas=0\r\n", L"rcas", L"Desactivada", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +213,36 @@ TEST(SettingsWindowModel, ASaveThatCannotHappenLeavesTheFileAndKeepsTheChanges) 
     EXPECT_EQ(host.files[kIni], "rcas=0\r\n");
 }
 
+TEST(SettingsWindowModel, AFileOfAnySizeShowsWhatTheGameReadsAndOneTooBigToHoldIsNotRewritten) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool saved;
+    };
+    const Case cases[] = {{"as large as the window holds", kLargestSettingsFile, true},
+                          {"one byte larger", kLargestSettingsFile + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = CommentsThen(c.size, "fps_limit=30\r\nrcas=0\r\n");
+        FakeHostServices host;
+        host.AddFile(kIni, file);
+        SettingsWindowModel model(host, kDir);
+        EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+        EXPECT_EQ(Chosen(model, L"rcas").value, L"0");
+        ChooseValue(model, L"rcas", L"1");
+        const auto failure = model.Save();
+        EXPECT_EQ(failure.has_value(), !c.saved);
+        if (c.saved) {
+            EXPECT_EQ(host.files[kIni], file.substr(0, file.size() - 3) + "1\r\n");
+        } else {
+            EXPECT_NE(failure->text.find(L"más de 16 MB"), std::wstring::npos);
+            EXPECT_EQ(host.files[kIni], file);
+            EXPECT_TRUE(host.CallsStartingWith(L"WriteNewFile").empty());
+            EXPECT_TRUE(model.HasChanges());
+        }
+    }
+}
+
 TEST(SettingsWindowModel, AFileHeldForAMomentIsWaitedFor) {
     FakeHostServices host;
     host.AddFile(kIni, "rcas=1\r\n");
@@ -220,33 +267,35 @@ TEST(SettingsWindowModel, ALeftoverNewFileOfAnEarlierSaveIsNotOverwritten) {
 }
 
 TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayerChose) {
-    // "fps_limit=30\r\n" as UTF-16 with its byte order mark.
-    std::string utf16 = "\xFF\xFE";
-    for (const char c : std::string("fps_limit=30\r\nrcas=0\r\n")) {
-        utf16 += c;
-        utf16 += '\0';
+    // "fps_limit=30\r\nrcas=0\r\n" as UTF-16 with its byte order mark, in either byte order.
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        std::string utf16 = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : std::string("fps_limit=30\r\nrcas=0\r\n")) {
+            utf16 += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        FakeHostServices host;
+        host.AddFile(kIni, utf16);
+        SettingsWindowModel model(host, kDir);
+        EXPECT_EQ(model.Problem(), FileProblem::Utf16);
+        EXPECT_EQ(model.NoticeText(), words::kUtf16NoticeText);
+        EXPECT_EQ(model.PlayQuestionText(), words::kUtf16PlayText);
+        EXPECT_EQ(std::wstring(model.PlayChoices()[1]), words::kPlayWithDefaultsText);
+        ChooseValue(model, L"anisotropy", L"16");
+
+        const auto refused = model.Save();
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_NE(refused->text.find(words::kUseConvertText), std::wstring::npos);
+        EXPECT_EQ(host.files[kIni], utf16);
+
+        ASSERT_FALSE(model.Convert().has_value());
+        EXPECT_EQ(host.files[kIni], "fps_limit=30\r\nrcas=0\r\n");
+        EXPECT_EQ(model.Problem(), FileProblem::None);
+        EXPECT_TRUE(model.NoticeText().empty());
+        EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+        EXPECT_EQ(Chosen(model, L"anisotropy").value, L"16");
+        EXPECT_TRUE(model.HasChanges());
     }
-    FakeHostServices host;
-    host.AddFile(kIni, utf16);
-    SettingsWindowModel model(host, kDir);
-    EXPECT_EQ(model.Problem(), FileProblem::Utf16);
-    EXPECT_EQ(model.NoticeText(), words::kUtf16NoticeText);
-    EXPECT_EQ(model.PlayQuestionText(), words::kUtf16PlayText);
-    EXPECT_EQ(std::wstring(model.PlayChoices()[1]), words::kPlayWithDefaultsText);
-    ChooseValue(model, L"anisotropy", L"16");
-
-    const auto refused = model.Save();
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_NE(refused->text.find(words::kUseConvertText), std::wstring::npos);
-    EXPECT_EQ(host.files[kIni], utf16);
-
-    ASSERT_FALSE(model.Convert().has_value());
-    EXPECT_EQ(host.files[kIni], "fps_limit=30\r\nrcas=0\r\n");
-    EXPECT_EQ(model.Problem(), FileProblem::None);
-    EXPECT_TRUE(model.NoticeText().empty());
-    EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
-    EXPECT_EQ(Chosen(model, L"anisotropy").value, L"16");
-    EXPECT_TRUE(model.HasChanges());
 }
 
 TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAway) {
@@ -257,7 +306,10 @@ TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAway) {
     const Case cases[] = {{"\xEF\xBB\xBF"
                            "fps_limit=30\r\n",
                            L"«fps_limit»"},
-                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", L"de la primera línea"}};
+                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", L"de la primera línea"},
+                          // A comment that holds "=" is still a comment, mark or no mark.
+                          {"\xEF\xBB\xBF# fps_limit=30 es lo que uso\r\nfps_limit=30\r\n", L"de la primera línea"},
+                          {"\xEF\xBB\xBF  #rcas=0\r\nfps_limit=30\r\n", L"de la primera línea"}};
     for (const auto& c : cases) {
         FakeHostServices host;
         host.AddFile(kIni, c.file);
@@ -386,24 +438,47 @@ TEST(RunLogView, TheLogShowsItsEndInTextAPlayerCanRead) {
 }
 
 TEST(RunLogView, ThePreviousLogTheNewestFallbackAndTheTimeInTheTitle) {
-    FakeHostServices host;
-    host.AddFile(kLog, "vieja\n");
-    host.writeTimes[kLog] = 100;
-    host.AddFile(kDir + L"\\game_last_run-3.log", "nueva\n");
-    host.writeTimes[kDir + L"\\game_last_run-3.log"] = 300;
-    host.localTimes[kDir + L"\\game_last_run-3.log"] = LocalTime{2026, 12, 5, 9, 7, 3};
-    host.AddFile(kPrevious, "anterior\n");
+    struct Case {
+        const char* name;
+        int fallback;  // the numbered log the newest run wrote
+        LocalTime when;
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {"the first fallback, one-digit parts", kFirstFallbackNumber, LocalTime{2026, 12, 5, 9, 7, 3},
+         L"Registro de la última partida (05/12/2026 09:07:03):"},
+        {"the last fallback, two-digit parts", kLastFallbackNumber, LocalTime{2026, 10, 31, 23, 59, 58},
+         L"Registro de la última partida (31/10/2026 23:59:58):"},
+        {"ten of each", kLastFallbackNumber, LocalTime{2030, 10, 10, 10, 10, 10},
+         L"Registro de la última partida (10/10/2030 10:10:10):"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.AddFile(kLog, "vieja\n");
+        host.writeTimes[kLog] = 100;
+        const auto older = FallbackRunLogPath(kDir, c.fallback == kFirstFallbackNumber ? kLastFallbackNumber
+                                                                                       : kFirstFallbackNumber);
+        host.AddFile(older, "intermedia\n");
+        host.writeTimes[older] = 200;
+        const auto newest = FallbackRunLogPath(kDir, c.fallback);
+        host.AddFile(newest, "nueva\n");
+        host.writeTimes[newest] = 300;
+        host.localTimes[newest] = c.when;
+        host.AddFile(kPrevious, "anterior\n");
 
-    const auto last = ShowRunLog(host, kDir, false);
-    EXPECT_EQ(last.text, L"nueva");
-    EXPECT_EQ(last.title, L"Registro de la última partida (05/12/2026 09:07:03):");
-    EXPECT_TRUE(last.hasPrevious);
+        const auto last = ShowRunLog(host, kDir, false);
+        EXPECT_EQ(last.text, L"nueva");
+        EXPECT_EQ(last.path, newest);
+        EXPECT_EQ(last.title, c.title);
+        EXPECT_TRUE(last.hasPrevious);
 
-    const auto previous = ShowRunLog(host, kDir, true);
-    EXPECT_TRUE(previous.previous);
-    EXPECT_EQ(previous.text, L"anterior");
-    EXPECT_EQ(previous.title, L"Registro de la partida anterior:");
-    EXPECT_EQ(previous.path, kPrevious);
+        const auto previous = ShowRunLog(host, kDir, true);
+        EXPECT_TRUE(previous.previous);
+        EXPECT_EQ(previous.text, L"anterior");
+        EXPECT_EQ(previous.title, L"Registro de la partida anterior:");
+        EXPECT_EQ(previous.path, kPrevious);
+    }
 }
 
 std::wstring FromUtf8(const std::string& bytes) {

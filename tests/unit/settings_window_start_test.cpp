@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_run.h"
 #include "fake_host_services.h"
 
 namespace velmora {
@@ -32,7 +33,7 @@ TEST(SettingsWindowStart, OneWindowPerInstallationWhateverTheTiming) {
         SCOPED_TRACE(c.name);
         FakeHostServices host;
         if (c.heldElsewhere) {
-            host.locksHeldElsewhere.insert(SettingsWindowLockName(kDir));
+            host.locksHeldElsewhere.insert(SettingsWindowLockName(host, kDir));
         }
         host.windowsFound = c.windowsFound;
         const auto lock = ClaimSettingsWindow(host, kProgram, kDir);
@@ -44,10 +45,14 @@ TEST(SettingsWindowStart, OneWindowPerInstallationWhateverTheTiming) {
     }
 }
 
-TEST(SettingsWindowStart, TheLockIsTheInstallationsWhateverTheLetterCaseAndNotTheEngines) {
-    EXPECT_EQ(SettingsWindowLockName(L"C:\\Juegos\\Velmora"), SettingsWindowLockName(L"c:\\JUEGOS\\velmora"));
-    EXPECT_NE(SettingsWindowLockName(L"C:\\Juegos\\Velmora"), SettingsWindowLockName(L"C:\\Juegos\\Otro"));
-    EXPECT_EQ(SettingsWindowLockName(kDir).rfind(L"Local\\Velmora-settings-", 0), 0U);
+TEST(SettingsWindowStart, TheLockIsTheFoldersHoweverAPathReachesItAndNotTheEngines) {
+    FakeHostServices host;
+    const std::wstring shortName = L"C:\\JUEGOS~1\\Velmora";
+    host.fileIdentities = {{kDir, 1}, {shortName, 1}, {L"C:\\Juegos\\Otro", 2}};
+    EXPECT_EQ(SettingsWindowLockName(host, kDir), SettingsWindowLockName(host, shortName));
+    EXPECT_NE(SettingsWindowLockName(host, kDir), SettingsWindowLockName(host, L"C:\\Juegos\\Otro"));
+    EXPECT_NE(SettingsWindowLockName(host, kDir), EngineRunLockName(host, kDir));
+    EXPECT_EQ(SettingsWindowLockName(host, kDir).rfind(L"Local\\Velmora-settings-", 0), 0U);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cwctype>
 #include <string>
 
 #include "host/win32_startup_block.h"
@@ -219,6 +221,158 @@ TEST_F(Win32SettingsReadTest, AReadOnlyFileIsToldApartAndAFolderIsNoFile) {
     ASSERT_TRUE(stamp.has_value());
     EXPECT_EQ(stamp->size, 14U);
     EXPECT_NE(stamp->writeTime, 0U);
+}
+
+
+// The engine writes its log through the handle the host made; a player's viewer, or the settings
+// window, reads it meanwhile.
+TEST_F(Win32SettingsReadTest, TheRunLogCanBeReadWhileTheGameWritesItAndTheWindowReadsALogHeldForWriting) {
+    Win32HostServices host;
+    {
+        const auto log = host.CreateRunLog(saved_);
+        ASSERT_TRUE(log);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(log.Get(), "olm_engine: iniciando\r\n", 23, &written, nullptr));
+        HANDLE viewer = ::CreateFileW(saved_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(viewer, INVALID_HANDLE_VALUE);
+        ::CloseHandle(viewer);
+        const auto tail = host.ReadFileTail(saved_, 1024);
+        ASSERT_TRUE(tail.has_value());
+        EXPECT_EQ(tail->bytes, "olm_engine: iniciando\r\n");
+    }
+    struct Case {
+        const char* name;
+        DWORD share;
+        bool read;
+    };
+    for (const auto& c : {Case{"a writer that shares reading", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                          Case{"the twin: a writer that shares nothing", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        HANDLE writer = ::CreateFileW(saved_.c_str(), GENERIC_WRITE, c.share, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(writer, "escribiendo\r\n", 13, &written, nullptr));
+        const auto tail = host.ReadFileTail(saved_, 1024);
+        EXPECT_EQ(tail.has_value(), c.read);
+        if (tail) {
+            EXPECT_EQ(tail->bytes, "escribiendo\r\n");
+        }
+        ::CloseHandle(writer);
+    }
+}
+
+// A log's time as the player's clock showed it, not the universal one the file system keeps.
+TEST_F(Win32SettingsReadTest, ALogsTimeIsThePlayersLocalTime) {
+    const SYSTEMTIME universal{2026, 7, 3, 1, 12, 30, 45, 0};  // 1 July 2026, 12:30:45 UTC
+    FILETIME stamp{};
+    ASSERT_TRUE(::SystemTimeToFileTime(&universal, &stamp));
+    HANDLE file = ::CreateFileW(settings_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &stamp));
+    ::CloseHandle(file);
+    SYSTEMTIME local{};
+    ASSERT_TRUE(::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local));
+
+    Win32HostServices host;
+    const auto shown = host.LocalWriteTime(settings_);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->hour, local.wHour);
+    EXPECT_EQ(shown->day, local.wDay);
+    EXPECT_EQ(shown->minute, 30U);
+    EXPECT_EQ(shown->second, 45U);
+    // Run with a time zone away from UTC (TZ under Wine), the local hour is not the universal one.
+    wchar_t zone[64] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"VELMORA_TEST_UTC_OFFSET_HOURS", zone, 64);
+    if (length > 0 && length < 64) {
+        const int offset = _wtoi(zone);
+        EXPECT_EQ(static_cast<int>(shown->hour), (12 + offset + 24) % 24) << "the time zone was not applied";
+    }
+}
+
+// A folder's identity is the file system's, whatever path reaches it.
+TEST(Win32HostServices, EveryPathToAFolderGivesItsIdentityAndAnotherFolderAnother) {
+    wchar_t temporary[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH, temporary), 0U);
+    const auto unique = std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64());
+    const std::wstring folder = std::wstring(temporary) + L"Velmora Carpeta Larga " + unique;
+    const std::wstring other = folder + L" otra";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(other.c_str(), nullptr));
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD shortLength = ::GetShortPathNameW(folder.c_str(), shortName, MAX_PATH);
+    std::wstring upper = folder;
+    for (auto& c : upper) {
+        c = static_cast<wchar_t>(::towupper(c));
+    }
+    std::wstring slashes = folder;
+    for (auto& c : slashes) {
+        c = c == L'\\' ? L'/' : c;
+    }
+
+    Win32HostServices host;
+    const auto identity = host.IdentityOf(folder);
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(host.IdentityOf(upper), identity);
+    EXPECT_EQ(host.IdentityOf(slashes), identity);
+    EXPECT_EQ(host.IdentityOf(folder + L"\\"), identity);
+    if (shortLength > 0 && shortLength < MAX_PATH) {
+        EXPECT_EQ(host.IdentityOf(shortName), identity) << "short name";
+    }
+    EXPECT_NE(host.IdentityOf(other), identity);
+    EXPECT_FALSE(host.IdentityOf(folder + L"\\no hay nada").has_value());
+    ::RemoveDirectoryW(folder.c_str());
+    ::RemoveDirectoryW(other.c_str());
+}
+
+struct LockHolder {
+    const wchar_t* name;
+    HANDLE taken;
+    HANDLE letGo;  // null: the holder ends at once, without releasing
+};
+
+DWORD WINAPI HoldLock(void* parameter) {
+    const auto* holder = static_cast<const LockHolder*>(parameter);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, holder->name);
+    static_cast<void>(::WaitForSingleObject(mutex, 0));
+    ::SetEvent(holder->taken);
+    if (holder->letGo != nullptr) {
+        static_cast<void>(::WaitForSingleObject(holder->letGo, INFINITE));
+    }
+    ::CloseHandle(mutex);
+    return 0;  // ends owning the mutex: it is abandoned
+}
+
+// A Velmora.exe that died holding the game's lock does not keep the player from playing.
+TEST(Win32HostServices, ALockWhoseHolderEndedWithoutLettingGoIsFreeAndALiveHoldersIsNot) {
+    const std::wstring name = L"Local\\velmora-test-lock-" + std::to_wstring(::GetCurrentProcessId());
+    // Kept open here, so that the mutex outlives its holder and is found abandoned.
+    HANDLE kept = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_NE(kept, nullptr);
+    Win32HostServices host;
+    for (const bool holderEnded : {true, false}) {
+        SCOPED_TRACE(holderEnded ? "the holder ended" : "the twin: the holder lives");
+        HANDLE letGo = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        LockHolder holder{name.c_str(), ::CreateEventW(nullptr, TRUE, FALSE, nullptr), holderEnded ? nullptr : letGo};
+        HANDLE thread = ::CreateThread(nullptr, 0, &HoldLock, &holder, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(::WaitForSingleObject(holder.taken, 10000), WAIT_OBJECT_0);
+        if (holderEnded) {
+            ASSERT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        }
+        auto lock = host.ClaimNamedLock(name);
+        EXPECT_EQ(lock.has_value(), holderEnded);
+        if (lock) {
+            host.ReleaseNamedLock(lock->Get());
+        }
+        ::SetEvent(letGo);
+        ASSERT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        ::CloseHandle(thread);
+        ::CloseHandle(holder.taken);
+        ::CloseHandle(letGo);
+    }
+    ::CloseHandle(kept);
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "host/utf8_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "window/settings_file.h"
+
+namespace velmora {
+namespace {
+
+// Each character at the edges of UTF-8's lengths, as bytes and back.
+TEST(Utf8Text, EachCharacterTakesTheBytesOfItsRangeAndReadsBackTheSame) {
+    struct Case {
+        char32_t character;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.character));
+        std::string out;
+        AppendUtf8(out, c.character);
+        EXPECT_EQ(out, c.bytes);
+        std::wstring expected;
+        if (sizeof(wchar_t) == 2 && c.character >= 0x10000) {
+            const char32_t above = c.character - 0x10000;
+            expected = {static_cast<wchar_t>(0xD800 + (above >> 10)), static_cast<wchar_t>(0xDC00 + (above & 0x3FF))};
+        } else {
+            expected = std::wstring(1, static_cast<wchar_t>(c.character));
+        }
+        EXPECT_EQ(DecodeUtf8Lossy(out), expected);
+    }
+}
+
+TEST(Utf8Text, BytesThatAreNoCharacterShowAsReplacementsOneByteEach) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"a lone high surrogate's bytes", "a\xED\xA0\x80z", L"a\xFFFD\xFFFD\xFFFDz"},
+        {"a lone low surrogate's bytes", "\xED\xBF\xBF", L"\xFFFD\xFFFD\xFFFD"},
+        {"the last character before the surrogates", "\xED\x9F\xBF", L"\xD7FF"},
+        {"an overlong slash", "\xC0\xAF", L"\xFFFD\xFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"cut short", "ok\xE2\x82", L"ok\xFFFD\xFFFD"},
+        {"a stray continuation", "\x80", L"\xFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeUtf8Lossy(c.bytes), c.text);
+    }
+}
+
+std::string Utf16Of(char32_t character, bool littleEndian) {
+    std::u16string units;
+    if (character >= 0x10000) {
+        const char32_t above = character - 0x10000;
+        units = {static_cast<char16_t>(0xD800 + (above >> 10)), static_cast<char16_t>(0xDC00 + (above & 0x3FF))};
+    } else {
+        units = {static_cast<char16_t>(character)};
+    }
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// A settings file saved as UTF-16 becomes the same characters in UTF-8, whichever byte order.
+TEST(Utf8Text, Utf16SettingsConvertCharacterForCharacterInEitherByteOrder) {
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        std::string file = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        std::string expected;
+        for (const char32_t c : {U'#', U' ', U'\xF1', U'\x800', U'\xFFFD', U'\U0001F600', U'\U0010FFFF', U'\n'}) {
+            file += Utf16Of(c, littleEndian);
+            AppendUtf8(expected, c);
+        }
+        EXPECT_EQ(ConvertedSettings(file), expected);
+        // Half a pair does not decode: nothing is guessed.
+        EXPECT_EQ(ConvertedSettings(file.substr(0, 2) + Utf16Of(U'\U0001F600', littleEndian).substr(0, 2)),
+                  std::nullopt);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
