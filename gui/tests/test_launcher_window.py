@@ -603,8 +603,9 @@ def test_a_change_says_it_is_unsaved_and_a_later_action_replaces_the_line(window
     assert label(w, "status") == "Cambios sin guardar"
 
 
-@pytest.mark.parametrize("choice, closes, saved", [(0, True, True), (1, True, False), (2, False, False)],
-                         ids=["Guardar", "No guardar", "Cancelar"])
+@pytest.mark.parametrize("choice, closes, saved", [(0, True, True), (1, True, False), (2, False, False),
+                                                   (None, False, False)],
+                         ids=["Guardar", "No guardar", "Cancelar", "the question closed (Esc, its close button)"])
 def test_closing_with_unsaved_changes_asks_first(window, tmp_path, choice, closes, saved):
     w = window(b"rcas=1\r\n")
     choose(w, "rcas", "0")
@@ -617,8 +618,13 @@ def test_closing_with_unsaved_changes_asks_first(window, tmp_path, choice, close
     assert (tmp_path / "olm.ini").read_bytes() == (b"rcas=0\r\n" if saved else b"rcas=1\r\n")
 
 
-def test_closing_without_changes_asks_nothing(window):
+@pytest.mark.parametrize("saved", [False, True], ids=["nothing changed", "a change saved with Guardar"])
+def test_closing_without_unsaved_changes_asks_nothing(window, tmp_path, saved):
     w = window(b"rcas=1\r\n")
+    if saved:
+        choose(w, "rcas", "0")
+        w.save_button.click()
+        assert (tmp_path / "olm.ini").read_bytes() == b"rcas=0\r\n"
     w.close()
     assert w.boxes.choices == [] and not w.isVisible()
 
@@ -730,6 +736,49 @@ def stays_open(process, seconds):
     except subprocess.TimeoutExpired:
         return True
     return False
+
+
+class StandInKernel32:
+    """Stands in for Windows' kernel32 to the one-window rule: CreateMutexW answers `handle` and
+    leaves `error` as the last error; every handle closed is recorded."""
+
+    def __init__(self, handle, error):
+        self.handle, self.error = handle, error
+        self.created, self.closed = [], []
+
+        def create_mutex(attributes, owned, name):
+            self.created.append((attributes, owned, name))
+            return self.handle
+
+        def close_handle(handle):
+            self.closed.append(handle)
+            return 1
+
+        self.CreateMutexW = create_mutex  # noqa: N815 - Windows' names
+        self.CloseHandle = close_handle  # noqa: N815
+
+
+@pytest.mark.parametrize("handle, error, state, held", [
+    (0x44, 0, olm_single_instance.FIRST, True),
+    (0x44, 183, olm_single_instance.LATER, False),  # ERROR_ALREADY_EXISTS
+    (0, 5, olm_single_instance.UNKNOWN, False),  # another user's object under this name
+], ids=["a new mutex: the first window", "an existing one: a later start", "no mutex at all"])
+def test_on_windows_the_first_start_holds_a_session_mutex_and_a_later_one_lets_go_at_once(monkeypatch, handle,
+                                                                                         error, state, held):
+    import ctypes
+
+    kernel32 = StandInKernel32(handle, error)
+    monkeypatch.setattr(ctypes, "WinDLL", lambda name, use_last_error=False: kernel32, raising=False)
+    monkeypatch.setattr(ctypes, "get_last_error", lambda: kernel32.error, raising=False)
+    claim = olm_single_instance._claim_mutex("velmora-launcher-x")
+    assert claim.state == state
+    assert kernel32.created == [(None, False, "Local\\velmora-launcher-x")]
+    # The first start keeps its mutex until it lets go; a later one closes its handle at once, so
+    # the name dies with the first window.
+    assert kernel32.closed == ([] if held else [handle] if handle else [])
+    claim.release()
+    claim.release()
+    assert kernel32.closed == ([handle] if handle else [])
 
 
 @pytest.mark.parametrize("same_folder, temporary_variable", [(True, "TMPDIR"), (True, "TMP"), (False, "TMPDIR")],

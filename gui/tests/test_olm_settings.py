@@ -311,11 +311,12 @@ def test_a_failed_save_says_why_in_spanish_and_keeps_the_system_text_apart(tmp_p
     assert path.read_bytes() == b"rcas=1\n"
 
 
-def test_a_file_locked_by_another_program_is_named_so(tmp_path, monkeypatch):
+@pytest.mark.parametrize("winerror", [32, 33], ids=["sharing violation", "lock violation"])
+def test_a_file_locked_by_another_program_is_named_so(tmp_path, monkeypatch, winerror):
     path = tmp_path / "olm.ini"
     path.write_bytes(b"rcas=1\n")
     locked = PermissionError(13, "The process cannot access the file")
-    locked.winerror = 32
+    locked.winerror = winerror
 
     def fail(*_args):
         raise locked
@@ -530,8 +531,11 @@ def test_an_unexpected_error_after_a_save_never_says_nothing_changed(tmp_path, m
     (b"\xef\xbb\xbfanisotropy=16\r\nrcas=0\r\n", "anisotropy"),
     (b"\xef\xbb\xbf  FPS_LIMIT = 30\n", "FPS_LIMIT"),
     (b"\xef\xbb\xbf# comentario\r\nrcas=0\r\n", None),
+    (b"\xef\xbb\xbf# fps_limit=30 es lo que uso\r\nrcas=0\r\n", None),
+    (b"\xef\xbb\xbf  #rcas=0\r\n", None),
     (b"\xef\xbb\xbf\r\nrcas=0\r\n", None),
     (b"anisotropy=16\r\n", None),
-], ids=["a key", "blanks and case", "a comment", "a blank line", "no BOM"])
+], ids=["a key", "blanks and case", "a comment", "a comment holding =", "an indented comment holding =",
+        "a blank line", "no BOM"])
 def test_the_setting_a_bom_hides_is_the_first_lines_key(data, hidden):
     assert olm_settings.key_hidden_by_bom(data) == hidden

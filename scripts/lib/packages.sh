@@ -22,6 +22,7 @@ SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 WINE_PACKAGES=(wine wine64 xvfb xdotool)
 # What the tests use besides.
 # nsis: the package target also makes the setup program, which the tests install.
-TEST_PACKAGES=(python3 python3-pytest icoutils librsvg2-bin nsis osslsigncode openssl
+# python3-pytest-timeout: a test that hangs fails after its limit, and the run goes on.
+TEST_PACKAGES=(python3 python3-pytest python3-pytest-timeout icoutils librsvg2-bin nsis osslsigncode openssl
                python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets
                python3-pyside2.qtnetwork)

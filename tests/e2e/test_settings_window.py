@@ -121,6 +121,17 @@ def test_closing_with_unsaved_changes_asks_and_cancel_dont_save_and_save_each_do
     assert page.control(FPS) == "30"
     assert window.processes[0].poll() is None
 
+    # Closing the question itself, by Esc or by its close button (where Alt+F4 lands too), is
+    # "Cancelar" as well.
+    for close_question in (lambda: window.driver.key(VK_ESCAPE), window.driver.close):
+        window.driver.close()
+        window.driver.wait_for("¿Guardar los cambios antes de salir?")
+        close_question()
+        page = window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
+        assert page.control(FPS) == "30"
+        assert window.processes[0].poll() is None
+        assert (window.install.folder / "olm.ini").read_bytes() == before
+
     # The close button asks the same; "No guardar" closes and leaves the file.
     window.driver.close()
     window.driver.wait_for("¿Guardar los cambios antes de salir?")
@@ -221,6 +232,36 @@ def test_a_read_only_file_gets_one_box_and_keeps_its_bytes_then_saves_once_writa
     window.driver.click(IDS["IDC_SAVE"])
     window.driver.wait_for("Ajustes guardados.")
     assert settings.read_bytes() == b"rcas=0\r\n"
+
+
+def test_after_a_failed_save_enter_on_play_anyway_plays_nothing_and_si_plays(window):
+    settings = window.install.folder / "olm.ini"
+    before = b"rcas=1\r\n"
+    window.install.write_settings(before)
+    window.install.add_probe("bin/olm_engine.exe", exit_code=0)
+    os.chmod(settings, 0o444)
+    try:
+        window.open()
+        window.driver.select(RCAS, 0)
+        window.driver.wait_for("Cambios sin guardar")
+        # Enter takes the box's default, which is the safe "No": nothing plays.
+        window.driver.click(IDOK)
+        window.driver.wait_for("¿Jugar con los ajustes que tiene el archivo?")
+        window.driver.key(VK_RETURN)
+        page = window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
+        assert IDOK in page.enabled_controls
+        time.sleep(1)
+        assert window.install.records("bin/olm_engine.exe") == []
+        # The twin: "Sí" plays with the file as it is.
+        window.driver.click(IDOK)
+        box = window.driver.wait_for("¿Jugar con los ajustes que tiene el archivo?")
+        assert [box.control(n) for n in (FIRST, SECOND)] == ["Sí", "No"]
+        window.driver.click(FIRST)
+        wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
+        window.driver.wait_for("La partida terminó bien.")
+        assert settings.read_bytes() == before
+    finally:
+        os.chmod(settings, 0o644)
 
 
 def test_two_quick_starts_give_one_window(window):
