@@ -20,7 +20,8 @@
 #define IDC_CONVERT 1052
 #define IDC_STATUS 1053
 
-// The buttons of the window's own questions: the first, second and third choice.
+// The buttons of the window's own boxes, first to last. A question's last button (Cancelar, No) is
+// IDCANCEL's number: Esc, Alt+F4 and the box's close button press it, whichever system draws the box.
 #define IDC_CHOICE_FIRST 2001
 #define IDC_CHOICE_SECOND 2002
-#define IDC_CHOICE_THIRD 2003
+#define IDC_CHOICE_CANCEL 2

@@ -345,22 +345,24 @@ private:
         if (model_.HasChanges()) {
             const std::array<const wchar_t*, 3> choices{words::kSaveText, words::kDontSaveText, words::kCancelText};
             const int answer = Choose(words::kUnsavedText, words::kUnsavedQuestionText, choices, 0);
-            if (answer == 2 || answer < 0 || (answer == 0 && !Save(false))) {
+            if (answer == 2 || (answer == 0 && !Save(false))) {
                 return;
             }
         }
         ::EndDialog(dialog_, 0);
     }
 
-    // A question with buttons of its own words: the index of the one pressed, -1 when closed.
+    // A question with buttons of its own words, the last one the way back (Cancelar): the index of
+    // the one pressed. Closing the box is the last one too.
     int Choose(const wchar_t* title, const std::wstring& text, const std::array<const wchar_t*, 3>& choices,
                int defaultChoice) {
-        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, choices[0]},
-                                                       TASKDIALOG_BUTTON{IDC_CHOICE_SECOND, choices[1]},
-                                                       TASKDIALOG_BUTTON{IDC_CHOICE_THIRD, choices[2]}};
-        const int pressed =
-            ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3, IDC_CHOICE_FIRST + defaultChoice);
-        return pressed >= IDC_CHOICE_FIRST && pressed <= IDC_CHOICE_THIRD ? pressed - IDC_CHOICE_FIRST : -1;
+        const std::array<int, 3> ids{IDC_CHOICE_FIRST, IDC_CHOICE_SECOND, IDC_CHOICE_CANCEL};
+        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{ids[0], choices[0]},
+                                                       TASKDIALOG_BUTTON{ids[1], choices[1]},
+                                                       TASKDIALOG_BUTTON{ids[2], choices[2]}};
+        const int pressed = ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3,
+                                    ids[static_cast<std::size_t>(defaultChoice)]);
+        return pressed == IDC_CHOICE_FIRST ? 0 : (pressed == IDC_CHOICE_SECOND ? 1 : 2);
     }
 
     static std::wstring FailureText(const WindowFailure& failure) {
@@ -380,14 +382,14 @@ private:
     // Sí or No, "No" the default. True for Sí.
     bool Ask(const WindowFailure& failure, const wchar_t* question) {
         const std::array<TASKDIALOG_BUTTON, 2> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, words::kYesText},
-                                                       TASKDIALOG_BUTTON{IDC_CHOICE_SECOND, words::kNoText}};
+                                                       TASKDIALOG_BUTTON{IDC_CHOICE_CANCEL, words::kNoText}};
         const auto text = FailureText(failure) + L"\n\n" + question;
-        return ShowBox(failure.title.c_str(), text, TD_WARNING_ICON, buttons.data(), 2, IDC_CHOICE_SECOND) ==
+        return ShowBox(failure.title.c_str(), text, TD_WARNING_ICON, buttons.data(), 2, IDC_CHOICE_CANCEL) ==
                IDC_CHOICE_FIRST;
     }
 
     // One box owned by the window, in the window's words only: no button of the system's own
-    // language. The button pressed, or IDCANCEL when it was closed.
+    // language. The button pressed; IDCANCEL when it was closed or could not be shown.
     int ShowBox(const wchar_t* title, const std::wstring& text, PCWSTR icon, const TASKDIALOG_BUTTON* buttons,
                 UINT count, int defaultButton) {
         const std::wstring caption = Caption(title);
@@ -402,21 +404,12 @@ private:
         config.pButtons = buttons;
         config.nDefaultButton = defaultButton;
         int pressed = IDCANCEL;
-        if (SUCCEEDED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-            return pressed;
+        // The task dialog comes with the common controls this program is linked to, so it is always
+        // there; a box it cannot show (no memory) answers as a closed one: nothing is done.
+        if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+            return IDCANCEL;
         }
-        // Without the common controls' task dialog, the plainest box: its buttons in the system's words.
-        const UINT style =
-            count == 1 ? MB_OK | MB_ICONERROR : (count == 2 ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONQUESTION;
-        switch (::MessageBoxW(dialog_, text.c_str(), caption.c_str(), style)) {
-            case IDOK:
-            case IDYES:
-                return IDC_CHOICE_FIRST;
-            case IDNO:
-                return IDC_CHOICE_SECOND;
-            default:
-                return count == 3 ? IDC_CHOICE_THIRD : IDCANCEL;
-        }
+        return pressed;
     }
 
     HostServices& host_;

@@ -263,15 +263,17 @@ def test_without_an_earlier_log_no_previous_log_appears(make_install):
 @pytest.mark.parametrize("folder_case", ["same", "other"], ids=["the same folder", "its name in other letters"])
 def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_no_log(make_install, folder_case):
     install = engine_install(make_install)
-    install.add_probe("bin/olm_engine.exe", sleep_ms=6000, say="the first engine\r\n")
+    # The first engine stays until the test lets it go, however slow the second start is; once it
+    # holds, its hold file goes, so a second engine, which would find none, would end at once.
+    install.add_probe("bin/olm_engine.exe", hold=True, say="the first engine\r\n")
     engine = install.folder / "bin" / "olm_engine.exe"
     first = {}
     thread = threading.Thread(target=lambda: first.update(result=install.run("--play", trace=False)))
     thread.start()
     try:
         install.wait_for_records("bin/olm_engine.exe")
-        assert wait_for_file(install.folder / "game_last_run.log")
-        Path(str(engine) + ".sleep").unlink()  # a second engine would end at once
+        assert wait_for_file(Path(str(engine) + ".holding"))
+        Path(str(engine) + ".hold").unlink()
         program = install.win + "\\Velmora.exe" if folder_case == "same" else install.win.upper() + "\\VELMORA.EXE"
         second = install.session.run(program, "--play", cwd=install.folder)
         assert second.message_boxes == [] and second.exit_code == 0
@@ -281,6 +283,7 @@ def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_
         assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN + b"the first engine\r\n"
         assert sorted(p.name for p in install.folder.glob("game_*")) == ["game_last_run.log"]
     finally:
+        install.release_probe("bin/olm_engine.exe")
         thread.join(timeout=60)
     assert first["result"].exit_code == 0
     assert len(install.records("bin/olm_engine.exe")) == 1

@@ -32,7 +32,7 @@ def control_ids() -> dict:
 IDS = control_ids()
 LISTS = [IDS["IDC_SETTING_LIST"] + n for n in range(5)]
 FPS, ANISOTROPY, RCAS, FRAMES, SHADERS = LISTS
-FIRST, SECOND, THIRD = IDS["IDC_CHOICE_FIRST"], IDS["IDC_CHOICE_SECOND"], IDS["IDC_CHOICE_THIRD"]
+FIRST, SECOND, CANCEL = IDS["IDC_CHOICE_FIRST"], IDS["IDC_CHOICE_SECOND"], IDS["IDC_CHOICE_CANCEL"]
 
 
 class SettingsWindow:
@@ -115,8 +115,8 @@ def test_closing_with_unsaved_changes_asks_and_cancel_dont_save_and_save_each_do
     window.driver.key(VK_ESCAPE)
     box = window.driver.wait_for("¿Guardar los cambios antes de salir?")
     assert box.title == "Velmora - Cambios sin guardar"
-    assert [box.control(n) for n in (FIRST, SECOND, THIRD)] == ["Guardar", "No guardar", "Cancelar"]
-    window.driver.click(THIRD)
+    assert [box.control(n) for n in (FIRST, SECOND, CANCEL)] == ["Guardar", "No guardar", "Cancelar"]
+    window.driver.click(CANCEL)
     page = window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
     assert page.control(FPS) == "30"
     assert window.processes[0].poll() is None
@@ -255,7 +255,7 @@ def test_after_a_failed_save_enter_on_play_anyway_plays_nothing_and_si_plays(win
         # The twin: "Sí" plays with the file as it is.
         window.driver.click(IDOK)
         box = window.driver.wait_for("¿Jugar con los ajustes que tiene el archivo?")
-        assert [box.control(n) for n in (FIRST, SECOND)] == ["Sí", "No"]
+        assert [box.control(n) for n in (FIRST, CANCEL)] == ["Sí", "No"]
         window.driver.click(FIRST)
         wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
         window.driver.wait_for("La partida terminó bien.")
@@ -315,9 +315,9 @@ def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(wind
     window.driver.click(IDOK)
     box = window.driver.wait_for("el juego no leerá el ajuste «fps_limit»")
     assert box.title == "Velmora - El juego no puede leer bien los ajustes"
-    assert [box.control(n) for n in (FIRST, SECOND, THIRD)] == [
+    assert [box.control(n) for n in (FIRST, SECOND, CANCEL)] == [
         "Convertir y jugar", "Jugar sin convertir", "Cancelar"]
-    window.driver.click(THIRD)
+    window.driver.click(CANCEL)
     window.driver.wait_for("Límite de fotogramas por segundo")
     time.sleep(1)
     assert window.install.records("bin/olm_engine.exe") == []

@@ -7,8 +7,8 @@
 //                              a line "breakaway:CMD" starts CMD with CREATE_BREAKAWAY_FROM_JOB.
 //                              "<its own path>.spawned" then says, a line each, "started PID" or "error N";
 //   "<its own path>.sleep"     stays that many milliseconds, then creates "<its own path>.finished";
-//   "<its own path>.hold"      stays until "<its own path>.release" exists (at most a minute), then
-//                              creates "<its own path>.finished";
+//   "<its own path>.hold"      creates "<its own path>.holding", then stays until "<its own path>.release"
+//                              exists (at most a minute), then creates "<its own path>.finished";
 //   "<its own path>.exitcode"  exits with that code (else 0);
 //   "<its own path>.say"       writes what it holds to its standard output too.
 //   "<its own path>.readall"   reads its standard input to the end first, as a console program
@@ -200,6 +200,10 @@ int wmain() {
             ::CloseHandle(finished);
     }
     if (ReadFileText(self + L".hold")) {
+        HANDLE holding = ::CreateFileW((self + L".holding").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (holding != INVALID_HANDLE_VALUE)
+            ::CloseHandle(holding);
         const std::wstring release = self + L".release";
         for (int waited = 0; waited < 60000 && ::GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES;
              waited += 20) {
