@@ -1,4 +1,4 @@
-"""A studio's own release, made as README's "Ship your game" says: a game folder that is not the
+"""A studio's own release, made as docs/studios.md's "Ship your game" says: a game folder that is not the
 sample (an engine, a DLL, data under a non-ASCII name, nested folders), the release preset with a
 version and a publisher, then installed and played under Wine."""
 

@@ -1,4 +1,4 @@
-"""Two studios ship two games with Velmora, each by README's "Ship your game": each is its own
+"""Two studios ship two games with Velmora, each by docs/studios.md's "Ship your game": each is its own
 program on the player's Windows, with its own folder, shortcuts, uninstall entry, setup title,
 package names, version information and icon. Installed one after the other they both stay whole;
 uninstalling one leaves the other byte for byte; the next version of one upgrades only that one."""
@@ -30,7 +30,7 @@ def entry_key(game: dict) -> str:
 
 
 def release(game: dict, version: str, icon: Path | None, tmp: Path) -> Path:
-    """The game's release, made as README says; its package folder."""
+    """The game's release, made as docs/studios.md says; its package folder."""
     folder = studio_game(tmp / f"{game['files']}-game")
     build = tmp / f"{game['files']}-{version}"
     env = dict(os.environ, VELMORA_GAME_DIR=str(folder), VELMORA_VERSION=version, VELMORA_PUBLISHER=game["publisher"],
