@@ -33,9 +33,17 @@ configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_vers
 set_property(SOURCE src/resources/velmora.rc src/resources/settings_window.rc APPEND PROPERTY OBJECT_DEPENDS
   "${VELMORA_ICON_FILE}" "${VELMORA_MANIFEST_FILE}" "${VELMORA_GENERATED_DIR}/velmora_version.h")
 
+# The Win32 host, a file a concern: the process's own state, files, processes, windows and boxes.
+set(VELMORA_WIN32_HOST_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_services.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_processes.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
+)
+
 add_executable(Velmora WIN32
   src/app/main.cpp
-  src/host/win32_host_services.cpp
+  ${VELMORA_WIN32_HOST_SOURCES}
   src/resources/velmora.rc
 )
 if(MINGW)
@@ -56,7 +64,7 @@ endif()
 add_executable(VelmoraAjustes WIN32
   src/window/settings_window_main.cpp
   src/window/win32_settings_window.cpp
-  src/host/win32_host_services.cpp
+  ${VELMORA_WIN32_HOST_SOURCES}
   src/resources/settings_window.rc
 )
 if(MINGW)
