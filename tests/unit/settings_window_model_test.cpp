@@ -219,7 +219,8 @@ TEST(SettingsWindowModel, AFileOfAnySizeShowsWhatTheGameReadsAndOneTooBigToHoldI
         std::size_t size;
         bool saved;
     };
-    const Case cases[] = {{"as large as the window holds", kLargestSettingsFile, true},
+    const Case cases[] = {{"tens of kilobytes", 40 * 1024, true},
+                          {"as large as the window holds", kLargestSettingsFile, true},
                           {"one byte larger", kLargestSettingsFile + 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
