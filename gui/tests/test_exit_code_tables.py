@@ -42,6 +42,10 @@ def test_both_tables_explain_the_same_crash_codes_in_the_same_words():
     text = CRASH_REPORT.read_text(encoding="utf-8")
     assert f"kFirstStatusError = 0x{olm_exit_codes.FIRST_CRASH_CODE:08X}U" in text
     assert f"kLastStatusError = 0x{olm_exit_codes.LAST_CRASH_CODE:08X}U" in text
+    assert f"kFirstSoftwareException = 0x{olm_exit_codes.FIRST_SOFTWARE_EXCEPTION:08X}U" in text
+    assert f"kLastSoftwareException = 0x{olm_exit_codes.LAST_SOFTWARE_EXCEPTION:08X}U" in text
+    assert f"kFirstNegativeCode = 0x{olm_exit_codes.FIRST_NEGATIVE_CODE:08X}U" in text
+    assert literal("kSoftwareExceptionMeaning") == olm_exit_codes.SOFTWARE_EXCEPTION_MEANING
 
 
 def test_the_reader_of_the_programs_table_sees_a_difference():
@@ -54,16 +58,32 @@ def test_the_reader_of_the_programs_table_sees_a_difference():
     assert program_table() != changed
 
 
-# The boundaries of what is a crash, and how each code is written.
+# The boundaries of what is a crash, and how each code is written: a crash in hex with its
+# meaning, every other code at or above 0x80000000 as the game's own negative number.
 BOUNDARIES = [
-    (0xBFFFFFFF, False, "El juego terminó con el código 3221225471."),
+    (0x7FFFFFFF, False, "El juego terminó con el código 2147483647."),
+    (0x80000000, False, "El juego terminó con el código -2147483648."),
+    (0x80000001, True, "El juego terminó con el código 0x80000001: tocó una zona de memoria protegida (una página "
+                       "de guarda)."),
+    (0x80000004, True, "El juego terminó con el código 0x80000004: se detuvo tras un paso de depuración (ejecución "
+                       "paso a paso)."),
+    (0x80000005, False, "El juego terminó con el código -2147483643."),
+    (0xBFFFFFFF, False, "El juego terminó con el código -1073741825."),
     (0xC0000000, True, "El juego terminó con el código 0xC0000000: sufrió un error grave y Windows lo cerró."),
     (0xCFFFFFFF, True, "El juego terminó con el código 0xCFFFFFFF: sufrió un error grave y Windows lo cerró."),
-    (0xD0000000, False, "El juego terminó con el código 3489660928."),
+    (0xD0000000, False, "El juego terminó con el código -805306368."),
+    (0xDFFFFFFF, False, "El juego terminó con el código -536870913."),
+    (0xE0000000, True, "El juego terminó con el código 0xE0000000: un error interno del juego (una excepción) quedó "
+                       "sin tratar."),
     (0xE06D7363, True, "El juego terminó con el código 0xE06D7363: un error interno del juego (una excepción de C++) "
                        "quedó sin tratar."),
+    (0xEFFFFFFF, True, "El juego terminó con el código 0xEFFFFFFF: un error interno del juego (una excepción) quedó "
+                       "sin tratar."),
+    (0xF0000000, False, "El juego terminó con el código -268435456."),
     (0x80000003, True, "El juego terminó con el código 0x80000003: se detuvo en un punto de interrupción (una "
                        "comprobación interna falló)."),
+    (0xFFFFFC18, False, "El juego terminó con el código -1000."),
+    (0xFFFFFEFF, False, "El juego terminó con el código -257."),
     (0xFFFFFF00, False, "El juego terminó con el código -256."),
     (0xFFFFFFFF, False, "El juego terminó con el código -1."),
     (-1, False, "El juego terminó con el código -1."),
@@ -77,5 +97,5 @@ def test_the_boundaries_of_a_crash_and_how_each_code_is_written():
 
 def test_no_meaning_says_again_that_the_game_closed():
     for meaning in [*olm_exit_codes.CRASH_MEANINGS.values(), *olm_exit_codes.START_CRASH_MEANINGS.values(),
-                    olm_exit_codes.GENERAL_CRASH_MEANING, *olm_exit_codes.GAME_CODE_MEANINGS.values()]:
+                    olm_exit_codes.GENERAL_CRASH_MEANING, olm_exit_codes.SOFTWARE_EXCEPTION_MEANING, *olm_exit_codes.GAME_CODE_MEANINGS.values()]:
         assert "se cerró" not in meaning and not meaning.startswith("el juego "), meaning

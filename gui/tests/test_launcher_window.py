@@ -221,7 +221,7 @@ EXIT_CODES = [
         "arriba, pueden decir por qué."),
     (3, "El juego terminó con el código 3."),
     (255, "El juego terminó con el código 255."),
-    (0xBFFFFFFF, "El juego terminó con el código 3221225471."),
+    (0xBFFFFFFF, "El juego terminó con el código -1073741825."),
     (0xC0000000, "El juego terminó con el código 0xC0000000: sufrió un error grave y Windows lo cerró."),
     (0xC0000005, "El juego terminó con el código 0xC0000005: intentó usar memoria que no era suya "
                  "(violación de acceso)."),

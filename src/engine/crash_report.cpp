@@ -32,8 +32,13 @@ constexpr std::array kCrashMeanings{
                     L"un error interno del juego (una excepción de C++) quedó sin tratar"},
     CrashMeaningRow{0xE0434352U, CrashKind::Closed,
                     L"un error interno del juego (una excepción de .NET) quedó sin tratar"},
+    CrashMeaningRow{0x80000001U, CrashKind::Closed,
+                    L"tocó una zona de memoria protegida (una página de guarda)"},
+    CrashMeaningRow{0x80000002U, CrashKind::Closed, L"leyó o escribió datos mal alineados en la memoria"},
     CrashMeaningRow{0x80000003U, CrashKind::Closed,
                     L"se detuvo en un punto de interrupción (una comprobación interna falló)"},
+    CrashMeaningRow{0x80000004U, CrashKind::Closed,
+                    L"se detuvo tras un paso de depuración (ejecución paso a paso)"},
     CrashMeaningRow{0xC0000135U, CrashKind::NeverStarted, L"falta un archivo DLL que necesita"},
     CrashMeaningRow{0xC000007BU, CrashKind::NeverStarted,
                     L"un archivo DLL que necesita no es de la versión correcta (32 o 64 bits)"},
@@ -42,8 +47,13 @@ constexpr std::array kCrashMeanings{
 
 constexpr ExitCode kFirstStatusError = 0xC0000000U;
 constexpr ExitCode kLastStatusError = 0xCFFFFFFFU;
+// Exceptions a program raises itself (C++, .NET and other runtimes): one left unhandled ends the
+// game with its code.
+constexpr ExitCode kFirstSoftwareException = 0xE0000000U;
+constexpr ExitCode kLastSoftwareException = 0xEFFFFFFFU;
 
 constexpr wchar_t kGeneralCrashMeaning[] = L"sufrió un error grave y Windows lo cerró";
+constexpr wchar_t kSoftwareExceptionMeaning[] = L"un error interno del juego (una excepción) quedó sin tratar";
 constexpr wchar_t kClosedOpening[] = L"El juego se cerró de forma inesperada: ";
 constexpr wchar_t kNeverStartedOpening[] = L"El juego no pudo iniciarse: ";
 // After a meaning of a game that never started: the file is the installation's, and a
@@ -57,8 +67,13 @@ constexpr wchar_t kReinstallAdvice[] =
 constexpr ExitCode kGameErrorCode = 1;
 constexpr wchar_t kGameErrorMeaning[] =
     L"informó de un error; las últimas líneas de su registro, arriba, pueden decir por qué";
-// From here up a game's code is a small negative number, `return -1` and its like.
-constexpr ExitCode kFirstNegativeCode = 0xFFFFFF00U;
+// From here up, a code that is no crash is the game's own negative number (`return -1`, -257,
+// -1000), shown as the game returned it.
+constexpr ExitCode kFirstNegativeCode = 0x80000000U;
+
+bool IsSoftwareException(ExitCode code) noexcept {
+    return code >= kFirstSoftwareException && code <= kLastSoftwareException;
+}
 
 const CrashMeaningRow* RowOf(ExitCode code) {
     for (const auto& row : kCrashMeanings) {
@@ -82,7 +97,8 @@ std::wstring HexCode(ExitCode code) {
 }  // namespace
 
 bool IsCrashExitCode(ExitCode code) noexcept {
-    return (code >= kFirstStatusError && code <= kLastStatusError) || RowOf(code) != nullptr;
+    return (code >= kFirstStatusError && code <= kLastStatusError) || IsSoftwareException(code) ||
+           RowOf(code) != nullptr;
 }
 
 bool IsStartCrashCode(ExitCode code) noexcept {
@@ -91,8 +107,10 @@ bool IsStartCrashCode(ExitCode code) noexcept {
 }
 
 std::wstring CrashMeaning(ExitCode code) {
-    const auto* row = RowOf(code);
-    return row != nullptr ? row->meaning : kGeneralCrashMeaning;
+    if (const auto* row = RowOf(code)) {
+        return row->meaning;
+    }
+    return IsSoftwareException(code) ? kSoftwareExceptionMeaning : kGeneralCrashMeaning;
 }
 
 std::wstring ExitCodeLine(ExitCode code) {

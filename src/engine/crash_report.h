@@ -10,9 +10,10 @@ namespace velmora {
 inline constexpr wchar_t kCrashCaption[] = L"Velmora - El juego se cerró";
 
 // Windows ends a process that dies of an exception, or cannot load, with an NTSTATUS error
-// (0xC0000000 to 0xCFFFFFFF) or, for a few well-known exceptions, with the exception's own code
-// (0xE06D7363 for C++, 0xE0434352 for .NET, 0x80000003 for a breakpoint). Every other code is
-// the game's own: a `return -1` arrives as 0xFFFFFFFF and is no crash.
+// (0xC0000000 to 0xCFFFFFFF), with one of the processor's exceptions 0x80000001 to 0x80000004
+// (guard page, misalignment, breakpoint, single step), or with the code of a software exception
+// its runtime raised (0xE0000000 to 0xEFFFFFFF: 0xE06D7363 for C++, 0xE0434352 for .NET). Every
+// other code is the game's own: a `return -1` arrives as 0xFFFFFFFF and is no crash.
 [[nodiscard]] bool IsCrashExitCode(ExitCode code) noexcept;
 
 // The crash codes of a game that never ran: Windows could not load it (a DLL missing, of the
@@ -24,7 +25,7 @@ inline constexpr wchar_t kCrashCaption[] = L"Velmora - El juego se cerró";
 [[nodiscard]] std::wstring CrashMeaning(ExitCode code);
 
 // How a game that ran ended, in one line a player can read and quote to support: a game's own
-// code in decimal (a small negative one as the game returned it), a crash code in hex as Windows
+// code in decimal (a negative one, 0x80000000 and above, as the game returned it), a crash code in hex as Windows
 // and every support page write it, each with what it means where that is known.
 [[nodiscard]] std::wstring ExitCodeLine(ExitCode code);
 
