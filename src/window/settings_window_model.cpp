@@ -214,12 +214,33 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
     if (auto failure = WriteSettingsFile(host_, settingsPath_, edit.bytes)) {
         return WindowFailure{words::kSaveFailedText, std::move(failure->message), failure->systemError};
     }
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        loaded_[i] = lists_[i].items[lists_[i].chosen].value;
-    }
-    fileBytes_ = std::move(edit.bytes);
-    problem_ = ProblemOf(fileBytes_);
+    // What the file holds now: the player's changes, and whatever another program wrote beside them.
+    Reload();
     return std::nullopt;
+}
+
+void SettingsWindowModel::ReloadKeepingChoices() {
+    std::vector<std::optional<std::wstring>> changed;
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const auto& value = lists_[i].items[lists_[i].chosen].value;
+        changed.push_back(value != loaded_[i] ? std::optional(value) : std::nullopt);
+    }
+    Reload();
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        if (!changed[i]) {
+            continue;
+        }
+        auto& items = lists_[i].items;
+        auto found = std::find_if(items.begin(), items.end(),
+                                  [&](const SettingItem& item) { return item.value == *changed[i]; });
+        if (found == items.end()) {
+            // Offered choices are always there; a value of the file's own the player went back to
+            // may have gone from it since.
+            items.push_back({*changed[i], ItemText(*lists_[i].setting, *changed[i], true)});
+            found = items.end() - 1;
+        }
+        lists_[i].chosen = static_cast<std::size_t>(found - items.begin());
+    }
 }
 
 std::optional<WindowFailure> SettingsWindowModel::Convert() {
@@ -237,23 +258,7 @@ std::optional<WindowFailure> SettingsWindowModel::Convert() {
         }
     }
     // The file's values are read anew; what the player had changed stays chosen.
-    std::vector<std::optional<std::wstring>> changed;
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        const auto& value = lists_[i].items[lists_[i].chosen].value;
-        changed.push_back(value != loaded_[i] ? std::optional(value) : std::nullopt);
-    }
-    Reload();
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        if (!changed[i]) {
-            continue;
-        }
-        const auto& items = lists_[i].items;
-        const auto found = std::find_if(items.begin(), items.end(),
-                                        [&](const SettingItem& item) { return item.value == *changed[i]; });
-        if (found != items.end()) {
-            lists_[i].chosen = static_cast<std::size_t>(found - items.begin());
-        }
-    }
+    ReloadKeepingChoices();
     return std::nullopt;
 }
 

@@ -51,6 +51,9 @@ public:
 
     // Reads olm.ini anew: each list shows what the engine will get, and nothing is changed.
     void Reload();
+    // Reads olm.ini anew, as another program (or the other settings window) may have changed it,
+    // and keeps every choice the player made and has not saved: only untouched lists follow the file.
+    void ReloadKeepingChoices();
 
     [[nodiscard]] const std::vector<SettingList>& Lists() const noexcept { return lists_; }
     void Choose(std::size_t list, std::size_t item);
@@ -64,7 +67,8 @@ public:
     [[nodiscard]] std::wstring PlayQuestionText() const;
     [[nodiscard]] std::array<const wchar_t*, 3> PlayChoices() const;
 
-    // Writes the changes, and only them; a missing file is made from the default one first.
+    // Writes the changes, and only them, over the file as it is now; a missing file is made from
+    // the default one first. Afterwards the lists show what the file holds.
     [[nodiscard]] std::optional<WindowFailure> Save();
     // Rewrites the file in the form the game reads; what the player chose stays chosen.
     [[nodiscard]] std::optional<WindowFailure> Convert();

@@ -271,6 +271,8 @@ private:
             Tell(*failure);
             return false;
         }
+        ShowLists();  // what the file holds now, another program's changes too
+        ShowNotice();
         SetStatus(words::kSavedText);
         return true;
     }
@@ -331,11 +333,12 @@ private:
         gameRunning_ = false;
         gameProcess_.Reset();
         ::EnableWindow(Control(IDOK), TRUE);
-        SetStatus({});
         showingPrevious_ = false;
-        model_.Reload();
+        // The file as it is now, with every choice the player made meanwhile still theirs.
+        model_.ReloadKeepingChoices();
         ShowLists();
         ShowNotice();
+        SetStatus(model_.HasChanges() ? std::wstring(words::kUnsavedText) : std::wstring());
         SetOutcome(known ? model_.GameOutcome(code) : std::wstring(L"No se pudo saber cómo terminó el juego."));
         ShowLog();
         ::SetForegroundWindow(dialog_);

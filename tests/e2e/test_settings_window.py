@@ -194,6 +194,49 @@ def test_jugar_plays_and_then_tells_how_the_game_ended_and_shows_its_log(window,
     assert lookup(environment_of(record), "KEST_FPS_LIMIT") == "30"
 
 
+def wait_for_main_window_text(window, text: str, seconds: float = 60):
+    """The main window's texts once they hold `text`, whether or not a box of it is open."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for main in window.main_windows():
+            if text in main.text:
+                return main
+        time.sleep(0.3)
+    raise HarnessError(f"the settings window never showed {text!r}")
+
+
+def test_a_choice_made_during_a_game_outlives_its_end_and_is_saved_even_from_the_closing_question(window):
+    settings = window.install.folder / "olm.ini"
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.install.add_probe("bin/olm_engine.exe", exit_code=0, hold=True)
+    window.open()
+
+    # A choice made while the game runs is still there, unsaved, when it ends.
+    window.driver.click(IDOK)
+    window.driver.wait_for("El juego está en marcha.")
+    window.driver.select(FPS, 0)  # 30
+    window.install.wait_for_records("bin/olm_engine.exe")
+    window.install.release_probe("bin/olm_engine.exe")
+    page = window.driver.wait_for("La partida terminó bien.", "Cambios sin guardar")
+    assert page.control(FPS) == "30"
+    assert settings.read_bytes() == b"fps_limit=60\r\n"
+
+    # The game ends while the closing question is open: "Guardar" still writes the choice.
+    Path(str(window.install.folder / "bin" / "olm_engine.exe") + ".release").unlink()
+    window.driver.click(IDOK)  # saves the choice first, then plays
+    window.driver.wait_for("El juego está en marcha.")
+    assert settings.read_bytes() == b"fps_limit=30\r\n"
+    window.driver.select(FPS, 1)  # 60
+    window.install.wait_for_records("bin/olm_engine.exe", 2)
+    window.driver.close()
+    window.driver.wait_for("¿Guardar los cambios antes de salir?")
+    window.install.release_probe("bin/olm_engine.exe")
+    wait_for_main_window_text(window, "La partida terminó bien.")
+    window.driver.click(FIRST)
+    assert window.wait_closed() == 0
+    assert settings.read_bytes() == b"fps_limit=60\r\n"
+
+
 def test_a_utf16_file_shows_the_notice_and_is_converted(window):
     text = "fps_limit=30\r\nrcas=0\r\n"
     window.install.write_settings(text.encode("utf-16"))

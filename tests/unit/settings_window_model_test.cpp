@@ -158,6 +158,37 @@ TEST(SettingsWindowModel, SaveWritesOnlyTheChangesThroughANewFileMovedOverTheOld
     EXPECT_TRUE(host.CallsStartingWith(L"WriteNewFile").empty());
 }
 
+// Another program (the other settings window, an editor) changed the file while the window was open.
+TEST(SettingsWindowModel, AnOutsideChangeNeverTakesThePlayersChoicesAndASaveShowsWhatTheFileHolds) {
+    FakeHostServices host;
+    host.AddFile(kIni, "fps_limit=60\r\nrcas=1\r\n");
+    SettingsWindowModel model(host, kDir);
+    ChooseValue(model, L"rcas", L"0");
+    host.AddFile(kIni, "fps_limit=30\r\nrcas=1\r\nanisotropy=3\r\n");
+
+    // A game's end, or anything else that reads the file again: the file's values show, the
+    // player's choice stays theirs and unsaved.
+    model.ReloadKeepingChoices();
+    EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+    EXPECT_EQ(Chosen(model, L"anisotropy").text, L"valor del archivo: 3");
+    EXPECT_EQ(Chosen(model, L"rcas").value, L"0");
+    EXPECT_TRUE(model.HasChanges());
+
+    // The save writes the choice over the file as it is now, and then shows the file.
+    host.AddFile(kIni, "fps_limit=30\r\nrcas=1\r\nframes_queued=2\r\n");
+    ASSERT_FALSE(model.Save().has_value());
+    EXPECT_EQ(host.files[kIni], "fps_limit=30\r\nrcas=0\r\nframes_queued=2\r\n");
+    EXPECT_EQ(Chosen(model, L"frames_queued").value, L"2");
+    EXPECT_EQ(Chosen(model, L"anisotropy").value, L"8");
+    EXPECT_FALSE(model.HasChanges());
+
+    // The twin: with no choice of the player's, the lists simply follow the file.
+    host.AddFile(kIni, "rcas=1\r\n");
+    model.ReloadKeepingChoices();
+    EXPECT_EQ(Chosen(model, L"rcas").value, L"1");
+    EXPECT_FALSE(model.HasChanges());
+}
+
 TEST(SettingsWindowModel, SavingWithoutAFileWritesTheDefaultFileWithTheChange) {
     FakeHostServices host;
     SettingsWindowModel model(host, kDir);
