@@ -127,9 +127,31 @@ NOTICES = {
 }
 
 
+# Enough of a file to tell UTF-16 without a mark by, and little enough to look at on every read.
+UTF16_LOOKED_AT_BYTES = 4096
+
+
+def utf16_codec(data: bytes) -> str | None:
+    """The codec a settings file saved as UTF-16 decodes with, its mark and all; None for single-byte
+    text. Without a mark, UTF-16 is told by its NUL bytes: a settings file is mostly ASCII, which
+    UTF-16 writes as a NUL beside each character, while single-byte text holds no NUL at all."""
+    if data.startswith(UTF16_BOMS):
+        return "utf-16"
+    units = min(len(data), UTF16_LOOKED_AT_BYTES) // 2
+    if units == 0:
+        return None
+    even_nuls = data[0:2 * units:2].count(0)
+    odd_nuls = data[1:2 * units:2].count(0)
+    if odd_nuls * 2 > units and even_nuls * 4 < units:
+        return "utf-16-le"
+    if even_nuls * 2 > units and odd_nuls * 4 < units:
+        return "utf-16-be"
+    return None
+
+
 def encoding_problem(data: bytes) -> str | None:
     """"utf-16", "bom" or None: how a file's first bytes keep the game from reading it all."""
-    if data.startswith(UTF16_BOMS):
+    if utf16_codec(data) is not None:
         return "utf-16"
     if data.startswith(UTF8_BOM):
         return "bom"
@@ -142,7 +164,7 @@ def converted(data: bytes) -> bytes:
     problem = encoding_problem(data)
     if problem == "utf-16":
         try:
-            return data.decode("utf-16").encode("utf-8")
+            return data.decode(utf16_codec(data)).encode("utf-8")
         except UnicodeDecodeError as error:
             raise SettingsError("El archivo olm.ini parece UTF-16 pero no se puede leer como tal; "
                                 "guárdalo de nuevo desde el Bloc de notas como UTF-8.") from error

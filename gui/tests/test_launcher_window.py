@@ -432,12 +432,15 @@ NOTICE_FILES = [
      "# Ajustes ñ\r\nfps_limit=30\r\nrcas=0\r\n".encode("utf-8")),
     (b"\xfe\xff" + "# Ajustes ñ\r\nfps_limit=30\r\nrcas=0\r\n".encode("utf-16-be"),
      "el juego no puede leerlo y usa los valores por defecto", "# Ajustes ñ\r\nfps_limit=30\r\nrcas=0\r\n".encode("utf-8")),
+    ("# Ajustes ñ\r\nfps_limit=30\r\nrcas=0\r\n".encode("utf-16-le"),
+     "el juego no puede leerlo y usa los valores por defecto", "# Ajustes ñ\r\nfps_limit=30\r\nrcas=0\r\n".encode("utf-8")),
     (b"\xef\xbb\xbffps_limit=30\r\nrcas=0\n\xff", "el juego no lee el ajuste de la primera línea",
      b"fps_limit=30\r\nrcas=0\n\xff"),
 ]
 
 
-@pytest.mark.parametrize("ini, notice, after", NOTICE_FILES, ids=["UTF-16 with CRLF", "UTF-16 big-endian", "UTF-8 BOM"])
+@pytest.mark.parametrize("ini, notice, after", NOTICE_FILES, ids=["UTF-16 with CRLF", "UTF-16 big-endian",
+                                                                      "UTF-16 without a mark", "UTF-8 BOM"])
 def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, tmp_path, ini, notice, after):
     w = window(ini)
     assert notice in label(w, "file_notice")

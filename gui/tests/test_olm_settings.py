@@ -54,9 +54,10 @@ def test_a_change_touches_only_the_value(before, key, value, after):
     assert with_value(before, key, value) == after
 
 
-def test_a_utf16_file_is_refused_rather_than_damaged():
+@pytest.mark.parametrize("codec", ["utf-16", "utf-16-le", "utf-16-be"], ids=["with a mark", "LE without", "BE without"])
+def test_a_utf16_file_is_refused_rather_than_damaged(codec):
     with pytest.raises(SettingsError):
-        with_value("rcas=0\r\n".encode("utf-16"), "rcas", "1")
+        with_value("rcas=0\r\n".encode(codec), "rcas", "1")
 
 
 def test_the_model_answers_with_the_source(tmp_path):
@@ -212,11 +213,15 @@ WITH_BOM = b"\xef\xbb\xbffps_limit=30\nanisotropy=16\r\n\x1atail\xff"
 
 @pytest.mark.parametrize("data, problem, after", [
     (UTF16_CRLF, "utf-16", "# Ajustes ñ\r\nfps_limit=30\r\n\r\nrcas=0\r\n".encode("utf-8")),
-    ("rcas=0\n".encode("utf-16-be"), None, "rcas=0\n".encode("utf-16-be")),  # no BOM: nothing to tell it by
+    # Without a mark, told by the NUL beside each ASCII character.
+    ("# Ajustes ñ\r\nrcas=0\n".encode("utf-16-le"), "utf-16", "# Ajustes ñ\r\nrcas=0\n".encode("utf-8")),
+    ("rcas=0\n".encode("utf-16-be"), "utf-16", b"rcas=0\n"),
     (b"\xfe\xff\x00r\x00=\x000\x00\n", "utf-16", b"r=0\n"),
     (WITH_BOM, "bom", WITH_BOM[3:]),
     (b"rcas=0\r\n", None, b"rcas=0\r\n"),
-], ids=["UTF-16 LE with CRLF", "UTF-16 without BOM", "UTF-16 BE", "UTF-8 BOM", "plain"])
+    (b"rcas=0\r\n\x00", None, b"rcas=0\r\n\x00"),
+], ids=["UTF-16 LE with CRLF", "UTF-16 LE without a mark", "UTF-16 BE without a mark", "UTF-16 BE", "UTF-8 BOM",
+        "plain", "plain with a stray NUL"])
 def test_a_file_the_game_cannot_read_is_named_and_converted_keeping_every_other_byte(tmp_path, data, problem,
                                                                                      after):
     path = tmp_path / "olm.ini"

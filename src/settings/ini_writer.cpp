@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "settings/ini_reader.h"
+#include "settings/utf16_layout.h"
 
 namespace velmora {
 namespace {
@@ -71,10 +72,6 @@ std::string_view LineBreakOf(std::string_view text) {
     return "\r\n";  // a new line in a file without one gets Windows' convention
 }
 
-bool StartsUtf16(std::string_view file) noexcept {
-    return file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF";
-}
-
 // Reads a value back from bytes, as the game does.
 class BytesStream final : public ByteStream {
 public:
@@ -108,7 +105,7 @@ IniEdit WithIniValue(std::string_view file, std::wstring_view key, std::wstring_
         (!valueBytes->empty() && (IsKeyBlank(valueBytes->front()) || IsKeyBlank(valueBytes->back())))) {
         return Failed(file, IniEditError::BadValue);
     }
-    if (StartsUtf16(file)) {
+    if (Utf16LayoutOf(file)) {
         return Failed(file, IniEditError::Utf16File);
     }
     std::string changed;

@@ -4,13 +4,12 @@
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
 #include "settings/ini_reader.h"
+#include "settings/utf16_layout.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BigBom = "\xFE\xFF";
 
 // System errors (winerror.h) a save can meet.
 constexpr std::uint32_t kErrorFileNotFound = 2;
@@ -67,7 +66,7 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
-// UTF-16 after its byte order mark, as UTF-8; none for an odd length or an unpaired surrogate.
+// UTF-16 (after its byte order mark, if any) as UTF-8; none for an odd length or an unpaired surrogate.
 std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool littleEndian) {
     if (bytes.size() % 2 != 0) {
         return std::nullopt;
@@ -103,7 +102,7 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool littleEndian
 }  // namespace
 
 FileProblem ProblemOf(std::string_view bytes) {
-    if (StartsWith(bytes, kUtf16LittleBom) || StartsWith(bytes, kUtf16BigBom)) {
+    if (Utf16LayoutOf(bytes)) {
         return FileProblem::Utf16;
     }
     return StartsWith(bytes, kUtf8Bom) ? FileProblem::Bom : FileProblem::None;
@@ -127,8 +126,10 @@ std::optional<std::wstring> KeyHiddenByBom(std::string_view bytes) {
 
 std::optional<std::string> ConvertedSettings(std::string_view bytes) {
     switch (ProblemOf(bytes)) {
-        case FileProblem::Utf16:
-            return Utf16ToUtf8(bytes.substr(2), StartsWith(bytes, kUtf16LittleBom));
+        case FileProblem::Utf16: {
+            const auto layout = Utf16LayoutOf(bytes);
+            return Utf16ToUtf8(bytes.substr(layout->markSize), layout->littleEndian);
+        }
         case FileProblem::Bom:
             return std::string(bytes.substr(kUtf8Bom.size()));
         case FileProblem::None:

@@ -237,11 +237,13 @@ def test_a_choice_made_during_a_game_outlives_its_end_and_is_saved_even_from_the
     assert settings.read_bytes() == b"fps_limit=60\r\n"
 
 
-def test_a_utf16_file_shows_the_notice_and_is_converted(window):
+@pytest.mark.parametrize("codec", ["utf-16", "utf-16-le"], ids=["with its mark", "without a mark"])
+def test_a_utf16_file_shows_the_notice_and_is_converted(window, codec):
     text = "fps_limit=30\r\nrcas=0\r\n"
-    window.install.write_settings(text.encode("utf-16"))
+    window.install.write_settings(text.encode(codec))
     page = window.open("El archivo olm.ini está guardado como UTF-16 (Unicode)")
-    window.driver.capture(SCREENSHOTS / "settings-window-utf16.png")
+    if codec == "utf-16":
+        window.driver.capture(SCREENSHOTS / "settings-window-utf16.png")
     # The game reads nothing of it: the lists show its defaults.
     assert page.control(FPS) == "60"
     assert IDS["IDC_CONVERT"] in page.places

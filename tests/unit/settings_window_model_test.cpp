@@ -299,12 +299,20 @@ TEST(SettingsWindowModel, ALeftoverNewFileOfAnEarlierSaveIsNotOverwritten) {
 }
 
 TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayerChose) {
-    // "fps_limit=30\r\nrcas=0\r\n" as UTF-16 with its byte order mark, in either byte order.
-    for (const bool littleEndian : {true, false}) {
-        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
-        std::string utf16 = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-        for (const char c : std::string("fps_limit=30\r\nrcas=0\r\n")) {
-            utf16 += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    // "fps_limit=30\r\nrcas=0\r\n" as UTF-16 in either byte order, with its byte order mark or
+    // without one (told by its NUL bytes).
+    struct Case {
+        const char* name;
+        bool littleEndian;
+        const char* mark;
+    };
+    for (const auto& c : {Case{"little-endian", true, "\xFF\xFE"}, Case{"big-endian", false, "\xFE\xFF"},
+                          Case{"little-endian without a mark", true, ""}, Case{"big-endian without a mark", false, ""}}) {
+        SCOPED_TRACE(c.name);
+        const bool littleEndian = c.littleEndian;
+        std::string utf16 = c.mark;
+        for (const char character : std::string("fps_limit=30\r\nrcas=0\r\n")) {
+            utf16 += littleEndian ? std::string{character, '\0'} : std::string{'\0', character};
         }
         FakeHostServices host;
         host.AddFile(kIni, utf16);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "settings/utf16_layout.h"
 #include "window/settings_file.h"
 
 namespace velmora {
@@ -94,6 +96,38 @@ TEST(Utf8Text, Utf16SettingsConvertCharacterForCharacterInEitherByteOrder) {
         // Half a pair does not decode: nothing is guessed.
         EXPECT_EQ(ConvertedSettings(file.substr(0, 2) + Utf16Of(U'\U0001F600', littleEndian).substr(0, 2)),
                   std::nullopt);
+    }
+}
+
+// UTF-16 without a mark is told by its NULs; single-byte text, which holds none, never is.
+TEST(Utf16Layout, AMarkOrNulsBesideMostCharactersTellUtf16AndItsByteOrder) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<bool> littleEndian;  // none: not UTF-16
+        std::size_t markSize;
+    };
+    const std::string le("r\0c\0a\0s\0=\0" "0\0", 12);
+    const std::string be("\0r\0c\0a\0s\0=\0" "0", 12);
+    const Case cases[] = {
+        {"a little-endian mark", "\xFF\xFE" + le, true, 2},
+        {"a big-endian mark", "\xFE\xFF" + be, false, 2},
+        {"little-endian without a mark", le, true, 0},
+        {"big-endian without a mark", be, false, 0},
+        {"ANSI", "rcas=0\r\n", std::nullopt, 0},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFrcas=0", std::nullopt, 0},
+        {"a stray NUL in single-byte text", std::string("rcas=0\0\r\nfps_limit=30\r\n", 21), std::nullopt, 0},
+        {"empty", "", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = Utf16LayoutOf(c.bytes);
+        ASSERT_EQ(layout.has_value(), c.littleEndian.has_value());
+        if (layout) {
+            EXPECT_EQ(layout->littleEndian, *c.littleEndian);
+            EXPECT_EQ(layout->markSize, c.markSize);
+            EXPECT_EQ(ConvertedSettings(c.bytes), "rcas=0");
+        }
     }
 }
 
