@@ -324,6 +324,13 @@ private:
         }
         ::CloseHandle(thread);
         gameRunning_ = true;
+        // "Jugar" goes off while the game runs and would take the keyboard focus with it: the
+        // focus waits on the first list and comes back when the game ends.
+        focusBeforeGame_ = ::GetFocus();
+        if (focusBeforeGame_ == Control(IDOK)) {
+            FocusOn(Control(IDC_SETTING_LIST));
+        }
+        focusDuringGame_ = ::GetFocus();
         ::EnableWindow(Control(IDOK), FALSE);
         SetOutcome({});
         SetStatus(words::kRunningText);
@@ -333,6 +340,12 @@ private:
         gameRunning_ = false;
         gameProcess_.Reset();
         ::EnableWindow(Control(IDOK), TRUE);
+        // Back where it was, unless the player has moved it meanwhile.
+        const HWND focus = ::GetFocus();
+        if (focusBeforeGame_ != nullptr && (focus == nullptr || focus == focusDuringGame_)) {
+            FocusOn(focusBeforeGame_);
+        }
+        focusBeforeGame_ = focusDuringGame_ = nullptr;
         showingPrevious_ = false;
         // The file as it is now, with every choice the player made meanwhile still theirs.
         model_.ReloadKeepingChoices();
@@ -342,6 +355,11 @@ private:
         SetOutcome(known ? model_.GameOutcome(code) : std::wstring(L"No se pudo saber cómo terminó el juego."));
         ShowLog();
         ::SetForegroundWindow(dialog_);
+    }
+
+    // As Tab would: the dialog manager moves the focus and the default button's frame with it.
+    void FocusOn(HWND control) const {
+        ::SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     }
 
     void Close() {
@@ -419,6 +437,8 @@ private:
     SettingsWindowModel& model_;
     HWND dialog_ = nullptr;
     HWND tips_ = nullptr;
+    HWND focusBeforeGame_ = nullptr;  // where the keyboard focus was when the game started
+    HWND focusDuringGame_ = nullptr;  // where it was while the game ran
     bool showingPrevious_ = false;
     bool gameRunning_ = false;
     std::wstring logPath_;

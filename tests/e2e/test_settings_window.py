@@ -237,6 +237,35 @@ def test_a_choice_made_during_a_game_outlives_its_end_and_is_saved_even_from_the
     assert settings.read_bytes() == b"fps_limit=60\r\n"
 
 
+def test_the_focus_waits_during_a_game_and_comes_back_and_enter_in_the_log_plays_nothing(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.install.add_probe("bin/olm_engine.exe", exit_code=0, hold=True)
+    window.open()
+    window.driver.focus(IDOK)
+    window.driver.key(VK_RETURN)
+    running = window.driver.wait_for("El juego está en marcha.")
+    # "Jugar" is off: the focus is on a control the keyboard can still use.
+    assert running.focused == FPS
+    window.install.wait_for_records("bin/olm_engine.exe")
+    window.install.release_probe("bin/olm_engine.exe")
+    ended = window.driver.wait_for("La partida terminó bien.")
+    assert ended.focused == IDOK
+    # Enter in the log reads nothing as "Jugar".
+    Path(str(window.install.folder / "bin" / "olm_engine.exe") + ".hold").unlink()
+    window.driver.focus(IDS["IDC_LOG"])
+    window.driver.wait_for("La partida terminó bien.")
+    window.driver.key(VK_RETURN)
+    time.sleep(1.5)
+    page = window.driver.wait_for("La partida terminó bien.")
+    assert "El juego está en marcha." not in page.text
+    assert page.focused == IDS["IDC_LOG"]
+    assert len(window.install.records("bin/olm_engine.exe")) == 1
+    # The twin: Enter from a list plays.
+    window.driver.focus(FPS)
+    window.driver.key(VK_RETURN)
+    window.install.wait_for_records("bin/olm_engine.exe", 2)
+
+
 @pytest.mark.parametrize("codec", ["utf-16", "utf-16-le"], ids=["with its mark", "without a mark"])
 def test_a_utf16_file_shows_the_notice_and_is_converted(window, codec):
     text = "fps_limit=30\r\nrcas=0\r\n"

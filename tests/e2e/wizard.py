@@ -27,6 +27,7 @@ class Window:
     controls: list  # (id, class, text)
     places: dict = None  # id -> (left, top, right, bottom) on the screen
     enabled_controls: set = None  # ids of the controls that take input
+    focused: int | None = None  # the id of the control with the keyboard focus
 
     @property
     def text(self) -> str:
@@ -82,6 +83,8 @@ class Wizard:
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
                 if len(fields) > 4 and fields[4] == "1":
                     windows[-1].enabled_controls.add(int(fields[0]))
+                if len(fields) > 5 and fields[5] == "1":
+                    windows[-1].focused = int(fields[0])
         return windows
 
     def wait_for(self, *showing: str) -> Window:
@@ -119,6 +122,11 @@ class Wizard:
         """Presses a key where the enabled window's keyboard focus is."""
         if self._tool("key", self.title, str(virtual_key)) != 0:
             raise HarnessError("no enabled window to press a key in")
+
+    def focus(self, control_id: int) -> None:
+        """Moves the enabled window's keyboard focus to a control, as Tab does."""
+        if self._tool("focus", self.title, str(control_id)) != 0:
+            raise HarnessError(f"no enabled control {control_id} to move the focus to")
 
     def close(self) -> None:
         """The enabled window's close button."""

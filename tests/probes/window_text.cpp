@@ -10,10 +10,13 @@
 //   window_text key TITLE VK                     presses the key VK (a number) where the enabled window's
 //                                                keyboard focus is
 //   window_text close TITLE                      the enabled window's close button
+//   window_text focus TITLE ID                   moves the enabled window's keyboard focus to control ID,
+//                                                as Tab does
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   (the visible controls of the window above;
+//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   FOCUSED(0|1)
+//                                                     (the visible controls of the window above;
 //                                                      a progress bar's TEXT is its position, a list
 //                                                      view's its items, one a line; RECT is
 //                                                      left,top,right,bottom on the screen)
@@ -166,6 +169,11 @@ std::string Escaped(const std::wstring& text) {
 int Read(const wchar_t* outFile, const std::wstring& title) {
     std::string report;
     for (const Window& window : WindowsTitled(title)) {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof(thread);
+        const HWND focus = ::GetGUIThreadInfo(::GetWindowThreadProcessId(window.handle, nullptr), &thread)
+                               ? thread.hwndFocus
+                               : nullptr;
         report += "window\t" + std::to_string(reinterpret_cast<uintptr_t>(window.handle)) + "\t" +
                   (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) + "\n";
         for (HWND control : VisibleControlsOf(window.handle)) {
@@ -174,7 +182,7 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
             report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) + "\t" +
                       Escaped(TextOf(control)) + "\t" + std::to_string(place.left) + "," + std::to_string(place.top) +
                       "," + std::to_string(place.right) + "," + std::to_string(place.bottom) + "\t" +
-                      (::IsWindowEnabled(control) ? "1" : "0") + "\n";
+                      (::IsWindowEnabled(control) ? "1" : "0") + "\t" + (control == focus ? "1" : "0") + "\n";
         }
     }
     FILE* file = _wfopen(outFile, L"wb");
@@ -229,6 +237,15 @@ int Key(const std::wstring& title, int key) {
     // Through the window's message loop, where the dialog manager turns Esc and Enter into commands.
     ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
     ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001U));
+    return 0;
+}
+
+int Focus(const std::wstring& title, int id) {
+    const HWND control = EnabledControl(title, id);
+    if (control == nullptr)
+        return 1;
+    // The dialog moves its own focus, in its own thread, as it does for Tab.
+    ::PostMessageW(::GetParent(control), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     return 0;
 }
 
@@ -299,6 +316,8 @@ int wmain(int argc, wchar_t** argv) {
                       static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
     if (verb == L"key" && argc == 4)
         return Key(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (verb == L"focus" && argc == 4)
+        return Focus(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
     if (verb == L"close" && argc == 3)
         return Close(argv[2]);
     return 100;
