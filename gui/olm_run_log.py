@@ -15,7 +15,8 @@ LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 
 
 # Where Velmora.exe writes a run's log when game_last_run.log cannot be written (a program holds
-# it without sharing writing): the first free one of these, never one that holds an earlier run.
+# it without sharing writing): the first free one of these, or, when each holds an earlier run,
+# the oldest. Once a run writes game_last_run.log again, those of runs before the previous one go.
 FALLBACK_LOG_NAMES = tuple(f"game_last_run-{number}.log" for number in range(2, 10))
 
 
@@ -29,6 +30,24 @@ def last_run_log(folder: Path) -> Path:
             continue
         if newest_time is None or written > newest_time:
             newest, newest_time = folder / name, written
+    return newest
+
+
+def previous_run_log(folder: Path) -> Path | None:
+    """The log of the run before the last, whichever name it has: the newest run log but the last
+    run's own (after runs beside a held log, the newest of them); None when there is no other."""
+    last = last_run_log(folder)
+    newest, newest_time = None, None
+    for name in (PREVIOUS_LOG_NAME, RUN_LOG_NAME, *FALLBACK_LOG_NAMES):
+        path = folder / name
+        if path == last:
+            continue
+        try:
+            written = path.stat().st_mtime_ns
+        except OSError:
+            continue
+        if newest_time is None or written > newest_time:
+            newest, newest_time = path, written
     return newest
 
 

@@ -11,7 +11,7 @@ from typing import NamedTuple
 import olm_settings
 import olm_window_words as words
 from olm_exit_codes import exit_code_line
-from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, read_log_tail
+from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
 
 # "Nitidez" is feminine, "sombreadores" masculine.
 OFF_ON = {"rcas": {"0": words.RCAS_OFF_TEXT, "1": words.RCAS_ON_TEXT},
@@ -116,10 +116,12 @@ class WindowModel:
     # --- the run log ------------------------------------------------------------------
 
     def has_previous_log(self) -> bool:
-        return (self.folder / PREVIOUS_LOG_NAME).is_file()
+        return previous_run_log(self.folder) is not None
 
     def log_path(self, previous: bool) -> Path:
-        return self.folder / PREVIOUS_LOG_NAME if previous else last_run_log(self.folder)
+        if previous:
+            return previous_run_log(self.folder) or self.folder / PREVIOUS_LOG_NAME
+        return last_run_log(self.folder)
 
     def log_view(self, previous: bool) -> LogView:
         path = self.log_path(previous)

@@ -494,6 +494,33 @@ def test_a_run_that_wrote_beside_a_held_log_is_the_one_shown(window, app, tmp_pa
     assert w.shown_log_path() == tmp_path / "game_last_run-2.log"
 
 
+# "Ver la partida anterior": the run before the last, whichever name its log has. Each log is
+# (name, seconds ago it was written); the last run's is the newest.
+PREVIOUS_RUNS = [
+    ([("game_last_run.log", 1), ("game_previous_run.log", 2)], "game_previous_run.log"),
+    ([("game_last_run.log", 1), ("game_previous_run.log", 4), ("game_last_run-2.log", 3), ("game_last_run-9.log", 2)],
+     "game_last_run-9.log"),
+    ([("game_last_run.log", 1), ("game_previous_run.log", 2), ("game_last_run-2.log", 3)], "game_previous_run.log"),
+    ([("game_last_run-2.log", 1), ("game_last_run.log", 2), ("game_previous_run.log", 3)], "game_last_run.log"),
+    ([("game_last_run.log", 1)], None),
+]
+
+
+@pytest.mark.parametrize("logs, previous", PREVIOUS_RUNS, ids=[
+    "the previous log", "after runs beside a held log, the newest of them", "a previous log newer than those",
+    "the last run wrote beside: the usual log holds the one before", "the usual log alone"])
+def test_the_previous_run_is_the_newest_log_but_the_last_runs_own(window, tmp_path, logs, previous):
+    now = time.time()
+    for name, ago in logs:
+        (tmp_path / name).write_bytes(f"{name}\n".encode())
+        os.utime(tmp_path / name, (now - ago, now - ago))
+    w = window()
+    assert w.model.has_previous_log() == (previous is not None)
+    if previous is not None:
+        assert w.model.log_path(True) == tmp_path / previous
+        assert w.model.log_view(True).text == previous
+
+
 @pytest.mark.parametrize("code, line", [
     (3, "El juego terminó con el código 3."),
     (0xC0000005, "El juego terminó con el código 0xC0000005: intentó usar memoria que no era suya (violación de "

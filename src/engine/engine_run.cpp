@@ -230,6 +230,10 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     result.thread.Reset();
+    if (logCreated) {
+        // While the game runs, never before it starts: a start is not made to wait for this.
+        RemoveFallbacksBeforePreviousRun(host, executableDirectory);
+    }
     const auto exitCode = WaitForEngine(host, std::move(result.process), std::move(lifetime));
     // The game has ended: the next start may begin, though a crash box may still be up.
     claim.Release();

@@ -1,6 +1,8 @@
 #include "engine/run_log_rotation.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
@@ -167,6 +169,25 @@ std::wstring FallbackRunLogPath(const std::wstring& directory, int number) {
     return JoinPath(directory, L"game_last_run-" + DecimalText(static_cast<std::uint64_t>(number)) + L".log");
 }
 
+namespace {
+
+// The numbered logs there are, oldest first.
+std::vector<RunLogFile> FallbacksOldestFirst(HostServices& host, const std::wstring& executableDirectory) {
+    std::vector<RunLogFile> fallbacks;
+    for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
+        auto path = FallbackRunLogPath(executableDirectory, number);
+        if (const auto stamp = host.StampOf(path)) {
+            fallbacks.push_back({std::move(path), *stamp});
+        }
+    }
+    std::stable_sort(fallbacks.begin(), fallbacks.end(), [](const RunLogFile& a, const RunLogFile& b) {
+        return a.stamp.writeTime < b.stamp.writeTime;
+    });
+    return fallbacks;
+}
+
+}  // namespace
+
 std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std::wstring& executableDirectory) {
     for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
         auto path = FallbackRunLogPath(executableDirectory, number);
@@ -174,7 +195,52 @@ std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std
             return FallbackRunLog{std::move(handle), std::move(path)};
         }
     }
+    // Every name holds an earlier run: the oldest gives way, as a run without a log tells nothing.
+    for (auto& fallback : FallbacksOldestFirst(host, executableDirectory)) {
+        if (auto handle = host.CreateRunLog(fallback.path)) {
+            return FallbackRunLog{std::move(handle), std::move(fallback.path)};
+        }
+    }
     return std::nullopt;
+}
+
+std::optional<RunLogFile> PreviousRunLog(HostServices& host, const std::wstring& executableDirectory,
+                                         const std::wstring& lastRunLog) {
+    std::optional<RunLogFile> newest;
+    // The previous log first: it wins a tie, as the rotation put it there.
+    std::vector<std::wstring> candidates{JoinPath(executableDirectory, kPreviousRunLogName),
+                                         JoinPath(executableDirectory, kRunLogName)};
+    for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
+        candidates.push_back(FallbackRunLogPath(executableDirectory, number));
+    }
+    for (auto& path : candidates) {
+        if (path == lastRunLog) {
+            continue;
+        }
+        const auto stamp = host.StampOf(path);
+        if (stamp && (!newest || stamp->writeTime > newest->stamp.writeTime)) {
+            newest = RunLogFile{std::move(path), *stamp};
+        }
+    }
+    return newest;
+}
+
+void RemoveFallbacksBeforePreviousRun(HostServices& host, const std::wstring& executableDirectory) {
+    const auto fallbacks = FallbacksOldestFirst(host, executableDirectory);
+    if (fallbacks.empty()) {
+        return;
+    }
+    // The previous run: the newest of the previous log and the numbered ones (the usual log is this run's).
+    std::uint64_t previousRun = fallbacks.back().stamp.writeTime;
+    if (const auto previousLog = host.StampOf(JoinPath(executableDirectory, kPreviousRunLogName))) {
+        previousRun = std::max(previousRun, previousLog->writeTime);
+    }
+    for (const auto& fallback : fallbacks) {
+        if (fallback.stamp.writeTime >= previousRun) {
+            break;
+        }
+        static_cast<void>(host.RemoveFile(fallback.path));  // one a viewer holds goes another time
+    }
 }
 
 }  // namespace velmora

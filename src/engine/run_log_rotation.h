@@ -53,12 +53,29 @@ RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, 
 
 // Where this run writes when the last log's own name cannot be written (a program holds it
 // without sharing writing): the first free name beside it, "game_last_run-2.log" to
-// "game_last_run-9.log", never one that holds an earlier run. None when no file can be made.
+// "game_last_run-9.log"; when every one holds an earlier run, the oldest of them that can be
+// written, so that a run in a writable folder always has a log. None when no file can be made.
 struct FallbackRunLog {
     UniqueHostHandle handle;
     std::wstring path;
 };
 [[nodiscard]] std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host,
                                                                  const std::wstring& executableDirectory);
+
+// A run log on the disk and its stamp.
+struct RunLogFile {
+    std::wstring path;
+    FileStamp stamp;
+};
+
+// The log of the run before the last one, whichever name it has: the newest run log (the
+// previous log, the usual one, a numbered one) but `lastRunLog`, the last run's own. None when
+// there is no other.
+[[nodiscard]] std::optional<RunLogFile> PreviousRunLog(HostServices& host, const std::wstring& executableDirectory,
+                                                       const std::wstring& lastRunLog);
+
+// This run writes the usual log again: the numbered logs of runs before the previous one are
+// history and go, so that they stay few. The previous run's own, if it is one, stays.
+void RemoveFallbacksBeforePreviousRun(HostServices& host, const std::wstring& executableDirectory);
 
 }  // namespace velmora

@@ -68,10 +68,12 @@ std::wstring TimeText(const LocalTime& time) {
 
 RunLogView ShowRunLog(HostServices& host, const std::wstring& folder, bool previous) {
     RunLogView view;
-    const std::wstring previousPath = JoinPath(folder, kPreviousRunLogName);
-    view.hasPrevious = host.StampOf(previousPath).has_value();
+    const std::wstring lastPath = LastRunState(host, folder).path;
+    // The run before the last, whichever name it has: after runs beside a held log, the newest of them.
+    const auto previousLog = PreviousRunLog(host, folder, lastPath);
+    view.hasPrevious = previousLog.has_value();
     view.previous = previous && view.hasPrevious;
-    view.path = view.previous ? previousPath : LastRunState(host, folder).path;
+    view.path = view.previous ? previousLog->path : lastPath;
     const std::wstring name = view.previous ? words::kPreviousLogNameText : words::kLastLogNameText;
     const auto when = host.LocalWriteTime(view.path);
     view.title = when ? name + L" (" + TimeText(*when) + L"):" : name + L":";

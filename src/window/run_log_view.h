@@ -26,7 +26,7 @@ struct RunLogState {
 [[nodiscard]] RunLogState LastRunState(HostServices& host, const std::wstring& folder);
 
 // What the log area shows: its title, its text (lines ended by "\n", the last without one), the
-// file it shows and whether the other log is there to switch to.
+// file it shows and whether the previous run's log (PreviousRunLog) is there to switch to.
 struct RunLogView {
     std::wstring title;
     std::wstring text;

@@ -1,4 +1,5 @@
 #include "engine/engine_run.h"
+#include "engine/run_log_rotation.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,15 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"AssignProcessToJob job process",
         L"ResumeStartedProcess thread",
         L"CloseHandle thread",
+        // While the game runs: the numbered logs of earlier runs, if any, to clear away.
+        L"StampOf " + FallbackRunLogPath(kDir, 2),
+        L"StampOf " + FallbackRunLogPath(kDir, 3),
+        L"StampOf " + FallbackRunLogPath(kDir, 4),
+        L"StampOf " + FallbackRunLogPath(kDir, 5),
+        L"StampOf " + FallbackRunLogPath(kDir, 6),
+        L"StampOf " + FallbackRunLogPath(kDir, 7),
+        L"StampOf " + FallbackRunLogPath(kDir, 8),
+        L"StampOf " + FallbackRunLogPath(kDir, 9),
         L"WaitForExitCode process",
         L"ClearJobLimits job",
         L"CloseHandle job",

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/crash_report.h"
 #include "engine/engine_run.h"
 #include "fake_host_services.h"
 
@@ -295,6 +299,57 @@ TEST(RunLogRotation, AFailedStartPutsEveryLogBackOrLeavesItWhereItIsNeverOverAno
         for (auto call = undo; call != host.calls.end(); ++call) {
             EXPECT_EQ(call->rfind(L"MoveFileReplacing", 0), std::wstring::npos) << *call;
         }
+    }
+}
+
+// The numbered logs: a run in a writable folder always has one, and they stay few.
+TEST(RunLogRotation, EveryRunHasALogAndTheNumberedOnesOfRunsBeforeThePreviousGo) {
+    struct FallbackCase {
+        const char* name;
+        bool lastHeld;                // a program holds the usual log without sharing writing
+        std::vector<int> fallbacks;   // the numbered logs there, by number; each written at 100 + number
+        std::uint64_t previousTime;   // the previous log's write time
+        std::wstring writtenTo;       // where this run's output went
+        std::vector<int> left;        // the numbered logs there afterwards
+    };
+    const std::vector<int> all{2, 3, 4, 5, 6, 7, 8, 9};
+    const FallbackCase cases[] = {
+        {"a free name beside the held log", true, {2, 3}, 50, FallbackRunLogPath(kDir, 4), {2, 3, 4}},
+        {"every name taken: the oldest gives way", true, all, 50, FallbackRunLogPath(kDir, 2), all},
+        {"the usual log again: the newest numbered one is the previous run and stays", false, {2, 3, 4}, 50, kLast,
+         {4}},
+        {"the usual log again after a newer previous log: every numbered one goes", false, {2, 3}, 500, kLast, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        Put(host, {"crash", "older"});
+        host.writeTimes[kLast] = 40;
+        host.writeTimes[kPrevious] = c.previousTime;
+        for (const int number : c.fallbacks) {
+            const auto path = FallbackRunLogPath(kDir, number);
+            host.AddFile(path, "beside " + std::to_string(number));
+            host.writeTimes[path] = static_cast<std::uint64_t>(100 + number);
+        }
+        if (c.lastHeld) {
+            host.filesInUse = {kLast};
+        }
+        host.exitCode = 0xC0000005U;
+        host.fromShortcut = true;
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        EXPECT_NE(host.processStarts[0].standardHandles->output, nullptr);
+        EXPECT_EQ(host.files[c.writtenTo], "");  // the new log, empty in the fake
+        // The crash box names this run's log, never "no log".
+        ASSERT_EQ(host.questions.size(), 1U);
+        EXPECT_EQ(host.questions[0].text, CrashReportText(0xC0000005U, c.writtenTo));
+        std::vector<int> left;
+        for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
+            if (host.existingPaths.count(FallbackRunLogPath(kDir, number)) != 0) {
+                left.push_back(number);
+            }
+        }
+        EXPECT_EQ(left, c.left);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "default_settings_file.h"
@@ -513,11 +514,48 @@ TEST(RunLogView, ThePreviousLogTheNewestFallbackAndTheTimeInTheTitle) {
         EXPECT_EQ(last.title, c.title);
         EXPECT_TRUE(last.hasPrevious);
 
+        // The run before the newest is the one that wrote beside the held log before it.
         const auto previous = ShowRunLog(host, kDir, true);
         EXPECT_TRUE(previous.previous);
-        EXPECT_EQ(previous.text, L"anterior");
+        EXPECT_EQ(previous.text, L"intermedia");
         EXPECT_EQ(previous.title, L"Registro de la partida anterior:");
-        EXPECT_EQ(previous.path, kPrevious);
+        EXPECT_EQ(previous.path, older);
+    }
+}
+
+// "Ver la partida anterior" shows the run before the last, whichever name its log has.
+TEST(RunLogView, ThePreviousRunIsTheNewestLogButTheLastRunsOwn) {
+    const std::wstring fallback2 = FallbackRunLogPath(kDir, 2);
+    const std::wstring fallback9 = FallbackRunLogPath(kDir, kLastFallbackNumber);
+    struct Case {
+        const char* name;
+        std::map<std::wstring, std::uint64_t> logs;  // path and write time
+        std::optional<std::wstring> previous;
+    };
+    const Case cases[] = {
+        {"the usual log, then the previous one", {{kLog, 300}, {kPrevious, 200}}, kPrevious},
+        {"after runs beside a held log, the newest of them",
+         {{kLog, 400}, {kPrevious, 100}, {fallback2, 200}, {fallback9, 300}},
+         fallback9},
+        {"a previous log newer than the numbered ones", {{kLog, 400}, {kPrevious, 300}, {fallback2, 200}}, kPrevious},
+        {"the last run wrote beside: the usual log holds the one before",
+         {{kLog, 200}, {kPrevious, 100}, {fallback2, 300}},
+         kLog},
+        {"the usual log alone", {{kLog, 300}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        for (const auto& [path, time] : c.logs) {
+            host.AddFile(path, "x\n");
+            host.writeTimes[path] = time;
+        }
+        const auto view = ShowRunLog(host, kDir, true);
+        EXPECT_EQ(view.hasPrevious, c.previous.has_value());
+        EXPECT_EQ(view.previous, c.previous.has_value());
+        if (c.previous) {
+            EXPECT_EQ(view.path, *c.previous);
+        }
     }
 }
 
