@@ -23,6 +23,9 @@ constexpr std::uint32_t kErrorFileExists = 80;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kErrorDiskFull = 112;
 
+// How long a read is tried again while another program holds the file without sharing it.
+constexpr std::uint32_t kReadPauseMs = 50;
+constexpr int kReadAttempts = 20;
 // How long a replace is tried again while another program holds the file a moment.
 constexpr std::uint32_t kReplacePauseMs = 50;
 constexpr int kReplaceAttempts = 20;
@@ -146,6 +149,12 @@ SettingsFileContent ReadSettingsFile(HostServices& host, const std::wstring& pat
         return content;
     }
     auto tail = host.ReadFileTail(path, kLargestSettingsFile);
+    // A program that holds the file a moment (an editor saving, an antivirus, a sync tool) is
+    // waited for, as a save waits for one.
+    for (int attempt = 1; !tail && attempt < kReadAttempts; ++attempt) {
+        host.Pause(kReadPauseMs);
+        tail = host.ReadFileTail(path, kLargestSettingsFile);
+    }
     if (!tail) {
         content.readable = false;
         return content;

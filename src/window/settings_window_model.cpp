@@ -60,6 +60,16 @@ std::wstring OfferedText(const SettingChoice& setting, std::wstring_view value) 
     return IsKey(setting, L"anisotropy") ? std::wstring(value) + L"x" : std::wstring(value);
 }
 
+// olm.ini there but not readable, or too big to hold: what the window and the game make of it, in
+// the two lines the notice has.
+constexpr wchar_t kHeldFileNoticeText[] =
+    L"Otro programa tiene olm.ini abierto y no deja leerlo: el juego usará los valores por defecto.";
+constexpr wchar_t kHeldFileReason[] =
+    L"otro programa tiene olm.ini abierto y no deja leerlo (o no tienes permiso para leerlo); ciérralo y vuelve a "
+    L"intentarlo.";
+constexpr wchar_t kTooBigNoticeText[] =
+    L"olm.ini ocupa más de 16 MB: se muestra lo que lee el juego, pero no se puede cambiar desde aquí.";
+
 std::wstring Replaced(std::wstring text, std::wstring_view placeholder, std::wstring_view by) {
     const auto at = text.find(placeholder);
     return at == std::wstring::npos ? text : text.replace(at, placeholder.size(), by);
@@ -117,6 +127,7 @@ void SettingsWindowModel::Reload() {
     auto content = ReadSettingsFile(host_, settingsPath_);
     fileBytes_ = std::move(content.bytes);
     fileTooBig_ = content.tooBig;
+    fileUnreadable_ = content.exists && !content.readable;
     problem_ = ProblemOf(fileBytes_);
     lists_.clear();
     loaded_.clear();
@@ -155,6 +166,12 @@ bool SettingsWindowModel::HasChanges() const {
 }
 
 std::wstring SettingsWindowModel::NoticeText() const {
+    if (fileUnreadable_) {
+        return kHeldFileNoticeText;
+    }
+    if (fileTooBig_) {
+        return kTooBigNoticeText;
+    }
     switch (problem_) {
         case FileProblem::Utf16:
             return words::kUtf16NoticeText;
@@ -190,8 +207,8 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
     // changes go into it.
     const auto content = ReadSettingsFile(host_, settingsPath_);
     if (content.exists && !content.readable) {
-        return WindowFailure{words::kSaveFailedText,
-                             L"No se pudo leer " + settingsPath_ + L": el sistema no lo ha permitido.", 0};
+        return WindowFailure{words::kSaveFailedText, L"No se pudo guardar " + settingsPath_ + L": " + kHeldFileReason,
+                             0};
     }
     if (content.tooBig) {
         return WindowFailure{words::kSaveFailedText,

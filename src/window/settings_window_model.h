@@ -61,8 +61,11 @@ public:
     [[nodiscard]] bool HasChanges() const;
 
     [[nodiscard]] FileProblem Problem() const noexcept { return problem_; }
-    // The line about a file the game cannot read fully; empty when there is no such problem.
+    // The line about a file the game cannot read fully, or the window cannot read or change;
+    // empty when there is no such problem.
     [[nodiscard]] std::wstring NoticeText() const;
+    // Whether "Convertir el archivo" mends the file.
+    [[nodiscard]] bool CanConvert() const noexcept { return problem_ != FileProblem::None; }
     // Before playing with such a file: what happens if it is played as it is, and the three ways.
     [[nodiscard]] std::wstring PlayQuestionText() const;
     [[nodiscard]] std::array<const wchar_t*, 3> PlayChoices() const;
@@ -101,6 +104,7 @@ private:
     FileProblem problem_ = FileProblem::None;
     std::string fileBytes_;
     bool fileTooBig_ = false;  // the file's bytes are not held: it is larger than the window holds
+    bool fileUnreadable_ = false;  // the file is there, but another program keeps it from being read
     std::optional<RunLogState> logBeforeGame_;
 };
 

@@ -174,7 +174,7 @@ private:
         SetText(IDC_NOTICE, notice);
         // Hidden, never moved: the places stay the same with or without a notice.
         ::ShowWindow(Control(IDC_NOTICE), notice.empty() ? SW_HIDE : SW_SHOW);
-        ::ShowWindow(Control(IDC_CONVERT), notice.empty() ? SW_HIDE : SW_SHOW);
+        ::ShowWindow(Control(IDC_CONVERT), model_.CanConvert() ? SW_SHOW : SW_HIDE);
     }
 
     void ShowLog() {

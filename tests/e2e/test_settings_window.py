@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from wine_session import HarnessError, environment_of, lookup, wait_for_probe_records
+from wine_session import HarnessError, environment_of, lookup, wait_for_file, wait_for_probe_records, windows_path
 from wizard import Wizard
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -336,6 +336,34 @@ def test_after_a_failed_save_enter_on_play_anyway_plays_nothing_and_si_plays(win
         assert settings.read_bytes() == before
     finally:
         os.chmod(settings, 0o644)
+
+
+def test_a_settings_file_another_program_holds_is_named_and_not_shown_as_saved(window):
+    settings = window.install.folder / "olm.ini"
+    window.install.write_settings(b"fps_limit=30\r\n")
+    holder = subprocess.Popen(["wine", str(window.wine.probes / "process_tool.exe"), "hold",
+                               windows_path(settings)], env=window.wine.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        assert wait_for_file(Path(str(settings) + ".holding")), "the file was not held"
+        page = window.open("Otro programa tiene olm.ini abierto y no deja leerlo")
+        assert page.control(FPS) == "60"  # what the game gets meanwhile
+        assert IDS["IDC_CONVERT"] not in page.places
+        window.driver.select(RCAS, 0)
+        window.driver.wait_for("Cambios sin guardar")
+        window.driver.click(IDS["IDC_SAVE"])
+        box = window.driver.wait_for("otro programa tiene olm.ini abierto")
+        assert box.title == "Velmora - No se pudieron guardar los ajustes"
+        window.driver.click(FIRST)
+        window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
+    finally:
+        Path(str(settings) + ".release").write_text("")
+        holder.wait(timeout=60)
+    assert settings.read_bytes() == b"fps_limit=30\r\n"
+    # The twin: once nothing holds it, the same window saves, and a new one shows the file.
+    window.driver.click(IDS["IDC_SAVE"])
+    window.driver.wait_for("Ajustes guardados.")
+    assert settings.read_bytes() == b"fps_limit=30\r\nrcas=0\r\n"
 
 
 def test_two_quick_starts_give_one_window(window):

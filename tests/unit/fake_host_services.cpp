@@ -249,6 +249,10 @@ std::optional<FileTail> FakeHostServices::ReadFileTail(const std::wstring& path,
     if (found == files.end() || unreadable.count(path) != 0) {
         return std::nullopt;
     }
+    if (auto held = heldReads.find(path); held != heldReads.end() && held->second > 0) {
+        --held->second;
+        return std::nullopt;
+    }
     const auto& bytes = found->second;
     const std::size_t start = bytes.size() > maxBytes ? bytes.size() - maxBytes : 0;
     return FileTail{bytes.substr(start), bytes.size()};

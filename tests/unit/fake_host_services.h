@@ -67,6 +67,7 @@ public:
     std::set<std::wstring> readOnlyFiles;              // KindOfPath: ReadOnlyFile
     std::set<std::wstring> folders;                    // KindOfPath: Folder
     std::set<std::wstring> unreadable;                 // there, but neither opened nor read
+    std::map<std::wstring, int> heldReads;             // ReadFileTails refused before one succeeds
     std::uint32_t refusedWriteError = 5;               // the error of a refused WriteNewFile or ReplaceFileWith
     std::deque<std::uint32_t> replaceErrors;           // one per ReplaceFileWith, before any succeeds
 

@@ -269,10 +269,43 @@ TEST(SettingsWindowModel, AFileOfAnySizeShowsWhatTheGameReadsAndOneTooBigToHoldI
             EXPECT_EQ(host.files[kIni], file.substr(0, file.size() - 3) + "1\r\n");
         } else {
             EXPECT_NE(failure->text.find(L"más de 16 MB"), std::wstring::npos);
+            EXPECT_NE(model.NoticeText().find(L"más de 16 MB"), std::wstring::npos);
             EXPECT_EQ(host.files[kIni], file);
             EXPECT_TRUE(host.CallsStartingWith(L"WriteNewFile").empty());
             EXPECT_TRUE(model.HasChanges());
         }
+    }
+}
+
+// Another program holds olm.ini without letting it be read: a moment is waited for; longer, the
+// window says so and what the game gets, and a save says the same and changes nothing.
+TEST(SettingsWindowModel, AFileAnotherProgramHoldsIsWaitedForAMomentAndOtherwiseNamed) {
+    struct Case {
+        const char* name;
+        int heldReads;  // reads refused before one succeeds
+        bool read;
+    };
+    for (const auto& c : {Case{"held a moment", 3, true}, Case{"held on", 1000, false}}) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.AddFile(kIni, "fps_limit=30\r\n");
+        host.heldReads[kIni] = c.heldReads;
+        SettingsWindowModel model(host, kDir);
+        EXPECT_EQ(Chosen(model, L"fps_limit").value, c.read ? L"30" : L"60");
+        EXPECT_EQ(model.NoticeText().empty(), c.read);
+        EXPECT_FALSE(model.CanConvert());
+        if (c.read) {
+            EXPECT_EQ(host.CallsStartingWith(L"Pause").size(), 3U);
+            continue;
+        }
+        EXPECT_EQ(model.NoticeText().rfind(L"Otro programa tiene olm.ini abierto", 0), 0U);
+        EXPECT_NE(model.NoticeText().find(L"el juego usará los valores por defecto"), std::wstring::npos);
+        ChooseValue(model, L"rcas", L"0");
+        const auto failure = model.Save();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_NE(failure->text.find(L"otro programa tiene olm.ini abierto"), std::wstring::npos);
+        EXPECT_EQ(host.files[kIni], "fps_limit=30\r\n");
+        EXPECT_TRUE(host.CallsStartingWith(L"WriteNewFile").empty());
     }
 }
 
