@@ -150,10 +150,13 @@ def utf16_codec(data: bytes) -> str | None:
 
 
 def encoding_problem(data: bytes) -> str | None:
-    """"utf-16", "bom" or None: how a file's first bytes keep the game from reading it all."""
+    """"utf-16", "bom" or None: how a file's first bytes keep the game from reading it all. A UTF-8
+    mark is a problem only where it hides a setting from the game: before a comment, a blank line
+    or a key the game does not know, it costs nothing."""
     if utf16_codec(data) is not None:
         return "utf-16"
-    if data.startswith(UTF8_BOM):
+    hidden = key_hidden_by_bom(data)
+    if hidden is not None and fold_key(hidden) in SETTINGS_BY_KEY:
         return "bom"
     return None
 

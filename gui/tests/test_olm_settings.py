@@ -220,8 +220,11 @@ WITH_BOM = b"\xef\xbb\xbffps_limit=30\nanisotropy=16\r\n\x1atail\xff"
     (WITH_BOM, "bom", WITH_BOM[3:]),
     (b"rcas=0\r\n", None, b"rcas=0\r\n"),
     (b"rcas=0\r\n\x00", None, b"rcas=0\r\n\x00"),
+    # A mark that hides no setting costs nothing, and is left alone.
+    (b"\xef\xbb\xbf# fps_limit=30\r\nrcas=0\r\n", None, b"\xef\xbb\xbf# fps_limit=30\r\nrcas=0\r\n"),
+    (b"\xef\xbb\xbfmi_nota=1\r\nrcas=0\r\n", None, b"\xef\xbb\xbfmi_nota=1\r\nrcas=0\r\n"),
 ], ids=["UTF-16 LE with CRLF", "UTF-16 LE without a mark", "UTF-16 BE without a mark", "UTF-16 BE", "UTF-8 BOM",
-        "plain", "plain with a stray NUL"])
+        "plain", "plain with a stray NUL", "UTF-8 BOM before a comment", "UTF-8 BOM before an unknown key"])
 def test_a_file_the_game_cannot_read_is_named_and_converted_keeping_every_other_byte(tmp_path, data, problem,
                                                                                      after):
     path = tmp_path / "olm.ini"

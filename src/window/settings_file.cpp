@@ -1,9 +1,11 @@
 #include "window/settings_file.h"
 
+#include "host/ascii_case.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
 #include "settings/ini_reader.h"
+#include "settings/setting_choices.h"
 #include "settings/utf16_layout.h"
 
 namespace velmora {
@@ -108,7 +110,16 @@ FileProblem ProblemOf(std::string_view bytes) {
     if (Utf16LayoutOf(bytes)) {
         return FileProblem::Utf16;
     }
-    return StartsWith(bytes, kUtf8Bom) ? FileProblem::Bom : FileProblem::None;
+    // A UTF-8 mark costs nothing before a comment, a blank line or a key the game does not know.
+    const auto hidden = KeyHiddenByBom(bytes);
+    if (hidden) {
+        for (const auto& setting : SettingChoices()) {
+            if (EqualsIgnoringAsciiCase(*hidden, setting.key)) {
+                return FileProblem::Bom;
+            }
+        }
+    }
+    return FileProblem::None;
 }
 
 std::optional<std::wstring> KeyHiddenByBom(std::string_view bytes) {

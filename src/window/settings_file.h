@@ -9,7 +9,8 @@
 
 namespace velmora {
 
-// How a file's first bytes keep the game from reading all of it.
+// How a file's first bytes keep the game from reading all of it: saved as UTF-16, or with a UTF-8
+// mark in front of a setting of the first line (before anything else it costs nothing).
 enum class FileProblem { None, Utf16, Bom };
 [[nodiscard]] FileProblem ProblemOf(std::string_view bytes);
 

@@ -372,22 +372,34 @@ TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayer
     }
 }
 
-TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAway) {
+TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAwayAndIsNoProblemWhereItHidesNone) {
     struct Case {
         std::string file;
-        const wchar_t* named;
+        const wchar_t* named;  // null: the mark hides no setting, and nothing is said of it
     };
     const Case cases[] = {{"\xEF\xBB\xBF"
                            "fps_limit=30\r\n",
                            L"«fps_limit»"},
-                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", L"de la primera línea"},
-                          // A comment that holds "=" is still a comment, mark or no mark.
-                          {"\xEF\xBB\xBF# fps_limit=30 es lo que uso\r\nfps_limit=30\r\n", L"de la primera línea"},
-                          {"\xEF\xBB\xBF  #rcas=0\r\nfps_limit=30\r\n", L"de la primera línea"}};
+                          {"\xEF\xBB\xBF  RCAS = 0\r\nfps_limit=30\r\n", L"«RCAS»"},
+                          // Before a comment (one holding "=" too), a blank line or a key the game
+                          // does not know, the mark costs nothing.
+                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", nullptr},
+                          {"\xEF\xBB\xBF# fps_limit=30 es lo que uso\r\nfps_limit=30\r\n", nullptr},
+                          {"\xEF\xBB\xBF  #rcas=0\r\nfps_limit=30\r\n", nullptr},
+                          {"\xEF\xBB\xBF\r\nfps_limit=30\r\n", nullptr},
+                          {"\xEF\xBB\xBFmi_nota=1\r\nfps_limit=30\r\n", nullptr}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         FakeHostServices host;
         host.AddFile(kIni, c.file);
         SettingsWindowModel model(host, kDir);
+        if (c.named == nullptr) {
+            EXPECT_EQ(model.Problem(), FileProblem::None);
+            EXPECT_TRUE(model.NoticeText().empty());
+            EXPECT_FALSE(model.CanConvert());
+            EXPECT_EQ(Chosen(model, L"fps_limit").value, L"30");
+            continue;
+        }
         EXPECT_EQ(model.Problem(), FileProblem::Bom);
         EXPECT_EQ(model.NoticeText(), words::kBomNoticeText);
         EXPECT_NE(model.PlayQuestionText().find(std::wstring(L"el ajuste ") + c.named + L" y usará"),
