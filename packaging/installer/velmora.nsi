@@ -151,6 +151,11 @@ LangString ^FileError_NoIgnore ${LANG_SPANISH} "No se puede escribir el archivo:
 
 LangString FilesInUse ${LANG_SPANISH} "No se puede reemplazar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
 LangString FilesInUseUninstall ${LANG_SPANISH} "No se puede quitar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra el juego y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+; The file in use is the settings window's own: the game may well not be running.
+LangString FilesInUseSettingsWindow ${LANG_SPANISH} "No se puede reemplazar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra la ventana de ajustes de ${GAME_NAME} y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+LangString FilesInUseUninstallSettingsWindow ${LANG_SPANISH} "No se puede quitar un archivo de ${GAME_NAME} porque está en uso:$\r$\n$\r$\n$R9$\r$\n$\r$\nCierra la ventana de ajustes de ${GAME_NAME} y pulsa Reintentar, o pulsa Cancelar para dejar la instalación como estaba."
+; The settings window that needs no Python, as the packages name it.
+!define SETTINGS_WINDOW "VelmoraAjustes.exe"
 
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
@@ -409,7 +414,11 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
   !insertmacro ${CHECK} "$INSTDIR\${UNINSTALLER}"
   uninstaller_checked:
   StrCmp $R9 "" free
-  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${MESSAGE})" /SD IDCANCEL IDRETRY retry
+  ; What holds the file, named as the player knows it: the game, or the settings window.
+  StrCpy $R6 "$(${MESSAGE})"
+  StrCmp $R9 "$INSTDIR\${SETTINGS_WINDOW}" 0 +2
+    StrCpy $R6 "$(${MESSAGE}SettingsWindow)"
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R6" /SD IDCANCEL IDRETRY retry
   SetErrorLevel 2
   ; The page's last line says how it ended, not what it was checking.
   !insertmacro VELMORA_SAY "$StoppedText"

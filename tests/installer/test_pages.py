@@ -6,6 +6,7 @@ to build/screenshots/."""
 import re
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -17,6 +18,8 @@ from wizard import CANCEL, NEXT, NO, PROGRESS_BAR, YES, Wizard, Started
 
 # The progress page's status line, above the bar.
 STATUS_LINE = 1006
+# A box's "Reintentar" (IDRETRY).
+RETRY = 4
 
 SCREENSHOTS = ROOT / "build" / "screenshots"
 # How the stock pages address the player; none of it may show on ours.
@@ -294,6 +297,36 @@ def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installe
     assert snapshot(folder) == before
     assert uninstall_entry(installer_wine) != {}
     assert_all_in_tu(wizard)
+
+
+def test_the_uninstaller_names_the_settings_window_where_it_holds_a_file_and_goes_on_once_closed(installer_wine,
+                                                                                                 setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    window = subprocess.Popen(["wine", str(folder / "VelmoraAjustes.exe")], cwd=folder, env=installer_wine.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        Wizard(installer_wine, title="Velmora").wait_for("Límite de fotogramas por segundo")
+        wizard = Wizard(installer_wine)
+        Started(installer_wine, folder / "Desinstalar.exe").exit_code()
+        wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
+        wizard.click(NEXT)
+        box = wizard.wait_for("está en uso")
+        assert "Cierra la ventana de ajustes de Velmora y pulsa Reintentar" in box.text
+        assert "Cierra el juego" not in box.text
+    finally:
+        window.kill()
+        window.wait(timeout=30)
+    # The twin: with the window closed, "Reintentar" uninstalls.
+    settings_windows = Wizard(installer_wine, title="Velmora")
+    deadline = time.monotonic() + 30
+    while any(w.title == "Velmora" for w in settings_windows.windows()) and time.monotonic() < deadline:
+        time.sleep(0.3)
+    wizard.click(RETRY)
+    wizard.wait_for("Velmora se ha desinstalado")
+    wizard.click(NEXT)
+    wizard.wait_until_closed()
+    assert not (folder / "VelmoraAjustes.exe").exists()
 
 
 def test_an_upgrade_given_another_folder_still_goes_where_the_game_is(installer_wine, setup_program):
