@@ -6,7 +6,7 @@ from pathlib import Path
 import pytest
 
 from boxes import ERROR_BOX, NO_ENGINE_BOX, START_FAILURE_CAPTION, start_failure_text
-from wine_session import environment_of, lookup, wait_for_file
+from wine_session import environment_of, lookup, wait_for_file, windows_path
 
 CREATE_NO_WINDOW = 0x08000000
 CREATE_SUSPENDED = 0x00000004
@@ -260,7 +260,8 @@ def test_without_an_earlier_log_no_previous_log_appears(make_install):
     assert not (install.folder / "game_previous_run.log").exists()
 
 
-@pytest.mark.parametrize("folder_case", ["same", "other"], ids=["the same folder", "its name in other letters"])
+@pytest.mark.parametrize("folder_case", ["same", "other", "link"],
+                         ids=["the same folder", "its name in other letters", "a link to it"])
 def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_no_log(make_install, folder_case):
     install = engine_install(make_install)
     # The first engine stays until the test lets it go, however slow the second start is; once it
@@ -274,7 +275,12 @@ def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_
         install.wait_for_records("bin/olm_engine.exe")
         assert wait_for_file(Path(str(engine) + ".holding"))
         Path(str(engine) + ".hold").unlink()
-        program = install.win + "\\Velmora.exe" if folder_case == "same" else install.win.upper() + "\\VELMORA.EXE"
+        if folder_case == "link":
+            link = install.folder.parent / (install.folder.name + "-enlace")
+            link.symlink_to(install.folder, target_is_directory=True)
+            program = windows_path(link) + "\\Velmora.exe"
+        else:
+            program = install.win + "\\Velmora.exe" if folder_case == "same" else install.win.upper() + "\\VELMORA.EXE"
         second = install.session.run(program, "--play", cwd=install.folder)
         assert second.message_boxes == [] and second.exit_code == 0
         assert not Path(str(engine) + ".finished").exists(), "the first engine ended before the second start"
