@@ -156,7 +156,11 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     EngineRunClaim claim(host, executableDirectory);
     if (claim.AlreadyRunning()) {
         // A second double-click on "Jugar": the game the player is looking for is the running one.
-        static_cast<void>(host.BringProgramWindowToFront(enginePath));
+        // Still loading, it has no window to bring: a player who clicked a shortcut is told, so
+        // that the click does not seem lost.
+        if (!host.BringProgramWindowToFront(enginePath) && host.StartedFromShortcut()) {
+            host.ShowErrorMessage(kAlreadyRunningText, kNoEngineCaption);
+        }
         return 0;
     }
     // Without a window this program cannot be asked at shutdown or sign-out, only ended, and

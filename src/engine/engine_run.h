@@ -9,6 +9,9 @@
 namespace velmora {
 
 inline constexpr wchar_t kStartFailureCaption[] = L"Velmora - Error de inicio";
+// A start from a shortcut while this folder's game is still starting or runs without a window.
+inline constexpr wchar_t kAlreadyRunningText[] =
+    L"El juego ya se está iniciando o ya está en marcha. Espera a que aparezca su ventana.";
 inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo de salida del motor del juego.";
 
 // The start-failure box: the path and the system error, then what the player can do about it

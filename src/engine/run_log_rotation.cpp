@@ -180,8 +180,9 @@ std::vector<RunLogFile> FallbacksOldestFirst(HostServices& host, const std::wstr
             fallbacks.push_back({std::move(path), *stamp});
         }
     }
-    std::stable_sort(fallbacks.begin(), fallbacks.end(), [](const RunLogFile& a, const RunLogFile& b) {
-        return a.stamp.writeTime < b.stamp.writeTime;
+    // Of two written at once, the lower number first, as they were made in that order.
+    std::sort(fallbacks.begin(), fallbacks.end(), [](const RunLogFile& a, const RunLogFile& b) {
+        return a.stamp.writeTime != b.stamp.writeTime ? a.stamp.writeTime < b.stamp.writeTime : a.path < b.path;
     });
     return fallbacks;
 }

@@ -6,6 +6,8 @@ from pathlib import Path
 import pytest
 
 from boxes import ERROR_BOX, NO_ENGINE_BOX, START_FAILURE_CAPTION, start_failure_text
+
+ALREADY_RUNNING_TEXT = "El juego ya se está iniciando o ya está en marcha. Espera a que aparezca su ventana."
 from wine_session import environment_of, lookup, wait_for_file, windows_path
 
 CREATE_NO_WINDOW = 0x08000000
@@ -260,8 +262,8 @@ def test_without_an_earlier_log_no_previous_log_appears(make_install):
     assert not (install.folder / "game_previous_run.log").exists()
 
 
-@pytest.mark.parametrize("folder_case", ["same", "other", "link"],
-                         ids=["the same folder", "its name in other letters", "a link to it"])
+@pytest.mark.parametrize("folder_case", ["same", "other", "link", "shortcut"],
+                         ids=["the same folder", "its name in other letters", "a link to it", "from a shortcut"])
 def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_no_log(make_install, folder_case):
     install = engine_install(make_install)
     # The first engine stays until the test lets it go, however slow the second start is; once it
@@ -281,8 +283,11 @@ def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_
             program = windows_path(link) + "\\Velmora.exe"
         else:
             program = install.win + "\\Velmora.exe" if folder_case == "same" else install.win.upper() + "\\VELMORA.EXE"
-        second = install.session.run(program, "--play", cwd=install.folder)
-        assert second.message_boxes == [] and second.exit_code == 0
+        shortcut = "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk" if folder_case == "shortcut" else None
+        second = install.session.run(program, "--play", cwd=install.folder, shortcut=shortcut)
+        assert second.exit_code == 0
+        # The engine stand-in has no window to bring to the front: a shortcut's player is told.
+        assert second.message_boxes == ([(ALREADY_RUNNING_TEXT, "Velmora - Motor", ERROR_BOX)] if shortcut else [])
         assert not Path(str(engine) + ".finished").exists(), "the first engine ended before the second start"
         assert [start for start in second.process_starts] == [], "no second engine"
         # The running engine's log is neither moved away nor emptied, and nothing is written beside it.

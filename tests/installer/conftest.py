@@ -34,3 +34,12 @@ def installer_wine():
     """A Wine prefix of the setup tests' own: installs there touch no other test's registry or folders."""
     with WineSession(BUILD_DIR) as session:
         yield session
+
+
+def pytest_collection_modifyitems(items):
+    """The setup tests build two packages (the first test pays for it) and walk whole setups under
+    Wine: a longer limit than the run's."""
+    here = Path(__file__).parent
+    for item in items:
+        if here in Path(str(item.fspath)).parents:
+            item.add_marker(pytest.mark.timeout(900))

@@ -437,22 +437,45 @@ TEST(RunEngineMode, ReleasesTheArgumentsAfterBuildingTheCommandLineAndBeforeTheL
 }
 
 TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndStartsNothing) {
-    for (const bool running : {true, false}) {
-        SCOPED_TRACE(running ? "the game runs" : "the twin: no game runs");
+    struct Case {
+        const char* name;
+        bool running;
+        bool windowFound;   // the running game has a window to bring to the front
+        bool fromShortcut;
+        bool box;           // "already starting or running"
+    };
+    const Case cases[] = {
+        {"the game runs with its window", true, true, true, false},
+        {"the game is still loading, a shortcut start", true, false, true, true},
+        {"the game is still loading, a script's start", true, false, false, false},
+        {"the twin: no game runs", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeHostServices host;
         PutLogs(host, {"crash", "older"});
-        if (running) {
+        if (c.running) {
             host.locksHeldElsewhere = {EngineRunLockName(host, kDir)};
         }
+        host.windowsFound = {c.windowFound};
+        host.fromShortcut = c.fromShortcut;
         host.exitCode = 3;
-        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), running ? 0U : 3U);
-        EXPECT_EQ(host.processStarts.size(), running ? 0U : 1U);
-        EXPECT_EQ(
-            host.CallsStartingWith(L"BringProgramWindowToFront"),
-            running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine} : std::vector<std::wstring>{});
-        // The running game's logs are not touched.
-        EXPECT_EQ(LogsOf(host), running ? (LogFiles{"crash", "older"}) : (LogFiles{"", "crash"}));
-        EXPECT_TRUE(host.messageBoxes.empty());
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), c.running ? 0U : 3U);
+        EXPECT_EQ(host.processStarts.size(), c.running ? 0U : 1U);
+        EXPECT_EQ(host.CallsStartingWith(L"BringProgramWindowToFront"),
+                  c.running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine}
+                            : std::vector<std::wstring>{});
+        if (c.running) {
+            // The running game's logs are not touched.
+            EXPECT_EQ(LogsOf(host), (LogFiles{"crash", "older"}));
+            ASSERT_EQ(host.messageBoxes.size(), c.box ? 1U : 0U);
+            if (c.box) {
+                EXPECT_EQ(host.messageBoxes[0].text, kAlreadyRunningText);
+                EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
+            }
+        } else {
+            EXPECT_EQ(LogsOf(host), (LogFiles{"", "crash"}));
+        }
         EXPECT_TRUE(host.openHandles.empty());
     }
 }
