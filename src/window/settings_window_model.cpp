@@ -6,6 +6,7 @@
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
 #include "engine/engine_environment.h"
+#include "host/ascii_case.h"
 #include "host/folder_path.h"
 #include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
@@ -101,6 +102,24 @@ std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, boo
     }
     const std::wstring shown = value.empty() ? std::wstring(words::kEmptyValueText) : std::wstring(value);
     return IsKey(setting, L"fps_limit") ? shown + L" (" + note + L")" : note + L": " + shown;
+}
+
+std::vector<std::wstring> WithAccessKeys(const std::vector<std::wstring>& labels) {
+    std::wstring taken;
+    std::vector<std::wstring> keyed;
+    for (const auto& label : labels) {
+        std::wstring text = label;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const wchar_t letter = FoldAscii(text[i]);
+            if (letter != L' ' && taken.find(letter) == std::wstring::npos) {
+                taken.push_back(letter);
+                text.insert(i, 1, L'&');
+                break;
+            }
+        }
+        keyed.push_back(std::move(text));
+    }
+    return keyed;
 }
 
 std::wstring SettingTip(const SettingChoice& setting) {

@@ -23,6 +23,10 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 // A list's tip: what the setting changes, its default and its key in the file.
 [[nodiscard]] std::wstring SettingTip(const SettingChoice& setting);
 
+// A box's button words, each with an access key ("&Guardar", "&No guardar", "&Cancelar"): the
+// first letter of each that no earlier button took, so that Alt and that letter press it.
+[[nodiscard]] std::vector<std::wstring> WithAccessKeys(const std::vector<std::wstring>& labels);
+
 struct SettingItem {
     std::wstring value;
     std::wstring text;

@@ -417,9 +417,10 @@ private:
     int Choose(const wchar_t* title, const std::wstring& text, const std::array<const wchar_t*, 3>& choices,
                int defaultChoice) {
         const std::array<int, 3> ids{IDC_CHOICE_FIRST, IDC_CHOICE_SECOND, IDC_CHOICE_CANCEL};
-        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{ids[0], choices[0]},
-                                                       TASKDIALOG_BUTTON{ids[1], choices[1]},
-                                                       TASKDIALOG_BUTTON{ids[2], choices[2]}};
+        const auto labels = WithAccessKeys({choices[0], choices[1], choices[2]});
+        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{ids[0], labels[0].c_str()},
+                                                       TASKDIALOG_BUTTON{ids[1], labels[1].c_str()},
+                                                       TASKDIALOG_BUTTON{ids[2], labels[2].c_str()}};
         const int pressed = ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3,
                                     ids[static_cast<std::size_t>(defaultChoice)]);
         return pressed == IDC_CHOICE_FIRST ? 0 : (pressed == IDC_CHOICE_SECOND ? 1 : 2);
@@ -434,15 +435,17 @@ private:
     }
 
     void Tell(const WindowFailure& failure) {
-        const TASKDIALOG_BUTTON accept{IDC_CHOICE_FIRST, words::kAcceptText};
+        const auto label = WithAccessKeys({words::kAcceptText});
+        const TASKDIALOG_BUTTON accept{IDC_CHOICE_FIRST, label[0].c_str()};
         static_cast<void>(
             ShowBox(failure.title.c_str(), FailureText(failure), TD_ERROR_ICON, &accept, 1, IDC_CHOICE_FIRST));
     }
 
     // Sí or No, "No" the default. True for Sí.
     bool Ask(const WindowFailure& failure, const wchar_t* question) {
-        const std::array<TASKDIALOG_BUTTON, 2> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, words::kYesText},
-                                                       TASKDIALOG_BUTTON{IDC_CHOICE_CANCEL, words::kNoText}};
+        const auto labels = WithAccessKeys({words::kYesText, words::kNoText});
+        const std::array<TASKDIALOG_BUTTON, 2> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, labels[0].c_str()},
+                                                       TASKDIALOG_BUTTON{IDC_CHOICE_CANCEL, labels[1].c_str()}};
         const auto text = FailureText(failure) + L"\n\n" + question;
         return ShowBox(failure.title.c_str(), text, TD_WARNING_ICON, buttons.data(), 2, IDC_CHOICE_CANCEL) ==
                IDC_CHOICE_FIRST;

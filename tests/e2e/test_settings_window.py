@@ -116,7 +116,7 @@ def test_closing_with_unsaved_changes_asks_and_cancel_dont_save_and_save_each_do
     window.driver.key(VK_ESCAPE)
     box = window.driver.wait_for("¿Guardar los cambios antes de salir?")
     assert box.title == "Velmora - Cambios sin guardar"
-    assert [box.control(n) for n in (FIRST, SECOND, CANCEL)] == ["Guardar", "No guardar", "Cancelar"]
+    assert [box.control(n) for n in (FIRST, SECOND, CANCEL)] == ["&Guardar", "&No guardar", "&Cancelar"]
     window.driver.click(CANCEL)
     page = window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
     assert page.control(FPS) == "30"
@@ -336,7 +336,7 @@ def test_a_read_only_file_gets_one_box_and_keeps_its_bytes_then_saves_once_writa
         window.driver.click(IDS["IDC_SAVE"])
         box = window.driver.wait_for("el archivo es de solo lectura")
         assert box.title == "Velmora - No se pudieron guardar los ajustes"
-        assert box.control(FIRST) == "Aceptar"
+        assert box.control(FIRST) == "&Aceptar"
         window.driver.click(FIRST)
         window.driver.wait_for("Cambios sin guardar", "Límite de fotogramas por segundo")
         assert settings.read_bytes() == before
@@ -369,7 +369,7 @@ def test_after_a_failed_save_enter_on_play_anyway_plays_nothing_and_si_plays(win
         # The twin: "Sí" plays with the file as it is.
         window.driver.click(IDOK)
         box = window.driver.wait_for("¿Jugar con los ajustes que tiene el archivo?")
-        assert [box.control(n) for n in (FIRST, CANCEL)] == ["Sí", "No"]
+        assert [box.control(n) for n in (FIRST, CANCEL)] == ["&Sí", "&No"]
         window.driver.click(FIRST)
         wait_for_probe_records(window.install.folder / "bin" / "olm_engine.exe")
         window.driver.wait_for("La partida terminó bien.")
@@ -458,7 +458,7 @@ def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(wind
     box = window.driver.wait_for("el juego no leerá el ajuste «fps_limit»")
     assert box.title == "Velmora - El juego no puede leer bien los ajustes"
     assert [box.control(n) for n in (FIRST, SECOND, CANCEL)] == [
-        "Convertir y jugar", "Jugar sin convertir", "Cancelar"]
+        "&Convertir y jugar", "&Jugar sin convertir", "C&ancelar"]
     window.driver.click(CANCEL)
     window.driver.wait_for("Límite de fotogramas por segundo")
     time.sleep(1)

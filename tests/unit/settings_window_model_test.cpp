@@ -116,6 +116,25 @@ TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
     }
 }
 
+TEST(SettingsWindowModel, EachBoxButtonGetsAnAccessKeyOfItsOwn) {
+    struct Case {
+        std::vector<std::wstring> labels;
+        std::vector<std::wstring> keyed;
+    };
+    const Case cases[] = {
+        {{L"Guardar", L"No guardar", L"Cancelar"}, {L"&Guardar", L"&No guardar", L"&Cancelar"}},
+        {{L"Convertir y jugar", L"Jugar sin convertir", L"Cancelar"},
+         {L"&Convertir y jugar", L"&Jugar sin convertir", L"C&ancelar"}},
+        {{L"Sí", L"No"}, {L"&Sí", L"&No"}},
+        {{L"Aceptar"}, {L"&Aceptar"}},
+        // Letter case does not make a second key.
+        {{L"abc", L"Abc"}, {L"&abc", L"A&bc"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithAccessKeys(c.labels), c.keyed);
+    }
+}
+
 TEST(SettingsWindowModel, EachListsTipSaysWhatItChangesItsDefaultAndItsKey) {
     const auto& fps = SettingChoices()[0];
     EXPECT_EQ(SettingTip(fps), std::wstring(fps.explanation) + L"\nPor defecto: 60. En olm.ini: fps_limit");
