@@ -12,7 +12,7 @@ import olm_window_words as words
 from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_window_model import UnexpectedError, WindowModel, setting_tip
+from olm_window_model import UnexpectedError, WindowModel, setting_tip, with_access_keys
 
 # The words the tests and the older callers know by these names.
 NO_LOG_TEXT = words.NO_LOG_TEXT
@@ -385,12 +385,13 @@ class LauncherWindow(QtWidgets.QWidget):
             box.setInformativeText(f"{words.SYSTEM_DETAIL_TEXT} {detail}")
         if question is None:
             box.setStandardButtons(QtWidgets.QMessageBox.Ok)
-            box.button(QtWidgets.QMessageBox.Ok).setText(words.ACCEPT_TEXT)
+            box.button(QtWidgets.QMessageBox.Ok).setText(with_access_keys([words.ACCEPT_TEXT])[0])
             run_modal(box)
             return False
         box.setStandardButtons(QtWidgets.QMessageBox.Yes | QtWidgets.QMessageBox.No)
-        box.button(QtWidgets.QMessageBox.Yes).setText(words.YES_TEXT)
-        box.button(QtWidgets.QMessageBox.No).setText(words.NO_TEXT)
+        yes, no = with_access_keys([words.YES_TEXT, words.NO_TEXT])
+        box.button(QtWidgets.QMessageBox.Yes).setText(yes)
+        box.button(QtWidgets.QMessageBox.No).setText(no)
         box.setDefaultButton(QtWidgets.QMessageBox.No)
         return run_modal(box) == QtWidgets.QMessageBox.Yes
 
@@ -400,7 +401,7 @@ class LauncherWindow(QtWidgets.QWidget):
         box.setWindowTitle(f"{TITLE} - {title}")
         box.setIcon(QtWidgets.QMessageBox.Question)
         box.setText(text)
-        made = [box.addButton(words, QtWidgets.QMessageBox.ActionRole) for words in buttons]
+        made = [box.addButton(label, QtWidgets.QMessageBox.ActionRole) for label in with_access_keys(buttons)]
         box.setDefaultButton(made[default])
         box.setEscapeButton(made[-1])
         run_modal(box)

@@ -36,6 +36,21 @@ def setting_tip(setting) -> str:
             f"{words.KEY_IN_FILE_TEXT} {setting.key}")
 
 
+def with_access_keys(labels: list) -> list:
+    """A box's button words, each with an access key ("&Guardar", "&No guardar", "&Cancelar"): the
+    first letter of each that no earlier button took, so that Alt and that letter press it."""
+    taken, keyed = set(), []
+    for label in labels:
+        for i, letter in enumerate(label):
+            folded = letter.lower() if "A" <= letter <= "Z" else letter
+            if letter != " " and folded not in taken:
+                taken.add(folded)
+                label = f"{label[:i]}&{label[i:]}"
+                break
+        keyed.append(label)
+    return keyed
+
+
 class SettingList(NamedTuple):
     """One drop-down list: its items (value, text) and the value the file gives the game."""
 

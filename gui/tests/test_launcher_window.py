@@ -14,6 +14,7 @@ import olm_run_log  # noqa: E402
 import olm_settings  # noqa: E402
 import olm_single_instance  # noqa: E402
 import olm_window  # noqa: E402
+import olm_window_model  # noqa: E402
 
 QtCore = olm_qt.QtCore
 QtWidgets = olm_qt.QtWidgets
@@ -403,6 +404,16 @@ def test_a_failed_guardar_says_why_and_asks_nothing(window, tmp_path, monkeypatc
     assert w.game.starts == []
 
 
+@pytest.mark.parametrize("labels, keyed", [
+    (["Guardar", "No guardar", "Cancelar"], ["&Guardar", "&No guardar", "&Cancelar"]),
+    (["Convertir y jugar", "Jugar sin convertir", "Cancelar"], ["&Convertir y jugar", "&Jugar sin convertir", "C&ancelar"]),
+    (["Sí", "No"], ["&Sí", "&No"]),
+    (["abc", "Abc"], ["&abc", "A&bc"]),
+], ids=["closing", "playing an unreadable file", "yes or no", "letter case makes no second key"])
+def test_each_box_button_gets_an_access_key_of_its_own_as_in_the_other_window(labels, keyed):
+    assert olm_window_model.with_access_keys(labels) == keyed
+
+
 def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkeypatch):
     w = window(b"rcas=1\n")
     seen = []
@@ -422,7 +433,7 @@ def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkey
                                              olm_window.PLAY_ANYWAY)
     assert answer is False
     assert seen == [("Velmora - No se pudieron guardar los ajustes", f"{text}\n\n{olm_window.PLAY_ANYWAY}",
-                     "Detalle del sistema: Permission denied", ["No", "Sí"], "No")]
+                     "Detalle del sistema: Permission denied", ["&No", "&Sí"], "&No")]
 
 
 # --- a settings file the game cannot read -------------------------------------------------------
