@@ -394,21 +394,24 @@ TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayer
 TEST(SettingsWindowModel, ABomIsNamedByTheKeyItHidesAndConvertedAwayAndIsNoProblemWhereItHidesNone) {
     struct Case {
         std::string file;
-        const wchar_t* named;  // null: the mark hides no setting, and nothing is said of it
+        const wchar_t* hidden;  // the first line's key the mark hides from the game; null for none
+        const wchar_t* named;   // how the question names it; null: nothing is said of the mark
     };
     const Case cases[] = {{"\xEF\xBB\xBF"
                            "fps_limit=30\r\n",
-                           L"«fps_limit»"},
-                          {"\xEF\xBB\xBF  RCAS = 0\r\nfps_limit=30\r\n", L"«RCAS»"},
+                           L"fps_limit", L"«fps_limit»"},
+                          {"\xEF\xBB\xBF  RCAS = 0\r\nfps_limit=30\r\n", L"RCAS", L"«RCAS»"},
                           // Before a comment (one holding "=" too), a blank line or a key the game
                           // does not know, the mark costs nothing.
-                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", nullptr},
-                          {"\xEF\xBB\xBF# fps_limit=30 es lo que uso\r\nfps_limit=30\r\n", nullptr},
-                          {"\xEF\xBB\xBF  #rcas=0\r\nfps_limit=30\r\n", nullptr},
-                          {"\xEF\xBB\xBF\r\nfps_limit=30\r\n", nullptr},
-                          {"\xEF\xBB\xBFmi_nota=1\r\nfps_limit=30\r\n", nullptr}};
+                          {"\xEF\xBB\xBF# comentario\r\nfps_limit=30\r\n", nullptr, nullptr},
+                          {"\xEF\xBB\xBF# fps_limit=30 es lo que uso\r\nfps_limit=30\r\n", nullptr, nullptr},
+                          {"\xEF\xBB\xBF  #rcas=0\r\nfps_limit=30\r\n", nullptr, nullptr},
+                          {"\xEF\xBB\xBF\r\nfps_limit=30\r\n", nullptr, nullptr},
+                          {"\xEF\xBB\xBFmi_nota=1\r\nfps_limit=30\r\n", L"mi_nota", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        // A comment, even one holding "=", is never read as the first line's setting.
+        EXPECT_EQ(KeyHiddenByBom(c.file), c.hidden ? std::optional<std::wstring>(c.hidden) : std::nullopt);
         FakeHostServices host;
         host.AddFile(kIni, c.file);
         SettingsWindowModel model(host, kDir);
