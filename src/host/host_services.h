@@ -243,9 +243,6 @@ public:
     // the system cannot make: a null handle, as though taken.
     [[nodiscard]] virtual std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) = 0;
     virtual void ReleaseNamedLock(NativeHandle lock) = 0;
-    // A running process started from `programPath` (its image, by its full name), open for
-    // waiting on it and reading its exit code; null when none runs.
-    [[nodiscard]] virtual UniqueHostHandle OpenRunningProgram(const std::wstring& programPath) = 0;
     // Brings to the front the visible window of a running process started from `programPath`,
     // handing it the foreground this program was given; false when there is none.
     [[nodiscard]] virtual bool BringProgramWindowToFront(const std::wstring& programPath) = 0;

@@ -5,7 +5,6 @@
 #include "host/win32_startup_block.h"
 
 #include <memory>
-#include <string>
 
 namespace velmora {
 
@@ -14,8 +13,5 @@ struct HandleCloser {
     void operator()(HANDLE handle) const noexcept { static_cast<void>(::CloseHandle(handle)); }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-// Whether a process was started from the file at `path` (its image, by its full name).
-[[nodiscard]] bool ProcessRunsProgram(DWORD process, const std::wstring& path);
 
 }  // namespace velmora

@@ -5,10 +5,7 @@
 // First: it brings <windows.h> in as this file wants it (lean, without min and max), and the
 // helpers the Win32 host's files share.
 #include "host/win32_host_internal.h"
-// The process list (K32EnumProcesses, in kernel32 itself) builds on windows.h.
-#include <psapi.h>
 
-#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -149,72 +146,6 @@ std::optional<ExitCode> Win32HostServices::WaitForExitCode(NativeHandle process)
         return std::nullopt;
     }
     return exitCode;
-}
-
-bool ProcessRunsProgram(DWORD process, const std::wstring& path) {
-    HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-    if (handle == nullptr) {
-        return false;
-    }
-    const UniqueHandle owned(handle);
-    std::vector<wchar_t> image(32768);
-    auto size = static_cast<DWORD>(image.size());
-    if (!::QueryFullProcessImageNameW(owned.get(), 0, image.data(), &size)) {
-        return false;
-    }
-    return ::CompareStringOrdinal(image.data(), static_cast<int>(size), path.c_str(), static_cast<int>(path.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
-namespace {
-
-// A process that the system is still starting is not yet waited for: a handle opened that early
-// has been seen (under Wine) to report an end with code 0 before the program had even run. A
-// second later the process is the program's own.
-constexpr std::uint64_t kSettledAfter100ns = 10'000'000;
-
-bool IsSettled(HANDLE process) {
-    FILETIME created{}, ended{}, kernel{}, user{}, now{};
-    if (!::GetProcessTimes(process, &created, &ended, &kernel, &user)) {
-        return false;
-    }
-    ::GetSystemTimeAsFileTime(&now);
-    const auto join = [](const FILETIME& time) {
-        return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-    };
-    return join(now) >= join(created) + kSettledAfter100ns;
-}
-
-}  // namespace
-
-UniqueHostHandle Win32HostServices::OpenRunningProgram(const std::wstring& programPath) {
-    std::vector<DWORD> processes(1024);
-    DWORD bytes = 0;
-    for (;;) {
-        const auto capacity = static_cast<DWORD>(processes.size() * sizeof(DWORD));
-        if (!::K32EnumProcesses(processes.data(), capacity, &bytes)) {
-            return {};
-        }
-        if (bytes < capacity) {
-            break;
-        }
-        processes.resize(processes.size() * 2);  // a full list may have been cut: ask again
-    }
-    processes.resize(bytes / sizeof(DWORD));
-    for (const DWORD process : processes) {
-        if (process == 0 || process == ::GetCurrentProcessId() || !ProcessRunsProgram(process, programPath)) {
-            continue;
-        }
-        HANDLE handle = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-        if (handle == nullptr) {
-            continue;
-        }
-        UniqueHostHandle found(*this, handle);
-        if (IsSettled(handle)) {
-            return found;
-        }
-    }
-    return {};
 }
 
 std::optional<UniqueHostHandle> Win32HostServices::ClaimNamedLock(const std::wstring& name) {

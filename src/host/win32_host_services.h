@@ -53,7 +53,6 @@ public:
     void KeepCrashDialogFromChildren() override;
     std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
     void ReleaseNamedLock(NativeHandle lock) override;
-    UniqueHostHandle OpenRunningProgram(const std::wstring& programPath) override;
     bool BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:

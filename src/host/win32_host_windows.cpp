@@ -108,11 +108,27 @@ struct WindowSearch {
     DWORD process;
 };
 
+// Whether a process was started from the file at `path` (its image, by its full name).
+bool ProcessRuns(DWORD process, const std::wstring& path) {
+    HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) {
+        return false;
+    }
+    const UniqueHandle owned(handle);
+    std::vector<wchar_t> image(32768);
+    auto size = static_cast<DWORD>(image.size());
+    if (!::QueryFullProcessImageNameW(owned.get(), 0, image.data(), &size)) {
+        return false;
+    }
+    return ::CompareStringOrdinal(image.data(), static_cast<int>(size), path.c_str(), static_cast<int>(path.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
 BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<WindowSearch*>(context);
     DWORD process = 0;
     if (!search.isVisible(window) || search.processOf(window, &process) == 0 ||
-        !ProcessRunsProgram(process, *search.programPath)) {
+        !ProcessRuns(process, *search.programPath)) {
         return TRUE;
     }
     search.found = window;

@@ -318,18 +318,6 @@ SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
     return start;
 }
 
-UniqueHostHandle SettingsWindowModel::RunningGame() {
-    const auto engine = LocateEngine(host_, folder_, JoinPath(folder_, kGameProgramName));
-    if (!engine) {
-        return {};
-    }
-    auto running = host_.OpenRunningProgram(*engine);
-    if (running) {
-        logBeforeGame_.reset();  // not this window's start: the engine's own code tells how it ended
-    }
-    return running;
-}
-
 std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
     if (code == 0) {
         return words::kEndedWellText;

@@ -87,11 +87,6 @@ public:
         std::optional<WindowFailure> failure;
     };
     [[nodiscard]] GameStart StartGame();
-    // This folder's game, running now whoever started it (a shortcut, the other settings window):
-    // its engine's process, for waiting on it; null when it does not run. From here on,
-    // GameOutcome tells how that run ended.
-    [[nodiscard]] UniqueHostHandle RunningGame();
-
     // How the game that StartGame started ended, in one line. Velmora.exe ends with 1 and leaves
     // the logs as they were when it could not start the engine (it says why in its own box); any
     // other code with the logs unchanged is the game's, from a run whose log could not be written.

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/decimal_text.h"
@@ -19,10 +18,6 @@ namespace {
 
 // Posted by the thread that waits for the game: wParam the exit code, lParam 1 when it was read.
 constexpr UINT kGameEndedMessage = WM_APP + 1;
-// How often the window looks for this folder's game started elsewhere (a shortcut, the other
-// settings window), so that it never offers to play a game that runs.
-constexpr UINT_PTR kRunningGameTimer = 1;
-constexpr UINT kRunningGameCheckMs = 1500;
 
 // Each setting's access key, in the order of the lists: a letter of its label.
 constexpr std::array<wchar_t, 5> kSettingAccessKeys{L'L', L'F', L'N', L'c', L'S'};
@@ -94,11 +89,6 @@ private:
             case kGameEndedMessage:
                 GameEnded(static_cast<ExitCode>(wParam), lParam != 0);
                 return TRUE;
-            case WM_TIMER:
-                if (wParam == kRunningGameTimer && !gameRunning_) {
-                    static_cast<void>(WatchRunningGame());
-                }
-                return TRUE;
             default:
                 return FALSE;
         }
@@ -135,9 +125,6 @@ private:
         ShowNotice();
         ShowLog();
         SetOutcome({});
-        // A game that already runs is said from the first paint on, and so is one started later.
-        static_cast<void>(WatchRunningGame());
-        ::SetTimer(dialog_, kRunningGameTimer, kRunningGameCheckMs, nullptr);
     }
 
     // Each list's tip says what its setting changes, as the Python window's does; "Jugar"'s, that
@@ -315,20 +302,8 @@ private:
         return answer == 1;
     }
 
-    // A game of this folder that runs, whoever started it, is watched as one "Jugar" started:
-    // the window says so, "Jugar" is off, and its end is told. True when one runs.
-    bool WatchRunningGame() {
-        auto running = model_.RunningGame();
-        if (!running) {
-            return false;
-        }
-        Watch(std::move(running));
-        watchingOutsideGame_ = true;
-        return true;
-    }
-
     void Play() {
-        if (gameRunning_ || WatchRunningGame() || !SettleUnreadableFile()) {
+        if (gameRunning_ || !SettleUnreadableFile()) {
             return;
         }
         if (model_.Problem() != FileProblem::Utf16 && !Save(true)) {
@@ -339,13 +314,7 @@ private:
             Tell(*start.failure);
             return;
         }
-        Watch(std::move(start.process.process));
-    }
-
-    // Waits for the game's process off the window's thread, with "Jugar" off meanwhile.
-    void Watch(UniqueHostHandle process) {
-        const bool watchedAlready = gameRunning_;  // the same game, found again under another process
-        gameProcess_ = std::move(process);
+        gameProcess_ = std::move(start.process.process);
         auto* wait = new GameWait{&host_, dialog_, gameProcess_.Get()};
         const HANDLE thread = ::CreateThread(nullptr, 0, &WaitForGame, wait, 0, nullptr);
         if (thread == nullptr) {
@@ -355,9 +324,6 @@ private:
         }
         ::CloseHandle(thread);
         gameRunning_ = true;
-        if (watchedAlready) {
-            return;
-        }
         // "Jugar" goes off while the game runs and would take the keyboard focus with it: the
         // focus waits on the first list and comes back when the game ends.
         focusBeforeGame_ = ::GetFocus();
@@ -371,13 +337,8 @@ private:
     }
 
     void GameEnded(ExitCode code, bool known) {
-        gameProcess_.Reset();
-        // A process found by its file's name may be one the system drops while it starts the
-        // game: the game is over only when no process of its engine is left.
-        if (std::exchange(watchingOutsideGame_, false) && WatchRunningGame()) {
-            return;
-        }
         gameRunning_ = false;
+        gameProcess_.Reset();
         ::EnableWindow(Control(IDOK), TRUE);
         // Back where it was, unless the player has moved it meanwhile.
         const HWND focus = ::GetFocus();
@@ -479,7 +440,6 @@ private:
     SettingsWindowModel& model_;
     HWND dialog_ = nullptr;
     HWND tips_ = nullptr;
-    bool watchingOutsideGame_ = false;  // the game watched was found running, not started here
     HWND focusBeforeGame_ = nullptr;  // where the keyboard focus was when the game started
     HWND focusDuringGame_ = nullptr;  // where it was while the game ran
     bool showingPrevious_ = false;

@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import subprocess
-import threading
 import time
 from pathlib import Path
 
@@ -265,45 +264,6 @@ def test_the_focus_waits_during_a_game_and_comes_back_and_enter_in_the_log_plays
     window.driver.focus(FPS)
     window.driver.key(VK_RETURN)
     window.install.wait_for_records("bin/olm_engine.exe", 2)
-
-
-def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_end_is_told(window):
-    window.install.write_settings(b"fps_limit=60\r\n")
-    window.install.add_probe("bin/olm_engine.exe", exit_code=3, hold=True)
-    window.open()
-    # Started from the shortcut while the window is open: the window notices within moments.
-    first = threading.Thread(target=lambda: window.install.run("--play", trace=False))
-    first.start()
-    try:
-        running = window.driver.wait_for("El juego está en marcha.")
-        assert IDOK not in running.enabled_controls
-        window.install.release_probe("bin/olm_engine.exe")
-        ended = window.driver.wait_for("El juego terminó con el código 3.")
-        assert IDOK in ended.enabled_controls
-    finally:
-        window.install.release_probe("bin/olm_engine.exe")
-        first.join(timeout=60)
-    window.driver.close()
-    window.wait_closed()
-
-    # A window opened while the game runs says so from its first paint; "Jugar" starts no second one.
-    release = Path(str(window.install.folder / "bin" / "olm_engine.exe") + ".release")
-    release.unlink()
-    second = threading.Thread(target=lambda: window.install.run("--play", trace=False))
-    second.start()
-    try:
-        window.install.wait_for_records("bin/olm_engine.exe", 2)
-        window.processes.clear()
-        page = window.open("El juego está en marcha.")
-        assert IDOK not in page.enabled_controls
-        window.driver.key(VK_RETURN)
-        time.sleep(1)
-        assert len(window.install.records("bin/olm_engine.exe")) == 2
-        window.install.release_probe("bin/olm_engine.exe")
-        window.driver.wait_for("El juego terminó con el código 3.")
-    finally:
-        window.install.release_probe("bin/olm_engine.exe")
-        second.join(timeout=60)
 
 
 @pytest.mark.parametrize("codec", ["utf-16", "utf-16-le"], ids=["with its mark", "without a mark"])

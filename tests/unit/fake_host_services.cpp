@@ -423,14 +423,6 @@ void FakeHostServices::ReleaseNamedLock(NativeHandle lock) {
     calls.push_back(L"ReleaseNamedLock " + NameOf(lock));
 }
 
-UniqueHostHandle FakeHostServices::OpenRunningProgram(const std::wstring& programPath) {
-    calls.push_back(L"OpenRunningProgram " + programPath);
-    if (runningPrograms.count(programPath) == 0) {
-        return {};
-    }
-    return UniqueHostHandle(*this, NewHandle(L"running"));
-}
-
 bool FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
     calls.push_back(L"BringProgramWindowToFront " + programPath);
     if (!windowsFound.empty()) {

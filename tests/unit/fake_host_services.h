@@ -61,7 +61,6 @@ public:
     bool fromShortcut = false;                  // what StartedFromShortcut says
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
-    std::set<std::wstring> runningPrograms;  // what OpenRunningProgram finds running
     std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
     std::map<std::wstring, std::uint64_t> writeTimes;  // files' write times; 0 where none is given
     std::map<std::wstring, LocalTime> localTimes;      // what LocalWriteTime says of a file
@@ -140,7 +139,6 @@ public:
     void KeepCrashDialogFromChildren() override;
     std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
     void ReleaseNamedLock(NativeHandle lock) override;
-    UniqueHostHandle OpenRunningProgram(const std::wstring& programPath) override;
     bool BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:

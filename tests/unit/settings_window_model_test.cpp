@@ -483,30 +483,6 @@ TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGam
     }
 }
 
-// A game started elsewhere (a shortcut, the other window): the window finds its engine running
-// and tells how that run ended by the engine's own code.
-TEST(SettingsWindowModel, AGameStartedElsewhereIsFoundRunningAndItsEndToldByItsCode) {
-    const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
-    for (const bool running : {true, false}) {
-        SCOPED_TRACE(running ? "the game runs" : "the twin: it does not");
-        FakeHostServices host;
-        host.AddFile(engine, "MZ");
-        if (running) {
-            host.runningPrograms.insert(engine);
-        }
-        SettingsWindowModel model(host, kDir);
-        const auto game = model.RunningGame();
-        EXPECT_EQ(static_cast<bool>(game), running);
-        EXPECT_EQ(host.CallsStartingWith(L"OpenRunningProgram"),
-                  std::vector<std::wstring>{L"OpenRunningProgram " + engine});
-        if (running) {
-            // No log of this window's start to compare: the code is the game's.
-            EXPECT_EQ(model.GameOutcome(3), L"El juego terminó con el código 3.");
-            EXPECT_EQ(model.GameOutcome(0), words::kEndedWellText);
-        }
-    }
-}
-
 TEST(SettingsWindowModel, AGameThatCannotBeStartedIsSaidSo) {
     FakeHostServices host;
     SettingsWindowModel model(host, kDir);
