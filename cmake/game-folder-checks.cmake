@@ -86,7 +86,7 @@ set(VELMORA_LONGEST_GAME_PATH 160)
 # Why a relative path of the game folder cannot be installed on Windows, or "" when it can.
 function(velmora_name_problem relative out)
   set(problem "")
-  string(LENGTH "${relative}" length)
+  velmora_utf16_length("${relative}" length)
   if(length GREATER VELMORA_LONGEST_GAME_PATH)
     set(problem "it is ${length} characters long, and the setup takes at most ${VELMORA_LONGEST_GAME_PATH} below the game's folder")
   elseif(relative MATCHES "~")
@@ -121,7 +121,8 @@ function(velmora_name_problem relative out)
 endfunction()
 
 # Every name below `folder` that will be packaged is checked; `left_out` lists the top-level
-# entries that are not packaged. Two names that differ only in letter case are one on Windows.
+# entries that are not packaged. Two names that differ only in letter case are one on Windows,
+# for every letter its file system folds, not only ASCII's.
 function(velmora_check_game_names folder left_out)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
   list(SORT entries)
@@ -129,7 +130,7 @@ function(velmora_check_game_names folder left_out)
   set(seen_as_written)
   foreach(relative IN LISTS entries)
     string(REGEX REPLACE "/.*$" "" top "${relative}")
-    if(top IN_LIST left_out)
+    if(top IN_LIST left_out OR relative MATCHES "(^|/)\\.([Gg][Ii][Tt]|[Ss][Vv][Nn])/")
       continue()
     endif()
     velmora_name_problem("${relative}" problem)
@@ -137,7 +138,7 @@ function(velmora_check_game_names folder left_out)
       message(FATAL_ERROR "VELMORA_GAME_DIR: ${folder}/${relative} cannot be installed on Windows: ${problem}. "
                           "Rename it.")
     endif()
-    string(TOLOWER "${relative}" lower)
+    velmora_case_key("${relative}" lower)
     list(FIND seen "${lower}" index)
     if(NOT index EQUAL -1)
       list(GET seen_as_written ${index} other)
@@ -147,4 +148,58 @@ function(velmora_check_game_names folder left_out)
     list(APPEND seen "${lower}")
     list(APPEND seen_as_written "${relative}")
   endforeach()
+endfunction()
+
+# What a studio's machine leaves in a game folder that is never the game's: a version control's
+# folders and the files Explorer and the macOS Finder write beside what they show.
+set(VELMORA_NEVER_SHIPPED .git .svn .DS_Store Thumbs.db desktop.ini)
+
+# Why `name` (one part of a path) is never packaged, or "" when it may be: compared as Windows
+# compares names, whatever its letter case.
+function(velmora_never_shipped name out)
+  string(TOLOWER "${name}" lower)
+  set(${out} "" PARENT_SCOPE)
+  if(lower STREQUAL ".git" OR lower STREQUAL ".svn")
+    set(${out} "a version control's folder, which only the studio needs" PARENT_SCOPE)
+  elseif(lower STREQUAL ".ds_store")
+    set(${out} "what the macOS Finder writes in a folder it shows, nothing of the game" PARENT_SCOPE)
+  elseif(lower STREQUAL "thumbs.db" OR lower STREQUAL "desktop.ini")
+    set(${out} "what Windows' Explorer writes in a folder it shows, nothing of the game" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A regular expression that matches `name` in any letter case (for install()'s REGEX, which
+# compares as Linux does).
+function(velmora_any_case_pattern name out)
+  string(LENGTH "${name}" length)
+  set(pattern "")
+  math(EXPR last "${length} - 1")
+  foreach(at RANGE ${last})
+    string(SUBSTRING "${name}" ${at} 1 letter)
+    string(TOLOWER "${letter}" lower)
+    string(TOUPPER "${letter}" upper)
+    if(lower STREQUAL upper)
+      if(letter STREQUAL ".")
+        set(letter "\\.")
+      endif()
+      string(APPEND pattern "${letter}")
+    else()
+      string(APPEND pattern "[${upper}${lower}]")
+    endif()
+  endforeach()
+  set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
+# The packages' file name for a game's name: only letters, digits, dots and dashes, as downloads,
+# mail and the web pass a name on whole. "&" reads "y"; spaces and other signs become one dash.
+function(velmora_package_file_name name out)
+  string(REPLACE "&" " y " text "${name}")
+  foreach(sign IN ITEMS " " "!" "#" "%" "'" "(" ")" "+" "," "=" "@" "[" "]" "^" "_" "`" "{" "}" "~"
+                        "¡" "¿" "«" "»" "‘" "’" "“" "”" "–" "—" "·" "™" "®" "©")
+    string(REPLACE "${sign}" "-" text "${text}")
+  endforeach()
+  string(REPLACE ";" "-" text "${text}")
+  string(REGEX REPLACE "--+" "-" text "${text}")
+  string(REGEX REPLACE "^[-.]+|[-.]+$" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()

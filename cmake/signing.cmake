@@ -22,6 +22,13 @@ if(VELMORA_SIGN_PKCS12 OR VELMORA_SIGN_PASSWORD_FILE)
   if(NOT VELMORA_SIGN_TIME STREQUAL "" AND NOT VELMORA_SIGN_TIME MATCHES "^[0-9]+$")
     message(FATAL_ERROR "VELMORA_SIGN_TIME is a Unix time in seconds, not: ${VELMORA_SIGN_TIME}")
   endif()
+  if(VELMORA_SIGN_TIMESTAMP_URL STREQUAL "")
+    # A build for tests may do without one; a release players download should not.
+    message(WARNING "Signing without VELMORA_SIGN_TIMESTAMP_URL: the signatures carry no timestamp, so they stop "
+                    "being valid when the certificate expires (or is revoked), and Windows then shows every "
+                    "program of this release as unsigned. Give an RFC 3161 timestamp server for every release "
+                    "players get.")
+  endif()
   find_program(VELMORA_OSSLSIGNCODE osslsigncode)
   if(NOT VELMORA_OSSLSIGNCODE)
     message(FATAL_ERROR "Signing needs osslsigncode (apt-get install osslsigncode)")

@@ -42,11 +42,16 @@ ManifestDPIAware true
 ManifestSupportedOS all
 
 !define FILE_ATTRIBUTE_READONLY 1
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${GAME_ID}"
+!define UNINSTALLS "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALLS}\${GAME_ID}"
 !define UNINSTALLER "Desinstalar.exe"
 !define RECORD "Desinstalar.dat"
 
 Name "${GAME_NAME}"
+Caption "Instalación de ${GAME_NAME}"
+UninstallCaption "Desinstalación de ${GAME_NAME}"
+; A button takes "&" for the mark of its access key: on one the name is written with "&&".
+!searchreplace GAME_LABEL "${GAME_NAME}" "&" "&&"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${GAME_NAME}"
 ; An upgrade goes where the last installation went.
@@ -82,6 +87,15 @@ Var FinishText
 Var CancelledTitle
 Var InterruptedTitle
 Var InterruptedText
+; Whose the installation folder is: "yes" when it holds this game's installation, whose record
+; the setup may then follow; the other game's name when the folder the player first got was
+; another game's, with that folder, for the folder page's words.
+Var FolderIsOurs
+Var OtherGame
+Var TakenFolder
+Var FolderPageText
+; The name the Start menu's two shortcuts carry.
+Var ShortcutName
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -102,10 +116,11 @@ Var InterruptedText
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_TEXT "Carpeta del juego"
 !define MUI_PAGE_HEADER_SUBTEXT "Elige dónde quieres instalar ${GAME_NAME}."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$FolderPageText"
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de instalación"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE RefuseAnotherGamesFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_TEXT "$WorkTitle"
 !define MUI_PAGE_HEADER_SUBTEXT "$WorkText"
@@ -114,12 +129,14 @@ Var InterruptedText
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$StoppedTitle"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$StoppedText"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE EmptyBarIfUnchanged
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW TextsAsWritten
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TITLE "${GAME_NAME} está listo"
+!define MUI_FINISHPAGE_TITLE "Ya puedes jugar a ${GAME_NAME}"
 !define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Velmora.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Abrir ${GAME_NAME} ahora"
+!define MUI_FINISHPAGE_RUN_TEXT "Abrir ${GAME_LABEL} ahora"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW TextsAsWritten
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_PAGE_HEADER_TEXT "Desinstalar ${GAME_NAME}"
@@ -134,10 +151,12 @@ Var InterruptedText
 !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "${GAME_NAME} se ha quitado correctamente."
 ; The header of a stop stays defined from the setup's page above (the setup tool keeps it).
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.EmptyBarIfUnchanged
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.TextsAsWritten
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The last page says what of the player's stayed, and where: set by the uninstall section.
 !define MUI_FINISHPAGE_TITLE "${GAME_NAME} se ha desinstalado"
 !define MUI_FINISHPAGE_TEXT "$KeptFiles"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.TextsAsWritten
 !insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
 
@@ -214,7 +233,10 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
 ; What no name the setup writes holds: the characters Windows reserves, a colon (a drive, or a
 ; file's second stream), a forward slash, a tilde (every 8.3 short name of a long one holds one),
 ; and the control characters.
-!define VELMORA_NOT_IN_NAMES '*?<>"|:/~${U+1}${U+2}${U+3}${U+4}${U+5}${U+6}${U+7}${U+8}${U+9}${U+A}${U+B}${U+C}${U+D}${U+E}${U+F}${U+10}${U+11}${U+12}${U+13}${U+14}${U+15}${U+16}${U+17}${U+18}${U+19}${U+1A}${U+1B}${U+1C}${U+1D}${U+1E}${U+1F}'
+!define VELMORA_CONTROL_CHARACTERS '${U+1}${U+2}${U+3}${U+4}${U+5}${U+6}${U+7}${U+8}${U+9}${U+A}${U+B}${U+C}${U+D}${U+E}${U+F}${U+10}${U+11}${U+12}${U+13}${U+14}${U+15}${U+16}${U+17}${U+18}${U+19}${U+1A}${U+1B}${U+1C}${U+1D}${U+1E}${U+1F}'
+!define VELMORA_NOT_IN_NAMES '*?<>"|:/~${VELMORA_CONTROL_CHARACTERS}'
+; What no shortcut's name holds: a part of a path, or a character Windows refuses in a name.
+!define VELMORA_NOT_IN_SHORTCUT_NAMES '*?<>"|:/\${VELMORA_CONTROL_CHARACTERS}'
 
 ; The record's names, one by one: $R0 becomes each name that is safe to remove
 ; and the function whose address is in $R6 is called for it. The record is a file in
@@ -394,6 +416,8 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
     Return
     folder:
     StrCpy $R1 $R0 -1
+    ; What the game's own Python made below a folder the setup installed is the program's too.
+    RMDir /r "$INSTDIR\$R1\__pycache__"
     RMDir "$INSTDIR\$R1"
   FunctionEnd
 !macroend
@@ -444,17 +468,229 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
 !insertmacro VELMORA_EMPTY_BAR_IF_UNCHANGED_FUNCTION "un."
 
 ; Without a trailing backslash, as the player knows the folder; a drive's root keeps it.
+; (Relative jumps: it stands more than once in one function.)
 !macro VELMORA_FOLDER_WITHOUT_BACKSLASH
   StrCpy $0 $INSTDIR "" -1
-  StrCmp $0 "\" 0 folder_as_is
+  StrCmp $0 "\" 0 +4
   StrLen $0 $INSTDIR
-  IntCmp $0 3 folder_as_is folder_as_is
+  IntCmp $0 3 +2 +2
   StrCpy $INSTDIR $INSTDIR -1
-  folder_as_is:
 !macroend
 
 ; What every welcome over an installation adds: the game must be closed, and it stays where it is.
 !define OVER_AN_INSTALLATION "Cierra el juego antes de continuar. Para tenerlo en otra carpeta, desinstálalo primero."
+
+; A file's or a folder's identity as the file system gives it (its volume's serial number and its
+; index there), "" when it cannot be opened: one for every path that reaches it, whatever its
+; spelling (letter case, an 8.3 name, a link or another drive letter to the same place). The path
+; in, the identity out, on the stack.
+!macro VELMORA_FILE_IDENTITY_FUNCTION UN
+  Function ${UN}FileIdentityOf
+    Exch $R1
+    Push $R2
+    Push $R3
+    Push $R4
+    Push $R5
+    Push $R6
+    ; No access asked for, every sharing allowed, and a folder opened as one (backup semantics).
+    System::Call 'kernel32::CreateFileW(w R1, i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .R2'
+    StrCpy $R1 ""
+    IntPtrCmp $R2 -1 identified
+    System::Call '*(&i52) p .R3'
+    System::Call 'kernel32::GetFileInformationByHandle(p R2, p R3) i .R4'
+    System::Call 'kernel32::CloseHandle(p R2)'
+    IntCmp $R4 0 read
+    System::Call '*$R3(i, i, i, i, i, i, i, i .R4, i, i, i, i .R5, i .R6)'
+    StrCpy $R1 "$R4:$R5:$R6"
+    read:
+    System::Free $R3
+    identified:
+    Pop $R6
+    Pop $R5
+    Pop $R4
+    Pop $R3
+    Pop $R2
+    Exch $R1
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_FILE_IDENTITY_FUNCTION ""
+!insertmacro VELMORA_FILE_IDENTITY_FUNCTION "un."
+
+; The identity lines the record starts with: this game's identifier and name. A colon is in no
+; name the setup writes, so every uninstaller, of this version or an earlier one, passes over them.
+!define RECORD_ID_LINE ":id="
+!define RECORD_NAME_LINE ":name="
+
+; $R0: a folder, without a trailing backslash. $R1 becomes "ours" when it holds this game's
+; installation, the name of another game when it holds another's, or "" when it holds none.
+; Another game's is a folder whose record names another identifier, that another entry names
+; while its program or uninstaller is there, or that holds a program or a record no entry of
+; this game names (a copy unpacked from a ZIP, an installation whose entry is gone): the setup
+; never replaces, removes or records anything there.
+Function FolderOwnerOf
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  StrCpy $R1 ""
+  ; $R2 and $R3: the identifier and the name the record carries, if it has them.
+  StrCpy $R2 ""
+  StrCpy $R3 ""
+  ClearErrors
+  FileOpen $R4 "$R0\${RECORD}" r
+  IfErrors record_read
+  StrCpy $R6 0
+  identity_line:
+    ClearErrors
+    FileReadUTF16LE $R4 $R5
+    IfErrors identity_read
+    trim:
+      StrCpy $R1 $R5 1 -1
+      StrCmp $R1 "$\r" +2
+      StrCmp $R1 "$\n" 0 trimmed
+      StrCpy $R5 $R5 -1
+      Goto trim
+    trimmed:
+    StrCpy $R1 $R5 4
+    StrCmp $R1 "${RECORD_ID_LINE}" 0 +3
+    StrCpy $R2 $R5 "" 4
+    Goto next_identity_line
+    StrCpy $R1 $R5 6
+    StrCmp $R1 "${RECORD_NAME_LINE}" 0 identity_read
+    StrCpy $R3 $R5 "" 6
+    next_identity_line:
+    IntOp $R6 $R6 + 1
+    IntCmp $R6 2 identity_read identity_line identity_read
+  identity_read:
+  FileClose $R4
+  StrCpy $R1 ""
+  StrCmp $R2 "" record_read
+  StrCmp $R2 "${GAME_ID}" ours
+  StrCpy $R1 $R3
+  StrCmp $R1 "" 0 done
+  StrCpy $R1 $R2
+  Goto done
+  record_read:
+  ; Another game's entry that names this folder (however it spells it), with its program or
+  ; uninstaller there. $R3: the folder's identity.
+  Push $R0
+  Call FileIdentityOf
+  Pop $R3
+  StrCmp $R3 "" entries_read
+  StrCpy $R6 0
+  entry:
+    EnumRegKey $R4 HKCU "${UNINSTALLS}" $R6
+    StrCmp $R4 "" entries_read
+    IntOp $R6 $R6 + 1
+    StrCmp $R4 "${GAME_ID}" entry
+    ReadRegStr $R5 HKCU "${UNINSTALLS}\$R4" "InstallLocation"
+    StrCmp $R5 "" entry
+    Push $R5
+    Call FileIdentityOf
+    Pop $R5
+    StrCmp $R5 $R3 0 entry
+    IfFileExists "$R0\Velmora.exe" +2
+    IfFileExists "$R0\${UNINSTALLER}" 0 entry
+    ReadRegStr $R1 HKCU "${UNINSTALLS}\$R4" "DisplayName"
+    StrCmp $R1 "" 0 done
+    StrCpy $R1 $R4
+    Goto done
+  entries_read:
+  ; This game's entry naming it, with the program there.
+  ReadRegStr $R5 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $R5 "" not_this_entry
+  Push $R5
+  Call FileIdentityOf
+  Pop $R5
+  StrCmp $R5 $R3 0 not_this_entry
+  IfFileExists "$R0\Velmora.exe" ours
+  not_this_entry:
+  IfFileExists "$R0\Velmora.exe" unnamed
+  IfFileExists "$R0\${RECORD}" unnamed
+  IfFileExists "$R0\${UNINSTALLER}" unnamed
+  Goto done
+  unnamed:
+  ; The game's name as its program carries it, else in general words.
+  Push "$R0\Velmora.exe"
+  Call ProductNameOf
+  Pop $R1
+  StrCmp $R1 "" 0 done
+  StrCpy $R1 "otro juego"
+  Goto done
+  ours:
+  StrCpy $R1 "ours"
+  done:
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+FunctionEnd
+
+; The product name in a program's version information (Velmora.exe keeps it in the Spanish,
+; Unicode block), or "": the program's path in, the name out, on the stack.
+Function ProductNameOf
+  Exch $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  System::Call 'version::GetFileVersionInfoSizeW(w R2, *i 0) i .R3'
+  StrCpy $R5 ""
+  IntCmp $R3 0 named named
+  System::Alloc $R3
+  Pop $R4
+  System::Call 'version::GetFileVersionInfoW(w R2, i 0, i R3, p R4) i .R3'
+  IntCmp $R3 0 freed
+  System::Call 'version::VerQueryValueW(p R4, w "\StringFileInfo\0C0A04B0\ProductName", *p .R2, *i .R3) i .R5'
+  IntCmp $R5 0 0 +3 +3
+  StrCpy $R5 ""
+  Goto freed
+  System::Call '*$R2(&w${NSIS_MAX_STRLEN} .R5)'
+  freed:
+  System::Free $R4
+  named:
+  StrCpy $R2 $R5
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Exch $R2
+FunctionEnd
+
+; $R0: a folder that is another game's. $R0 becomes the first of "<folder> (2)", "<folder> (3)" …
+; that does not exist yet.
+Function FreeFolderBeside
+  Push $R1
+  Push $R2
+  StrCpy $R1 $R0
+  StrCpy $R2 2
+  try:
+    StrCpy $R0 "$R1 ($R2)"
+    IfFileExists "$R0" 0 found
+    IntOp $R2 $R2 + 1
+    IntCmp $R2 1000 found try found
+  found:
+  Pop $R2
+  Pop $R1
+FunctionEnd
+
+; Sets $FolderIsOurs for $INSTDIR; when it is another game's, $OtherGame names that game,
+; $TakenFolder is the folder and $INSTDIR becomes a free one beside it.
+Function ChooseOwnFolder
+  StrCpy $FolderIsOurs ""
+  StrCpy $OtherGame ""
+  StrCpy $R0 $INSTDIR
+  Call FolderOwnerOf
+  StrCmp $R1 "" done
+  StrCmp $R1 "ours" 0 +3
+  StrCpy $FolderIsOurs "yes"
+  Goto done
+  StrCpy $OtherGame $R1
+  StrCpy $TakenFolder $INSTDIR
+  Call FreeFolderBeside
+  StrCpy $INSTDIR $R0
+  done:
+FunctionEnd
 
 Function .onInit
   SetShellVarContext current
@@ -464,6 +700,12 @@ Function .onInit
   StrCmp $PreviousVersion "" first_installation
   StrCmp $2 "" first_installation
   IfFileExists "$2\Velmora.exe" 0 first_installation
+  ; The folder the entry names must still be this game's: a record of another identifier there
+  ; makes it another game's, whatever this entry says.
+  StrCpy $R0 $2
+  Call FolderOwnerOf
+  StrCmp $R1 "ours" 0 first_installation
+  StrCpy $FolderIsOurs "yes"
   ; (The macro below takes $0 for its own.)
   ; An upgrade stays where the game is: a second copy elsewhere would take the entry and the
   ; shortcuts and leave the player's settings and saves behind in a folder nothing lists.
@@ -482,7 +724,7 @@ Function .onInit
   StrCpy $WorkText "Espera mientras se actualiza ${GAME_NAME}."
   StrCpy $DoneTitle "Actualización completada"
   StrCpy $DoneText "${GAME_NAME} se ha actualizado correctamente."
-  StrCpy $FinishText "${GAME_NAME} se ha actualizado a la versión ${VERSION}. Lo encontrarás en el menú Inicio."
+  StrCpy $FinishText "${GAME_NAME} se ha actualizado a la versión ${VERSION}. En el menú Inicio encontrarás los accesos directos del juego."
   StrCpy $CancelledTitle "Actualización cancelada"
   StrCpy $InterruptedTitle "Actualización interrumpida"
   StrCpy $InterruptedText "La actualización de ${GAME_NAME} $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
@@ -494,22 +736,27 @@ Function .onInit
   StrCpy $WorkText "Espera mientras se reinstala ${GAME_NAME}."
   StrCpy $DoneTitle "Reinstalación completada"
   StrCpy $DoneText "${GAME_NAME} se ha reinstalado correctamente."
-  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha reinstalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha reinstalado en tu equipo. En el menú Inicio encontrarás los accesos directos del juego."
   StrCpy $CancelledTitle "Reinstalación cancelada"
   StrCpy $InterruptedTitle "Reinstalación interrumpida"
   StrCpy $InterruptedText "La reinstalación de ${GAME_NAME} ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
   StrCpy $WelcomeText "Se reinstalará ${GAME_NAME} ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Reinstalar para empezar."
   Return
   downgrade:
-  ; An older version over a newer one: only when the player says so (a silent setup goes on).
-  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado ${GAME_NAME} $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, ${GAME_NAME} $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" /SD IDYES IDYES +2
+  ; An older version over a newer one: only when the player says so. A silent setup cannot ask,
+  ; so it changes nothing and ends with 4.
+  IfSilent 0 +3
+  SetErrorLevel 4
+  Quit
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado ${GAME_NAME} $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, ${GAME_NAME} $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" IDYES +3
+  SetErrorLevel 4
   Quit
   StrCpy $StartButton "&Instalar"
   StrCpy $WorkTitle "Instalando la versión anterior"
   StrCpy $WorkText "Espera mientras se instala ${GAME_NAME} ${VERSION}."
   StrCpy $DoneTitle "Instalación completada"
   StrCpy $DoneText "${GAME_NAME} ${VERSION} ha sustituido a la versión $PreviousVersion."
-  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo en lugar de la versión $PreviousVersion. Lo encontrarás en el menú Inicio."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo en lugar de la versión $PreviousVersion. En el menú Inicio encontrarás los accesos directos del juego."
   StrCpy $CancelledTitle "Instalación cancelada"
   StrCpy $InterruptedTitle "Instalación interrumpida"
   StrCpy $InterruptedText "La instalación de ${GAME_NAME} ${VERSION} en lugar de la versión $PreviousVersion se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
@@ -517,21 +764,69 @@ Function .onInit
   Return
   first_installation:
   StrCpy $PreviousVersion ""
+  ; A folder that is another game's is never this setup's: through the pages it offers a free one
+  ; beside it and says why; a silent setup changes nothing and ends with 3.
+  !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
+  Call ChooseOwnFolder
+  StrCmp $OtherGame "" +4
+  IfSilent 0 +3
+  SetErrorLevel 3
+  Quit
+  Call SetFolderPageText
   StrCpy $StartButton ""
   StrCpy $WorkTitle "Instalando"
   StrCpy $WorkText "Espera mientras se instala ${GAME_NAME}."
   StrCpy $DoneTitle "Instalación completada"
   StrCpy $DoneText "${GAME_NAME} se ha instalado correctamente."
-  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo. Lo encontrarás en el menú Inicio."
+  StrCpy $FinishText "${GAME_NAME} ${VERSION} se ha instalado en tu equipo. En el menú Inicio encontrarás los accesos directos del juego."
   StrCpy $CancelledTitle "Instalación cancelada"
   StrCpy $InterruptedTitle "Instalación interrumpida"
   StrCpy $InterruptedText "${GAME_NAME} no se ha instalado del todo. Vuelve a ejecutar el instalador para completar la instalación."
   StrCpy $WelcomeText "Esto instalará ${GAME_NAME} ${VERSION} en tu equipo, solo para tu usuario: no hace falta ser administrador.$\r$\n$\r$\n$(^ClickNext)"
 FunctionEnd
 
+; The pages' labels are static controls, which take "&" for the mark of an access key ("Tom & Ana"
+; drawn as "Tom _Ana", a folder of that name as one that does not exist): with SS_NOPREFIX they
+; draw every text as it is written, the game's name and its folder among them. The window's
+; own labels (the header, the branding) and the page's are all set so as each page is shown. The
+; title, too, is set again: the pages' own captions add a blank after it.
+!macro VELMORA_TEXTS_AS_WRITTEN_FUNCTION UN TITLE
+  Function ${UN}TextsAsWritten
+    Push $0
+    Push $1
+    Push $2
+    Push $3
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:${TITLE}"
+    ; $0: the window, then each page dialog in it ($3 the last one done).
+    StrCpy $0 $HWNDPARENT
+    StrCpy $3 0
+    next_parent:
+    StrCpy $1 0
+    next_label:
+      FindWindow $1 "Static" "" $0 $1
+      IntCmp $1 0 labels_done
+      System::Call 'user32::GetWindowLongW(p r1, i ${GWL_STYLE}) i .r2'
+      IntOp $2 $2 | ${SS_NOPREFIX}
+      System::Call 'user32::SetWindowLongW(p r1, i ${GWL_STYLE}, i r2)'
+      System::Call 'user32::InvalidateRect(p r1, p 0, i 1)'
+      Goto next_label
+    labels_done:
+    FindWindow $3 "#32770" "" $HWNDPARENT $3
+    StrCpy $0 $3
+    IntCmp $0 0 0 next_parent next_parent
+    Pop $3
+    Pop $2
+    Pop $1
+    Pop $0
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_TEXTS_AS_WRITTEN_FUNCTION "" "Instalación de ${GAME_NAME}"
+!insertmacro VELMORA_TEXTS_AS_WRITTEN_FUNCTION "un." "Desinstalación de ${GAME_NAME}"
+
 ; Over an installation the welcome page is the last before the work starts, so its button says
 ; what it starts.
 Function ShowWelcome
+  Call TextsAsWritten
   StrCmp $StartButton "" done
   GetDlgItem $1 $HWNDPARENT 1
   SendMessage $1 ${WM_SETTEXT} 0 "STR:$StartButton"
@@ -554,8 +849,34 @@ FunctionEnd
 ; The folder page shows the folder recorded by the last installation with a trailing
 ; backslash; the field gets the folder as it is, without one.
 Function ShowInstallFolder
+  Call TextsAsWritten
   !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
   !insertmacro VELMORA_SHOW_FOLDER_IN 1019
+FunctionEnd
+
+; The folder page's words: where the game goes, and why not where the player first got, when that
+; folder is another game's.
+Function SetFolderPageText
+  StrCpy $FolderPageText "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+  StrCmp $OtherGame "" done
+  StrCpy $FolderPageText "La carpeta $TakenFolder ya guarda la instalación de $OtherGame, y ${GAME_NAME} no la tocará: se instalará en esta otra. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+  done:
+FunctionEnd
+
+; A folder the player chose that is another game's: the box says whose it is, the page proposes
+; a free one beside it, and the player stays on the page.
+Function RefuseAnotherGamesFolder
+  !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
+  Call ChooseOwnFolder
+  StrCmp $OtherGame "" done
+  MessageBox MB_OK|MB_ICONEXCLAMATION "La carpeta $TakenFolder ya guarda la instalación de $OtherGame, y ${GAME_NAME} no puede instalarse en ella sin estropearla.$\r$\n$\r$\nTe proponemos esta otra carpeta; si prefieres otra, elígela."
+  Call SetFolderPageText
+  !insertmacro VELMORA_SHOW_FOLDER_IN 1019
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 1006
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$FolderPageText"
+  Abort
+  done:
 FunctionEnd
 
 Function un.onInit
@@ -568,6 +889,7 @@ FunctionEnd
 ; Its text (1006) gets all the height down to the folder's label (1029): the setup tool's own
 ; height cuts the last line's descenders ("p" of "empezar") at 96 DPI.
 Function un.ShowUninstallFolder
+  Call un.TextsAsWritten
   !insertmacro VELMORA_SHOW_FOLDER_IN 1000
   FindWindow $0 "#32770" "" $HWNDPARENT
   GetDlgItem $1 $0 1006
@@ -603,7 +925,7 @@ Section "${GAME_NAME}"
   StrCmp $PreviousVersion "" 0 +3
   StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} no se ha instalado."
   Goto +2
-  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} $PreviousVersion sigue instalado."
+  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} $PreviousVersion sigue en tu equipo como estaba."
   !insertmacro VELMORA_ENSURE_FILES_FREE "" VELMORA_CHECK_FILE FilesInUse
 
   ; From here on, a stop (a file that cannot be written) leaves a part of the files replaced.
@@ -614,6 +936,8 @@ Section "${GAME_NAME}"
   StrCmp $PreviousVersion "" nothing_installed_before
   !insertmacro VELMORA_SAY "Quitando los archivos de ${GAME_NAME} $PreviousVersion…"
   nothing_installed_before:
+  ; Only this game's own record is followed: one the setup did not write lists another game's files.
+  StrCmp $FolderIsOurs "yes" 0 +3
   GetFunctionAddress $R6 RemoveRecorded
   Call ForEachRecorded
   !insertmacro VELMORA_SAY "Copiando ${GAME_NAME} ${VERSION} y los archivos del juego…"
@@ -626,6 +950,8 @@ Section "${GAME_NAME}"
   ClearErrors
   FileOpen $0 "$INSTDIR\${RECORD}" w
   IfErrors record_written
+  FileWriteUTF16LE $0 "${RECORD_ID_LINE}${GAME_ID}$\r$\n"
+  FileWriteUTF16LE $0 "${RECORD_NAME_LINE}${GAME_NAME}$\r$\n"
   !insertmacro VELMORA_WRITE_RECORD $0
   FileClose $0
   record_written:
@@ -633,8 +959,15 @@ Section "${GAME_NAME}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   !insertmacro VELMORA_SAY "Creando los accesos directos del menú Inicio…"
   ; The window, and the game itself for a player without Python; both start in $INSTDIR.
-  CreateShortcut "$SMPROGRAMS\${GAME_NAME}.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
-  CreateShortcut "$SMPROGRAMS\${GAME_NAME} - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
+  ; The shortcuts this game made before go, under whatever name it had then; the new ones take
+  ; a name no other game's shortcuts have.
+  Call OwnShortcutName
+  StrCmp $R0 "" +3
+  Delete "$SMPROGRAMS\$R0.lnk"
+  Delete "$SMPROGRAMS\$R0 - Jugar.lnk"
+  Call ChooseShortcutName
+  CreateShortcut "$SMPROGRAMS\$ShortcutName.lnk" "$INSTDIR\Velmora.exe" "" "$INSTDIR\Velmora.exe" 0
+  CreateShortcut "$SMPROGRAMS\$ShortcutName - Jugar.lnk" "$INSTDIR\Velmora.exe" "--play" "$INSTDIR\Velmora.exe" 0
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${GAME_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -646,7 +979,8 @@ Section "${GAME_NAME}"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE_KB}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  !insertmacro VELMORA_SAY "${GAME_NAME} ${VERSION} está instalado en $INSTDIR."
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "ShortcutName" "$ShortcutName"
+  !insertmacro VELMORA_SAY "Se ha instalado ${GAME_NAME} ${VERSION} en $INSTDIR."
 SectionEnd
 
 Section "Uninstall"
@@ -654,7 +988,7 @@ Section "Uninstall"
   !insertmacro VELMORA_SAY "Comprobando que el juego no esté en marcha…"
   StrCpy $Changed "no"
   StrCpy $StoppedTitle "Desinstalación cancelada"
-  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} sigue instalado."
+  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} sigue en tu equipo como estaba."
   !insertmacro VELMORA_ENSURE_FILES_FREE "un." VELMORA_UN_CHECK_FILE FilesInUseUninstall
   StrCpy $Changed "yes"
   StrCpy $StoppedTitle "Desinstalación interrumpida"
@@ -673,17 +1007,94 @@ Section "Uninstall"
   removed:
   !insertmacro VELMORA_SAY "Quitando los accesos directos y la entrada de la lista de programas…"
   Delete "$INSTDIR\${RECORD}"
-  Delete "$SMPROGRAMS\${GAME_NAME}.lnk"
-  Delete "$SMPROGRAMS\${GAME_NAME} - Jugar.lnk"
+  Call un.OwnShortcutName
+  StrCmp $R0 "" +3
+  Delete "$SMPROGRAMS\$R0.lnk"
+  Delete "$SMPROGRAMS\$R0 - Jugar.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Call un.RemoveUntouchedSettings
   !insertmacro VELMORA_REMOVE_LEFTOVERS
+  Call un.RemoveEntriesLeftWithoutUninstaller
   ; The uninstaller last: a caller waiting for it to go finds everything else done.
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   !insertmacro VELMORA_SAY "${GAME_NAME} se ha quitado de este equipo."
   Call un.DescribeKeptFiles
 SectionEnd
+
+; $R0 becomes the name of the Start menu's shortcuts this game's entry says it made, or "": an
+; entry from before that name was kept made them under the game's name as the entry shows it.
+; Only a plain name is taken, so an edited entry cannot reach outside the Start menu.
+!macro VELMORA_OWN_SHORTCUT_NAME_FUNCTION UN
+  Function ${UN}OwnShortcutName
+    Push $R1
+    Push $R2
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "ShortcutName"
+    StrCmp $R0 "" 0 +2
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "DisplayName"
+    StrCmp $R0 "" done
+    StrLen $R1 $R0
+    StrCpy $R2 `${VELMORA_NOT_IN_SHORTCUT_NAMES}`
+    System::Call 'shlwapi::StrCSpnW(w R0, w R2) i .R2'
+    IntCmp $R1 $R2 done
+    StrCpy $R0 ""
+    done:
+    Pop $R2
+    Pop $R1
+  FunctionEnd
+!macroend
+!insertmacro VELMORA_OWN_SHORTCUT_NAME_FUNCTION ""
+!insertmacro VELMORA_OWN_SHORTCUT_NAME_FUNCTION "un."
+
+; $ShortcutName becomes the game's name, or "<name> (2)", "<name> (3)" … where another game of the
+; same name has its shortcuts already.
+Function ChooseShortcutName
+  Push $R1
+  StrCpy $ShortcutName "${GAME_NAME}"
+  StrCpy $R1 2
+  try:
+    IfFileExists "$SMPROGRAMS\$ShortcutName.lnk" taken
+    IfFileExists "$SMPROGRAMS\$ShortcutName - Jugar.lnk" taken
+    Goto done
+    taken:
+    StrCpy $ShortcutName "${GAME_NAME} ($R1)"
+    IntOp $R1 $R1 + 1
+    IntCmp $R1 1000 done try done
+  done:
+  Pop $R1
+FunctionEnd
+
+; The folder's uninstaller goes next: an entry of another identifier that starts it too (left by a
+; setup of before that installed over another game's folder) would point at nothing, so it goes.
+; The uninstaller is known by its identity, whatever spelling of its path the entry holds.
+Function un.RemoveEntriesLeftWithoutUninstaller
+  Push "$INSTDIR\${UNINSTALLER}"
+  Call un.FileIdentityOf
+  Pop $R5
+  StrCmp $R5 "" done
+  StrCpy $R2 0
+  entry:
+    EnumRegKey $R3 HKCU "${UNINSTALLS}" $R2
+    StrCmp $R3 "" done
+    IntOp $R2 $R2 + 1
+    ReadRegStr $R4 HKCU "${UNINSTALLS}\$R3" "UninstallString"
+    ; The program's path, without the quotation marks around it.
+    StrCpy $R6 $R4 1
+    StrCmp $R6 '"' 0 entry
+    StrCpy $R4 $R4 "" 1
+    StrCpy $R6 $R4 1 -1
+    StrCmp $R6 '"' 0 entry
+    StrCpy $R4 $R4 -1
+    Push $R4
+    Call un.FileIdentityOf
+    Pop $R4
+    StrCmp $R4 $R5 0 entry
+    DeleteRegKey HKCU "${UNINSTALLS}\$R3"
+    ; The keys after it moved up one place.
+    IntOp $R2 $R2 - 1
+    Goto entry
+  done:
+FunctionEnd
 
 ; olm.ini goes when it is byte for byte the default file this setup installed: the
 ; player never changed it, so nothing of theirs is lost.

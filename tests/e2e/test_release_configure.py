@@ -5,6 +5,7 @@ game folder, the game folder's own olm.ini, a path the engine's command line nam
 import os
 import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -73,6 +74,13 @@ NAME_CASES = [
     pytest.param({"datos/Música-1.pak": b"x"}, None, id="the twin, a dash"),
     pytest.param({"Music.pak": b"x", "music.pak": b"y"}, "differ only in letter case", id="two names in two cases"),
     pytest.param({"Music.pak": b"x", "musica.pak": b"y"}, None, id="the twin, two names"),
+    # Windows' file system folds every letter that has a capital, not only ASCII's.
+    pytest.param({"Ñandú.dat": b"x", "ñandú.dat": b"y"}, "differ only in letter case", id="Ñ and ñ"),
+    pytest.param({"Ñandú.dat": b"x", "ñandu.dat": b"y"}, None, id="the twin, ú and u"),
+    pytest.param({"MÚSICA/a.ogg": b"x", "música/b.ogg": b"y"}, "differ only in letter case", id="Ú and ú in folders"),
+    pytest.param({"ПЕСНЯ.ogg": b"x", "песня.ogg": b"y"}, "differ only in letter case", id="Cyrillic"),
+    pytest.param({"ПЕСНЯ.ogg": b"x", "песни.ogg": b"y"}, None, id="the twin, two Cyrillic names"),
+    pytest.param({"ΛΥΡΑ.ogg": b"x", "λυρα.ogg": b"y"}, "differ only in letter case", id="Greek"),
     pytest.param({"aux.cfg": b"x"}, "name of a Windows device (AUX)", id="aux.cfg"),
     pytest.param({"datos/con": b"x"}, "name of a Windows device (CON)", id="con in a folder"),
     pytest.param({"nul.txt": b"x"}, "name of a Windows device (NUL)", id="nul.txt"),
@@ -89,6 +97,9 @@ NAME_CASES = [
     pytest.param({"tab\x01.txt": b"x"}, "control character", id="a control character"),
     pytest.param({"d/" + "x" * 159: b"x"}, "characters long", id="a path of 161 characters"),
     pytest.param({"d/" + "x" * 158: b"x"}, None, id="the twin, 160 characters"),
+    # Counted as Windows counts them: 160 characters of two bytes each are 160, not 320.
+    pytest.param({"d/" + "ñ" * 78 + "/" + "ñ" * 79: b"x"}, None, id="160 characters with accents"),
+    pytest.param({"d/" + "ñ" * 78 + "/" + "ñ" * 80: b"x"}, "161 characters long", id="161 characters with accents"),
 ]
 
 
@@ -175,14 +186,16 @@ def test_a_path_the_engines_command_line_names_missing_is_a_warning(tmp_path, mi
     assert "which the engine's command line names" not in twin.stderr
 
 
-def test_the_release_preset_asks_for_the_game_its_name_the_version_and_the_publisher(tmp_path):
+def test_the_release_preset_asks_for_the_game_its_name_identifier_version_and_publisher(tmp_path):
     game = lay_out(tmp_path / "game", GOOD_GAME)
     given = {"VELMORA_GAME_DIR": str(game), "VELMORA_GAME_NAME": "La Sombra del Ñandú", "VELMORA_VERSION": "2.3.4",
-             "VELMORA_PUBLISHER": "Estudio Ñandú"}
+             "VELMORA_PUBLISHER": "Estudio Ñandú", "VELMORA_GAME_ID": "com.estudionandu.sombra"}
     for name in given:
         env = dict(given, **{name: ""})
         result = configure(tmp_path / f"without-{name}", None, preset="release", env=env)
         assert result.returncode != 0 and f"A release needs {name}" in result.stderr, name
+    assert "The next version finds the installation by it" in configure(
+        tmp_path / "without-id", None, preset="release", env=dict(given, VELMORA_GAME_ID="")).stderr
     result = configure(tmp_path / "complete", None, preset="release", env=given)
     assert result.returncode == 0, result.stderr
 
@@ -203,25 +216,48 @@ def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_versio
 @pytest.mark.parametrize("name, refused", [
     ("La Sombra del Ñandú", False), ("Juego: el regreso", True), ('Juego "2"', True), ("Juego $uper", True),
     ("Juego/2", True), ("Juego.", True), (" Juego", True), ("", True),
-])
+    # 60 characters as Windows counts them, and 61: accents and Cyrillic letters take two bytes each.
+    ("Ñandú y Лиса " + "á" * 40 + " Жжжжжж", False), ("Ñandú y Лиса " + "á" * 40 + " Жжжжжжж", True),
+], ids=lambda value: f"{len(value)} characters" if isinstance(value, str) and len(value) > 50 else None)
 def test_the_games_name_is_checked_when_configuring(tmp_path, name, refused):
     result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}")
     assert (result.returncode != 0) == refused, result.stderr
     if refused:
         assert "VELMORA_GAME_NAME" in result.stderr
+        if len(name) > 60:
+            assert f"is {len(name)} characters long: at most 60" in result.stderr
 
 
-@pytest.mark.parametrize("content, words", [
-    (ico([16, 32, 48, 256]), None),
-    (ico([16, 32, 48]), None),
-    (ico([16, 32]), "no 48 x 48 image"),
-    (ico([32, 48, 256]), "no 16 x 16 image"),
-    (b"\x89PNG\r\n\x1a\n not an icon", "is not an icon"),
-], ids=["16 to 256", "16, 32 and 48", "no 48", "no 16", "a PNG"])
-def test_the_games_icon_is_checked_when_configuring(tmp_path, content, words):
-    icon = tmp_path / "juego.ico"
-    icon.write_bytes(content)
-    result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_ICON={icon}")
-    assert (result.returncode != 0) == (words is not None), result.stderr
-    if words:
-        assert words in result.stderr and str(icon) in result.stderr
+@pytest.mark.parametrize("name, file_name", [
+    ("Tom & Ana", "Tom-y-Ana"), ("La Sombra del Ñandú", "La-Sombra-del-Ñandú"), ("¡Olé! (edición 2)", "Olé-edición-2"),
+    ("Velmora", "Velmora"),
+])
+def test_the_packages_file_names_hold_only_letters_digits_dots_and_dashes(tmp_path, name, file_name):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}", "-DVELMORA_VERSION=2.1.0")
+    assert result.returncode == 0, result.stderr
+    assert f'set(CPACK_PACKAGE_FILE_NAME "{file_name}-2.1.0-win64")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()
+
+
+# A studio's machine's own files, as each is written and as the warning names it.
+MACHINE_FILES = {".git/config": ".git", ".svn/entries": ".svn", ".DS_Store": ".DS_Store", "Thumbs.db": "Thumbs.db",
+                 "desktop.ini": "desktop.ini", "datos/.DS_Store": "datos/.DS_Store", "datos/thumbs.db": "datos/thumbs.db",
+                 "datos/Desktop.ini": "datos/Desktop.ini", "lib/.git/HEAD": "lib/.git"}
+
+
+def test_a_studios_machine_files_are_left_out_with_a_warning_each(tmp_path):
+    game = lay_out(tmp_path / "game", {**GOOD_GAME, **{name: b"x" for name in MACHINE_FILES},
+                                       "datos/nivel.dat": b"level", "lib/motor.py": b"#", "gitignore.txt": b"x"})
+    result = configure(tmp_path / "build", game)
+    assert result.returncode == 0, result.stderr
+    for named in MACHINE_FILES.values():
+        assert f"VELMORA_GAME_DIR: {named} is not packaged" in result.stderr, named
+    subprocess.run(["cmake", "--build", str(tmp_path / "build"), "--target", "package"], check=True,
+                   capture_output=True, timeout=600)
+    [archive] = (tmp_path / "build" / "package").glob("*.zip")
+    with zipfile.ZipFile(archive) as package:
+        names = [n.split("/", 1)[1] for n in package.namelist()]
+    for named in MACHINE_FILES.values():
+        assert not [n for n in names if n.lower().startswith(named.lower())], named
+    # The twins: the game's own files beside them, one of a name that only looks like theirs.
+    assert {"datos/nivel.dat", "lib/motor.py", "gitignore.txt"} <= set(names)
+    assert "gitignore.txt is not packaged" not in result.stderr

@@ -28,11 +28,17 @@ class Window:
     places: dict = None  # id -> (left, top, right, bottom) on the screen
     enabled_controls: set = None  # ids of the controls that take input
     focused: int | None = None  # the id of the control with the keyboard focus
+    drawn: list = None  # each control's text as it draws it (a label's "&&" as "&", a lone "&" gone)
 
     @property
     def text(self) -> str:
         """Every control's text, one a line."""
         return "\n".join(text for _, _, text in self.controls if text)
+
+    @property
+    def drawn_text(self) -> str:
+        """Every control's text as the player reads it on the screen, one a line."""
+        return "\n".join(drawn for (_, _, text), drawn in zip(self.controls, self.drawn) if text)
 
     def control(self, control_id: int) -> str:
         return next(text for i, _, text in self.controls if i == control_id)
@@ -77,7 +83,7 @@ class Wizard:
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
             if kind == "window":
-                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set()))
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set(), drawn=[]))
             elif windows:
                 windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
@@ -85,6 +91,7 @@ class Wizard:
                     windows[-1].enabled_controls.add(int(fields[0]))
                 if len(fields) > 5 and fields[5] == "1":
                     windows[-1].focused = int(fields[0])
+                windows[-1].drawn.append(_unescape(fields[6]) if len(fields) > 6 else _unescape(fields[2]))
         return windows
 
     def wait_for(self, *showing: str) -> Window:
@@ -127,6 +134,11 @@ class Wizard:
         """Moves the enabled window's keyboard focus to a control, as Tab does."""
         if self._tool("focus", self.title, str(control_id)) != 0:
             raise HarnessError(f"no enabled control {control_id} to move the focus to")
+
+    def type(self, control_id: int, text: str) -> None:
+        """Puts `text` in the field `control_id` of the enabled window, over what it held."""
+        if self._tool("type", self.title, str(control_id), text) != 0:
+            raise HarnessError(f"no enabled field {control_id} to type in")
 
     def close(self) -> None:
         """The enabled window's close button."""

@@ -71,7 +71,7 @@ def test_a_first_installation_speaks_tu_on_every_page_and_its_cancel_question(in
     anywhere.click(CANCEL)
     wizard.wait_for("Carpeta de instalación")
     wizard.click(NEXT)
-    wizard.wait_for("Velmora está listo")
+    wizard.wait_for("Ya puedes jugar a Velmora")
     wizard.capture(SCREENSHOTS / "setup-finish.png")
     wizard.click(NEXT)
     assert run.exit_code() == 0
@@ -113,11 +113,11 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
         wizard.click(NEXT)
         wizard.wait_for("está en uso")
         wizard.click(CANCEL)
-        stopped = wizard.wait_for("Actualización cancelada", "No se ha cambiado nada: Velmora 0.9.0 sigue instalado.")
+        stopped = wizard.wait_for("Actualización cancelada", "No se ha cambiado nada: Velmora 0.9.0 sigue en tu equipo como estaba.")
         assert "Actualización cancelada" in stopped.text
         assert "no se completó" not in stopped.text
         # The status line says how it ended, not what it was checking.
-        assert stopped.control(STATUS_LINE) == "No se ha cambiado nada: Velmora 0.9.0 sigue instalado."
+        assert stopped.control(STATUS_LINE) == "No se ha cambiado nada: Velmora 0.9.0 sigue en tu equipo como estaba."
         assert stopped.control(PROGRESS_BAR) == "0", "no half-filled bar under \"nothing changed\""
         wizard.click(CANCEL)
         assert run.exit_code() == 2
@@ -127,7 +127,7 @@ def test_an_upgrade_says_so_and_a_stop_before_any_file_was_replaced_says_nothing
     run = Started(installer_wine, setup_program)
     wizard.wait_for("Se actualizará")
     wizard.click(NEXT)
-    done = wizard.wait_for("Velmora está listo")
+    done = wizard.wait_for("Ya puedes jugar a Velmora")
     assert f"Velmora se ha actualizado a la versión {new}." in done.text
     assert "se ha instalado" not in done.text
     wizard.click(NEXT)
@@ -199,7 +199,7 @@ def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine,
     assert "Se actualizará" not in welcome.text
     assert welcome.control(NEXT) == button
     wizard.click(NEXT)
-    done = wizard.wait_for("Velmora está listo")
+    done = wizard.wait_for("Ya puedes jugar a Velmora")
     assert ("se ha reinstalado" if not older else "en lugar de la versión 9.0.0") in done.text
     wizard.click(NEXT)
     assert run.exit_code() == 0
@@ -207,12 +207,17 @@ def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine,
     assert_all_in_tu(wizard)
 
 
-def test_a_silent_setup_of_an_older_version_goes_on_without_asking(installer_wine, setup_program):
-    """A package manager or a script installs exactly the version it was given: no question, exit 0."""
+def test_a_silent_setup_of_an_older_version_is_refused_and_changes_nothing(installer_wine, setup_program):
+    """Nobody can answer the question silently: an older version never replaces a newer one unasked."""
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
     set_installed_version(installer_wine, "9.0.0")
     (folder / "Velmora.exe").write_bytes(b"MZ the newer program")
+    assert run_setup(installer_wine, setup_program, folder) == 4
+    assert uninstall_entry(installer_wine)["DisplayVersion"] == "9.0.0"
+    assert (folder / "Velmora.exe").read_bytes() == b"MZ the newer program"
+    # The twin: the installed version no newer, the same silent setup goes on.
+    set_installed_version(installer_wine, "0.9.0")
     assert run_setup(installer_wine, setup_program, folder) == 0
     assert uninstall_entry(installer_wine)["DisplayVersion"] == version(setup_program)
     assert (folder / "Velmora.exe").read_bytes() == staged("Velmora.exe")
@@ -289,7 +294,7 @@ def test_the_uninstaller_stopped_by_a_running_game_says_nothing_changed(installe
     wizard.click(NEXT)
     wizard.wait_for("está en uso")
     wizard.click(CANCEL)
-    stopped = wizard.wait_for("Desinstalación cancelada", "No se ha cambiado nada: Velmora sigue instalado.")
+    stopped = wizard.wait_for("Desinstalación cancelada", "No se ha cambiado nada: Velmora sigue en tu equipo como estaba.")
     assert "Desinstalación cancelada" in stopped.text
     assert stopped.control(PROGRESS_BAR) == "0"
     wizard.click(CANCEL)
@@ -340,7 +345,7 @@ def test_an_upgrade_given_another_folder_still_goes_where_the_game_is(installer_
     welcome = wizard.wait_for("Se actualizará Velmora 0.9.0")
     assert f"en {windows_path(folder)}." in welcome.text
     wizard.click(NEXT)
-    wizard.wait_for("Velmora está listo")
+    wizard.wait_for("Ya puedes jugar a Velmora")
     wizard.click(NEXT)
     assert run.exit_code() == 0
     # One copy of the game, where the entry says, with the player's settings.

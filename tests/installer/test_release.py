@@ -20,7 +20,7 @@ from test_artefact import resource, version_values  # noqa: E402
 VERSION = "2.3.4.7"
 PUBLISHER = "Estudio Ñandú"
 GAME_NAME = "Velmora"
-GAME_ID = f"{PUBLISHER} - {GAME_NAME}"  # derived: no VELMORA_GAME_ID given
+GAME_ID = "com.estudionandu.velmora"
 
 
 def studio_game(folder: Path) -> Path:
@@ -40,8 +40,7 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     game = studio_game(ROOT / "build" / "studio-game")
     build = ROOT / "build" / "studio-release"
     env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER,
-               VELMORA_GAME_NAME=GAME_NAME)
-    env.pop("VELMORA_GAME_ID", None)
+               VELMORA_GAME_NAME=GAME_NAME, VELMORA_GAME_ID=GAME_ID)
     env.pop("VELMORA_GAME_ICON", None)
     subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
                    capture_output=True, timeout=300)

@@ -8,6 +8,7 @@ import hashlib
 import itertools
 import os
 import pwd
+import re
 import shutil
 import struct
 import subprocess
@@ -162,11 +163,15 @@ def staged(name: str) -> bytes:
     return (folder / name).read_bytes()
 
 
-def forget_installations(session, game_id: str = "Velmora") -> None:
-    """No uninstall entry: the next setup is a first installation, into the default folder."""
+def forget_installations(session, game_id: str = "Velmora", name: str = "Velmora") -> None:
+    """No uninstall entry and no shortcuts of the game's name: the next setup is a first installation,
+    into the default folder, and its shortcuts take the game's name."""
     subprocess.run(["wine", "reg", "delete", UNINSTALLS + "\\" + game_id, "/f"], env=session.env,
                    stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    for link in shortcut(session, name).parent.glob("*.lnk"):
+        if re.fullmatch(re.escape(name) + r"( \(\d+\))?( - Jugar)?\.lnk", link.name):
+            link.unlink()
 
 
 def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_entry(installer_wine, setup_program):
@@ -202,6 +207,7 @@ def test_a_silent_install_lays_out_the_program_the_game_the_shortcut_and_the_ent
         "EstimatedSize": (program_bytes + 1023) // 1024,
         "NoModify": 1,
         "NoRepair": 1,
+        "ShortcutName": "Velmora",
     }
     print(f"silent install: {took:.2f} s; setup: {setup_program.stat().st_size} bytes")
 

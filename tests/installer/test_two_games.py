@@ -1,16 +1,20 @@
 """Two studios ship two games with Velmora, each by docs/studios.md's "Ship your game": each is its own
 program on the player's Windows, with its own folder, shortcuts, uninstall entry, setup title,
 package names, version information and icon. Installed one after the other they both stay whole;
-uninstalling one leaves the other byte for byte; the next version of one upgrades only that one."""
+uninstalling one leaves the other byte for byte; the next version of one upgrades only that one.
+Two games of one name (a demo and its full game) never share a folder; a game renamed between
+versions leaves nothing of its old name; a name with "&" reads as written on every page."""
 
 import os
+import re
+import shutil
 import subprocess
 import sys
 from pathlib import Path
 
 from setup_builds import SAMPLE_GAME
-from test_setup import (ROOT, forget_installations, read_shortcut, run_setup, shortcut, snapshot, uninstall,
-                        uninstall_entry, user_folder)
+from test_setup import (ROOT, UNINSTALLS, forget_installations, read_shortcut, run_setup, shortcut, snapshot,
+                        uninstall, uninstall_entry, user_folder)
 from test_release import studio_game
 from wizard import NEXT, Started, Wizard
 
@@ -19,20 +23,26 @@ sys.path.insert(0, str(ROOT / "tests" / "data"))
 from icons import ico  # noqa: E402
 from test_artefact import resource, version_values  # noqa: E402
 
-SOMBRA = {"name": "La Sombra del Ñandú", "id": "", "publisher": "Estudio Ñandú", "version": "1.0.0",
-          "files": "La-Sombra-del-Ñandú"}
+SOMBRA = {"name": "La Sombra del Ñandú", "id": "com.estudionandu.sombra", "publisher": "Estudio Ñandú",
+          "version": "1.0.0", "files": "La-Sombra-del-Ñandú"}
+# The same studio's demo: the same name, an identifier of its own.
+SOMBRA_DEMO = {**SOMBRA, "id": "com.estudionandu.sombra.demo"}
+TOM = {"name": "Tom & Ana", "id": "com.tomyana.juego", "publisher": "Tom y Ana", "files": "Tom-y-Ana"}
+TOM_RENAMED = {**TOM, "name": "Tom & Ana Turbo", "files": "Tom-y-Ana-Turbo"}
 KART = {"name": "Velmora Kart", "id": "com.otroestudio.kart", "publisher": "Otro Estudio", "version": "2.0.0",
         "files": "Velmora-Kart"}
 
 
 def entry_key(game: dict) -> str:
-    return game["id"] or f"{game['publisher']} - {game['name']}"
+    return game["id"]
 
 
 def release(game: dict, version: str, icon: Path | None, tmp: Path) -> Path:
-    """The game's release, made as docs/studios.md says; its package folder."""
+    """The game's release, made as docs/studios.md says; its build folder (the packages in package/).
+    Kept in build/ between runs, so a later run rebuilds only what changed."""
+    tmp = ROOT / "build" / "two-games"
     folder = studio_game(tmp / f"{game['files']}-game")
-    build = tmp / f"{game['files']}-{version}"
+    build = tmp / f"{game['id']}-{game['files']}-{version}"
     env = dict(os.environ, VELMORA_GAME_DIR=str(folder), VELMORA_VERSION=version, VELMORA_PUBLISHER=game["publisher"],
                VELMORA_GAME_NAME=game["name"], VELMORA_GAME_ID=game["id"],
                VELMORA_GAME_ICON=str(icon) if icon else "")
@@ -71,7 +81,8 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
     assert own_icon != default_icon and own_icon[:8] == b"\x89PNG\r\n\x1a\n", "the studio's own icon"
 
     for game in (SOMBRA, KART):
-        forget_installations(installer_wine, entry_key(game))
+        forget_installations(installer_wine, entry_key(game), game["name"])
+        shutil.rmtree(programs_folder(installer_wine) / game["name"], ignore_errors=True)
     # The first silently, the second through its pages.
     assert run_setup(installer_wine, sombra / "package" / "La-Sombra-del-Ñandú-1.0.0-win64-setup.exe") == 0
     wizard = Wizard(installer_wine, title=f"de {KART['name']}")
@@ -83,7 +94,7 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
     folder_page = wizard.wait_for("Carpeta del juego")
     assert f"AppData\\Local\\Programs\\{KART['name']}" in folder_page.text, "a folder of its own"
     wizard.click(NEXT)
-    done = wizard.wait_for(f"{KART['name']} está listo")
+    done = wizard.wait_for(f"Ya puedes jugar a {KART['name']}")
     assert f"{KART['name']} 2.0.0 se ha instalado en tu equipo." in done.text
     wizard.click(NEXT)
     assert run.exit_code() == 0
@@ -127,3 +138,173 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
     assert not (programs_folder(installer_wine) / "Velmora Kart 2").exists()
     uninstall(installer_wine, folders[KART["name"]])
     assert uninstall_entry(installer_wine, entry_key(KART)) == {}
+
+
+def setup_of(build: Path) -> Path:
+    [setup] = (build / "package").glob("*-setup.exe")
+    return setup
+
+
+def start_menu(session, name: str = "") -> list:
+    """The names of the Start menu's shortcuts (those starting with `name`)."""
+    return sorted(link.name for link in shortcut(session, "x").parent.glob("*.lnk") if link.name.startswith(name))
+
+
+def silent_setup(session, setup: Path, folder: Path | None = None) -> int:
+    """As run_setup, with the folder named as Windows names it (C:\\users\\…)."""
+    arguments = "/S" + (f" /D={as_the_setup_writes(session, folder)}" if folder else "")
+    return session.run(setup, arguments, trace=False).exit_code
+
+
+def forget_game(session, game: dict, *folders: Path) -> None:
+    forget_installations(session, game["id"], game["name"])
+    for folder in folders:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_a_demo_and_its_full_game_of_one_name_never_share_a_folder(installer_wine, setups):
+    full, demo = setup_of(release(SOMBRA, "2.0.0", None, None)), setup_of(release(SOMBRA_DEMO, "1.0.0", None, None))
+    folder = programs_folder(installer_wine) / SOMBRA["name"]
+    own = folder.with_name(f"{SOMBRA['name']} (2)")
+    for game in (SOMBRA, SOMBRA_DEMO):
+        forget_game(installer_wine, game, folder, own)
+    assert silent_setup(installer_wine, full) == 0
+    (folder / "user").mkdir()
+    (folder / "user" / "partida.sav").write_bytes(b"la partida del juego completo")
+    (folder / "olm.ini").write_bytes(b"fps_limit=30\r\n")
+    full_game, links = snapshot(folder), start_menu(installer_wine, SOMBRA['name'])
+    assert links == [f"{SOMBRA['name']} - Jugar.lnk", f"{SOMBRA['name']}.lnk"]
+
+    # Silently, the demo (an older version under another identifier) changes nothing and says so,
+    # into the default folder and into that folder named; the twin, a free folder, installs.
+    for named in (None, folder):
+        assert silent_setup(installer_wine, demo, named) == 3
+        assert snapshot(folder) == full_game
+        assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"]) == {}
+        assert start_menu(installer_wine, SOMBRA['name']) == links
+    assert uninstall_entry(installer_wine, SOMBRA["id"])["DisplayVersion"] == "2.0.0"
+
+    # Through its pages it says whose the folder is and proposes one of its own beside it.
+    wizard = Wizard(installer_wine, title=f"de {SOMBRA['name']}")
+    run = Started(installer_wine, demo)
+    wizard.wait_for(f"Te damos la bienvenida a {SOMBRA['name']}")
+    wizard.click(NEXT)
+    page = wizard.wait_for("Carpeta del juego", "ya guarda la instalación")
+    assert (f"La carpeta {as_the_setup_writes(installer_wine, folder)} ya guarda la instalación de "
+            f"{SOMBRA['name']}, y {SOMBRA['name']} no la tocará") in page.drawn_text
+    assert page.control(1019) == as_the_setup_writes(installer_wine, own)
+    # The player writes the game's folder back: a box says why not, and the page stays, with a free folder.
+    wizard.type(1019, as_the_setup_writes(installer_wine, folder))
+    wizard.click(NEXT)
+    box = wizard.wait_for("no puede instalarse en ella")
+    assert f"La carpeta {as_the_setup_writes(installer_wine, folder)} ya guarda la instalación de" in box.text
+    wizard.click(1)  # Aceptar
+    page = wizard.wait_for("Carpeta del juego", "ya guarda la instalación")
+    assert page.control(1019) == as_the_setup_writes(installer_wine, own)
+    wizard.click(NEXT)
+    wizard.wait_for(f"Ya puedes jugar a {SOMBRA['name']}")
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
+    assert snapshot(folder) == full_game, "the full game's files and the player's save, byte for byte"
+
+    # Each entry's folder holds its uninstaller; each game has shortcuts of its own.
+    for game, where in ((SOMBRA, folder), (SOMBRA_DEMO, own)):
+        entry = uninstall_entry(installer_wine, game["id"])
+        assert entry["InstallLocation"] == as_the_setup_writes(installer_wine, where)
+        assert (where / "Desinstalar.exe").is_file() and (where / "Velmora.exe").is_file()
+    assert start_menu(installer_wine, SOMBRA['name']) == sorted(links + [f"{SOMBRA['name']} (2) - Jugar.lnk",
+                                                         f"{SOMBRA['name']} (2).lnk"])
+    assert read_shortcut(shortcut(installer_wine, f"{SOMBRA['name']} (2)"))["target"] == \
+        as_the_setup_writes(installer_wine, own) + "\\Velmora.exe"
+
+    # Uninstalling either leaves the other whole.
+    uninstall(installer_wine, own)
+    assert snapshot(folder) == full_game and start_menu(installer_wine, SOMBRA['name']) == links
+    assert uninstall_entry(installer_wine, SOMBRA["id"])["InstallLocation"] == as_the_setup_writes(installer_wine,
+                                                                                                  folder)
+    assert silent_setup(installer_wine, demo, own) == 0
+    demo_game = snapshot(own)
+    uninstall(installer_wine, folder)
+    assert snapshot(own) == demo_game
+    # As if the identifier had changed between versions: the newer one, silently over the older's
+    # folder, is refused too.
+    assert silent_setup(installer_wine, full, own) == 3
+    assert snapshot(own) == demo_game
+    assert uninstall_entry(installer_wine, SOMBRA["id"]) == {}
+    assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"])["InstallLocation"] == as_the_setup_writes(
+        installer_wine, own)
+    assert (folder / "user" / "partida.sav").read_bytes() == b"la partida del juego completo"
+    uninstall(installer_wine, own)
+    assert uninstall_entry(installer_wine, SOMBRA["id"]) == {} == uninstall_entry(installer_wine, SOMBRA_DEMO["id"])
+
+
+def test_a_folder_left_by_a_setup_that_installed_over_another_game_is_mended(installer_wine, setups):
+    """As a setup before this check left it: a second game's entry naming the first game's folder.
+    Once its uninstaller is gone, no entry is left that points at nothing."""
+    full = setup_of(release(SOMBRA, "2.0.0", None, None))
+    folder = programs_folder(installer_wine) / SOMBRA["name"]
+    for game in (SOMBRA, SOMBRA_DEMO):
+        forget_game(installer_wine, game, folder)
+    assert silent_setup(installer_wine, full) == 0
+    entry = uninstall_entry(installer_wine, SOMBRA["id"])
+    stale = UNINSTALLS + "\\" + SOMBRA_DEMO["id"]
+    for name in ("DisplayName", "InstallLocation", "UninstallString"):
+        subprocess.run(["wine", "reg", "add", stale, "/v", name, "/t", "REG_SZ", "/d", entry[name], "/f"],
+                       env=installer_wine.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
+    assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"])["InstallLocation"] == entry["InstallLocation"]
+    uninstall(installer_wine, folder)
+    assert uninstall_entry(installer_wine, SOMBRA["id"]) == {}
+    assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"]) == {}, "an entry without its uninstaller"
+
+
+def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_nothing_of_its_old_name(
+        installer_wine, setups):
+    first, renamed = release(TOM, "1.0.0", None, None), release(TOM_RENAMED, "1.1.0", None, None)
+    assert setup_of(first).name == "Tom-y-Ana-1.0.0-win64-setup.exe", "a file name of letters, digits and dashes"
+    assert setup_of(renamed).name == "Tom-y-Ana-Turbo-1.1.0-win64-setup.exe"
+    folder = programs_folder(installer_wine) / TOM["name"]
+    for game in (TOM, TOM_RENAMED):
+        forget_game(installer_wine, game, folder)
+    others = start_menu(installer_wine, 'Tom')
+
+    wizard = Wizard(installer_wine, title=f"de {TOM['name']}")
+    run = Started(installer_wine, setup_of(first))
+    pages = [wizard.wait_for(f"Te damos la bienvenida a {TOM['name']}")]
+    wizard.click(NEXT)
+    pages.append(wizard.wait_for("Carpeta del juego"))
+    wizard.click(NEXT)
+    pages.append(wizard.wait_for(f"Ya puedes jugar a {TOM['name']}"))
+    assert f"Abrir {TOM['name']} ahora" in pages[-1].drawn_text, "the check box reads as written too"
+    for page in pages:
+        assert page.title == f"Instalación de {TOM['name']}"
+        assert TOM["name"] in page.drawn_text and "Tom Ana" not in page.drawn_text, page.drawn_text
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
+    assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana - Jugar.lnk", "Tom & Ana.lnk"])
+
+    # The game's own Python made bytecode below folders the setup installed.
+    for made in ("__pycache__/olm_settings.cpython-311.pyc", "bin/__pycache__/tool.cpython-311.pyc",
+                 "WKZD58301/niveles/mazmorra ñ/__pycache__/sala.cpython-311.pyc"):
+        (folder / made).parent.mkdir(parents=True, exist_ok=True)
+        (folder / made).write_bytes(b"\0bytecode")
+
+    # The next version under the same identifier and a new name: only its shortcuts stay.
+    assert silent_setup(installer_wine, setup_of(renamed)) == 0
+    assert uninstall_entry(installer_wine, TOM["id"])["DisplayName"] == TOM_RENAMED["name"]
+    assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana Turbo - Jugar.lnk", "Tom & Ana Turbo.lnk"])
+
+    wizard = Wizard(installer_wine, title=f"de {TOM_RENAMED['name']}")
+    Started(installer_wine, folder / "Desinstalar.exe").exit_code()
+    confirm = wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
+    assert confirm.title == f"Desinstalación de {TOM_RENAMED['name']}", "no blank after the name"
+    wizard.click(NEXT)
+    last = wizard.wait_for(f"{TOM_RENAMED['name']} se ha desinstalado")
+    assert last.title == f"Desinstalación de {TOM_RENAMED['name']}"
+    assert f"{TOM_RENAMED['name']} se ha quitado de este equipo" in last.drawn_text
+    # Every folder the last page names exists, as drawn.
+    for named in re.findall(r"C:\\[^\r\n]*", last.drawn_text):
+        assert (installer_wine.prefix / "drive_c" / named[3:].replace("\\", "/")).exists(), named
+    wizard.click(NEXT)
+    wizard.wait_until_closed()
+    assert start_menu(installer_wine, 'Tom') == others
+    assert not folder.exists(), "nothing of the player's, nothing of Python's: the folder goes"

@@ -12,14 +12,19 @@
 //   window_text close TITLE                      the enabled window's close button
 //   window_text focus TITLE ID                   moves the enabled window's keyboard focus to control ID,
 //                                                as Tab does
+//   window_text type TITLE ID TEXT               puts TEXT in the field ID, as a player typing it over
+//                                                what it held would
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   FOCUSED(0|1)
+//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   FOCUSED(0|1)   DRAWN
 //                                                     (the visible controls of the window above;
 //                                                      a progress bar's TEXT is its position, a list
 //                                                      view's its items, one a line; RECT is
-//                                                      left,top,right,bottom on the screen)
+//                                                      left,top,right,bottom on the screen; DRAWN
+//                                                      is TEXT as the control draws it: a button,
+//                                                      and a label without SS_NOPREFIX, draw "&&"
+//                                                      as "&" and a lone "&" as no character)
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
@@ -109,6 +114,26 @@ std::wstring TextOf(HWND window) {
     return previous;
 }
 
+// What a control draws of its text: a button, and a static control without SS_NOPREFIX, take
+// "&&" for "&" and a lone "&" for the underline beneath the next letter.
+std::wstring DrawnTextOf(HWND control, const std::wstring& text) {
+    const std::wstring kind = ClassOf(control);
+    const auto style = static_cast<unsigned long>(::GetWindowLongW(control, GWL_STYLE));
+    const bool prefixed = kind == L"Button" || (kind == L"Static" && (style & SS_NOPREFIX) == 0);
+    if (!prefixed)
+        return text;
+    std::wstring drawn;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'&') {
+            drawn += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == L'&') {
+            drawn += L'&';
+            ++i;
+        }
+    }
+    return drawn;
+}
+
 std::vector<Window> WindowsTitled(const std::wstring& part) {
     struct Search {
         const std::wstring* part;
@@ -179,10 +204,12 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
         for (HWND control : VisibleControlsOf(window.handle)) {
             RECT place{};
             ::GetWindowRect(control, &place);
+            const std::wstring text = TextOf(control);
             report += "control\t" + std::to_string(::GetDlgCtrlID(control)) + "\t" + Escaped(ClassOf(control)) + "\t" +
-                      Escaped(TextOf(control)) + "\t" + std::to_string(place.left) + "," + std::to_string(place.top) +
-                      "," + std::to_string(place.right) + "," + std::to_string(place.bottom) + "\t" +
-                      (::IsWindowEnabled(control) ? "1" : "0") + "\t" + (control == focus ? "1" : "0") + "\n";
+                      Escaped(text) + "\t" + std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+                      std::to_string(place.right) + "," + std::to_string(place.bottom) + "\t" +
+                      (::IsWindowEnabled(control) ? "1" : "0") + "\t" + (control == focus ? "1" : "0") + "\t" +
+                      Escaped(DrawnTextOf(control, text)) + "\n";
         }
     }
     FILE* file = _wfopen(outFile, L"wb");
@@ -246,6 +273,14 @@ int Focus(const std::wstring& title, int id) {
         return 1;
     // The dialog moves its own focus, in its own thread, as it does for Tab.
     ::PostMessageW(::GetParent(control), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    return 0;
+}
+
+int Type(const std::wstring& title, int id, const wchar_t* text) {
+    const HWND field = EnabledControl(title, id);
+    // An edit control tells its parent of the change (EN_CHANGE), as it does when typed in.
+    if (field == nullptr || !::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
+        return 1;
     return 0;
 }
 
@@ -316,6 +351,8 @@ int wmain(int argc, wchar_t** argv) {
                       static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
     if (verb == L"key" && argc == 4)
         return Key(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (verb == L"type" && argc == 5)
+        return Type(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)), argv[4]);
     if (verb == L"focus" && argc == 4)
         return Focus(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
     if (verb == L"close" && argc == 3)
