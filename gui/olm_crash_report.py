@@ -9,8 +9,33 @@ import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-TITLE = "Velmora"
 ERROR_LOG_NAME = "olm_launcher_error.log"
+DEFAULT_TITLE = "Velmora"
+# How a version information's string names its key: UTF-16, with its terminating NUL.
+_PRODUCT_NAME_KEY = "ProductName\0".encode("utf-16-le")
+
+
+def product_name(program: Path) -> str | None:
+    """The ProductName of a program's version information, read from its bytes (the same on every
+    system, and no Windows API to load before the window shows), or None where it has none. A
+    string entry is its length, its value's length in characters and its type (three 16-bit
+    numbers), its key, and its value from the next 32-bit boundary."""
+    try:
+        data = program.read_bytes()
+    except OSError:
+        return None
+    key = data.find(_PRODUCT_NAME_KEY)
+    if key < 6 or key % 2:
+        return None
+    characters = int.from_bytes(data[key - 4:key - 2], "little")
+    start = (key + len(_PRODUCT_NAME_KEY) + 3) // 4 * 4
+    value = data[start:start + 2 * characters].decode("utf-16-le", errors="replace").rstrip("\0")
+    return value or None
+
+
+# The game's name, as Velmora.exe beside the scripts carries it (a studio's release carries its
+# own): the windows' titles and the first word of their boxes' captions.
+TITLE = product_name(HERE / "Velmora.exe") or DEFAULT_TITLE
 
 # MessageBoxW flags and answers.
 MB_OK, MB_YESNO = 0x0, 0x4
@@ -54,7 +79,7 @@ def report_crash(exc_type, exc, tb, folder: Path = HERE, box=native_box) -> None
 
     details = "".join(traceback.format_exception(exc_type, exc, tb))
     path = write_error_log(details, folder)
-    box(f"La ventana de Velmora se ha cerrado por un error.\n\nLos detalles están en:\n{path}", TITLE,
+    box(f"La ventana de {TITLE} se ha cerrado por un error.\n\nLos detalles están en:\n{path}", TITLE,
         MB_OK | MB_ICONERROR)
 
 

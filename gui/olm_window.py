@@ -9,10 +9,10 @@ from pathlib import Path
 
 import olm_settings
 import olm_window_words as words
-from olm_crash_report import HERE, TITLE, current_traceback, write_error_log
+from olm_crash_report import HERE, current_traceback, write_error_log
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_window_model import UnexpectedError, WindowModel, setting_tip, with_access_keys
+from olm_window_model import UnexpectedError, WindowModel, game_name, setting_tip, with_access_keys
 
 # The words the tests and the older callers know by these names.
 NO_LOG_TEXT = words.NO_LOG_TEXT
@@ -49,7 +49,9 @@ class LauncherWindow(QtWidgets.QWidget):
         self._filling = False
         self.watcher = GameWatcher()
         self.watcher.ended.connect(self.game_ended)
-        self.setWindowTitle(TITLE)
+        # The game's name, as the folder's Velmora.exe carries it: the title and the boxes' captions.
+        self.title = game_name(self.folder)
+        self.setWindowTitle(self.title)
         self._build()
         self.show_outcome(None)
         self.reload()
@@ -70,7 +72,7 @@ class LauncherWindow(QtWidgets.QWidget):
         game ended, a notice about the file, the status line) lies below the log, whose height
         takes the difference, and no button appears, disappears or changes its width."""
         layout = QtWidgets.QVBoxLayout(self)
-        title = QtWidgets.QLabel(TITLE)
+        title = QtWidgets.QLabel(self.title)
         font = title.font()
         font.setPointSize(font.pointSize() + 8)
         font.setBold(True)
@@ -378,7 +380,7 @@ class LauncherWindow(QtWidgets.QWidget):
         """One box: what happened in Spanish, the system's own text only as a detail line, and,
         with a question, Sí and No ("No" the default). True for Sí."""
         box = QtWidgets.QMessageBox(self)
-        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setWindowTitle(f"{self.title} - {title}")
         box.setIcon(QtWidgets.QMessageBox.Warning if question else QtWidgets.QMessageBox.Critical)
         box.setText(text if question is None else f"{text}\n\n{question}")
         if detail:
@@ -398,7 +400,7 @@ class LauncherWindow(QtWidgets.QWidget):
     def choose(self, title: str, text: str, buttons: list, default: int) -> int | None:
         """A question with buttons of its own words; the index of the one pressed, None if closed."""
         box = QtWidgets.QMessageBox(self)
-        box.setWindowTitle(f"{TITLE} - {title}")
+        box.setWindowTitle(f"{self.title} - {title}")
         box.setIcon(QtWidgets.QMessageBox.Question)
         box.setText(text)
         made = [box.addButton(label, QtWidgets.QMessageBox.ActionRole) for label in with_access_keys(buttons)]

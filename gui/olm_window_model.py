@@ -10,6 +10,7 @@ from typing import NamedTuple
 
 import olm_settings
 import olm_window_words as words
+from olm_crash_report import DEFAULT_TITLE, product_name
 from olm_exit_codes import exit_code_line
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
 
@@ -28,6 +29,16 @@ def item_text(key: str, value: str, source: str = "archivo") -> str:
     note = olm_settings.value_note(key, value, source)
     shown = olm_settings.shown_value(value)
     return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
+
+
+def game_name(folder: Path) -> str:
+    """The game's name, as the folder's Velmora.exe carries it."""
+    return product_name(folder / "Velmora.exe") or DEFAULT_TITLE
+
+
+def never_started_line(game: str) -> str:
+    """The outcome line of a game that never started: the program's box told the player why."""
+    return f"{words.NEVER_STARTED_TEXT} {game} {words.NEVER_STARTED_WHY_TEXT}"
 
 
 def setting_tip(setting) -> str:
@@ -165,5 +176,5 @@ class WindowModel:
         if isinstance(outcome, UnexpectedError):
             return f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n{outcome.log}"
         if last_run_state(self.folder) == self.log_before_game:
-            return words.NEVER_STARTED_TEXT if outcome == 1 else f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}"
+            return never_started_line(game_name(self.folder)) if outcome == 1 else f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}"
         return exit_code_line(outcome)

@@ -2,7 +2,6 @@
 src/window/window_words.h). A test holds each FOO_TEXT here to kFooText there. Access keys are no part
 of the words."""
 
-TITLE_TEXT = "Velmora"
 SETTINGS_GROUP_TEXT = "Ajustes del juego"
 SAVE_TEXT = "Guardar"
 PLAY_TEXT = "Jugar"
@@ -34,7 +33,9 @@ SAVED_TEXT = "Ajustes guardados."
 CONVERTED_TEXT = "Archivo convertido: el juego ya lo lee entero."
 RUNNING_TEXT = "El juego está en marcha."
 ENDED_WELL_TEXT = "La partida terminó bien."
-NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+# Around the game's name: "El juego no llegó a iniciarse. El aviso de <game> te ha dicho por qué."
+NEVER_STARTED_TEXT = "El juego no llegó a iniciarse. El aviso de"
+NEVER_STARTED_WHY_TEXT = "te ha dicho por qué."
 NO_RUN_LOG_TEXT = ("No quedó registro de esta partida: no se pudo escribir en la carpeta del juego. El registro de "
                    "arriba es de una partida anterior.")
 

@@ -10,6 +10,7 @@ import pytest
 olm_qt = pytest.importorskip("olm_qt")
 if not olm_qt.HAVE_QT:
     pytest.skip("no Qt binding on this machine", allow_module_level=True)
+import olm_crash_report  # noqa: E402
 import olm_run_log  # noqa: E402
 import olm_settings  # noqa: E402
 import olm_single_instance  # noqa: E402
@@ -436,6 +437,51 @@ def test_the_failed_save_box_as_the_player_sees_it(window, app, tmp_path, monkey
                      "Detalle del sistema: Permission denied", ["&No", "&Sí"], "&No")]
 
 
+def with_product_name(name: str) -> bytes:
+    """A program's bytes as far as its name goes: a version information string entry, ProductName,
+    as the resource compiler lays it out (lengths, type, key, then the value on a 32-bit boundary)."""
+    key = "ProductName\0".encode("utf-16-le")
+    value = (name + "\0").encode("utf-16-le")
+    entry = (6 + len(key) + 2 + len(value)).to_bytes(2, "little") + (len(name) + 1).to_bytes(2, "little") + \
+        (1).to_bytes(2, "little") + key + b"\0\0" + value
+    return b"MZ" + b"\0" * 62 + entry
+
+
+@pytest.mark.parametrize("program, name", [
+    (with_product_name("La Sombra del Ñandú"), "La Sombra del Ñandú"),
+    (with_product_name("Tom & Ana"), "Tom & Ana"),
+    (b"MZ a program without version information", None),
+])
+def test_the_games_name_is_read_from_its_programs_version_information(tmp_path, program, name):
+    (tmp_path / "Velmora.exe").write_bytes(program)
+    assert olm_crash_report.product_name(tmp_path / "Velmora.exe") == name
+    assert olm_crash_report.product_name(tmp_path / "none.exe") is None
+
+
+def test_velmoras_own_program_names_velmora():
+    built = ROOT / "build" / "windows" / "Velmora.exe"
+    if not built.is_file():
+        pytest.skip("no Windows build")
+    assert olm_crash_report.product_name(built) == "Velmora"
+
+
+def test_a_studios_game_carries_its_name_in_the_title_the_boxes_and_the_outcome(window, app, tmp_path, monkeypatch):
+    (tmp_path / "Velmora.exe").write_bytes(with_product_name("La Sombra del Ñandú"))
+    w = window(log=b"an older run\n", game=Game(code=1, log=None))
+    assert w.windowTitle() == "La Sombra del Ñandú"
+    seen = []
+
+    def show_without_waiting(dialog):
+        seen.append(dialog.windowTitle())
+        return QtWidgets.QMessageBox.No
+
+    monkeypatch.setattr(olm_window, "run_modal", show_without_waiting)
+    olm_window.LauncherWindow.ask(w, "No se pudieron guardar los ajustes", "texto")
+    assert seen == ["La Sombra del Ñandú - No se pudieron guardar los ajustes"]
+    play_and_wait(app, w)
+    assert label(w, "game_outcome") == "El juego no llegó a iniciarse. El aviso de La Sombra del Ñandú te ha dicho por qué."
+
+
 # --- a settings file the game cannot read -------------------------------------------------------
 
 NOTICE_FILES = [
@@ -483,7 +529,7 @@ def test_a_game_that_never_started_says_so_and_shows_no_exit_code(window, app, t
     # Velmora.exe showed its own box and left the older log as it was.
     w = window(log=b"an older run\n", game=Game(code=1, log=None))
     play_and_wait(app, w)
-    assert label(w, "game_outcome") == "El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso."
+    assert label(w, "game_outcome") == "El juego no llegó a iniciarse. El aviso de Velmora te ha dicho por qué."
     assert "código" not in label(w, "game_outcome")
     screenshot(w, "launcher-game-never-started.png")
     # The twin: the same code from a game that wrote its log is a game that ran.

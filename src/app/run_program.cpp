@@ -2,6 +2,7 @@
 
 #include "app/command_line_scan.h"
 #include "engine/engine_run.h"
+#include "host/box_caption.h"
 #include "launcher/launcher_mode.h"
 
 namespace velmora {
@@ -12,7 +13,7 @@ ExitCode RunProgram(HostServices& host) {
 
     const auto modulePath = host.ModuleFileName();
     if (!modulePath) {
-        host.ShowErrorMessage(kNoModulePathText, kNoModulePathCaption);
+        host.ShowErrorMessage(kNoModulePathText, BoxCaption(host, {}));
         return 1;
     }
     const auto executableDirectory = ExecutableDirectoryOf(*modulePath);

@@ -5,7 +5,7 @@
 namespace velmora {
 
 inline constexpr wchar_t kNoModulePathText[] = L"Error obteniendo la ruta del ejecutable.";
-inline constexpr wchar_t kNoModulePathCaption[] = L"Velmora";
+// Its caption is the bare game name (BoxCaption with no area).
 
 // One start of the program, from console attach to the exit code.
 [[nodiscard]] ExitCode RunProgram(HostServices& host);

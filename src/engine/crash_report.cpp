@@ -1,4 +1,5 @@
 #include "engine/crash_report.h"
+#include "host/box_caption.h"
 #include "host/decimal_text.h"
 
 #include <array>
@@ -32,13 +33,11 @@ constexpr std::array kCrashMeanings{
                     L"un error interno del juego (una excepción de C++) quedó sin tratar"},
     CrashMeaningRow{0xE0434352U, CrashKind::Closed,
                     L"un error interno del juego (una excepción de .NET) quedó sin tratar"},
-    CrashMeaningRow{0x80000001U, CrashKind::Closed,
-                    L"tocó una zona de memoria protegida (una página de guarda)"},
+    CrashMeaningRow{0x80000001U, CrashKind::Closed, L"tocó una zona de memoria protegida (una página de guarda)"},
     CrashMeaningRow{0x80000002U, CrashKind::Closed, L"leyó o escribió datos mal alineados en la memoria"},
     CrashMeaningRow{0x80000003U, CrashKind::Closed,
                     L"se detuvo en un punto de interrupción (una comprobación interna falló)"},
-    CrashMeaningRow{0x80000004U, CrashKind::Closed,
-                    L"se detuvo tras un paso de depuración (ejecución paso a paso)"},
+    CrashMeaningRow{0x80000004U, CrashKind::Closed, L"se detuvo tras un paso de depuración (ejecución paso a paso)"},
     CrashMeaningRow{0xC0000135U, CrashKind::NeverStarted, L"falta un archivo DLL que necesita"},
     CrashMeaningRow{0xC000007BU, CrashKind::NeverStarted,
                     L"un archivo DLL que necesita no es de la versión correcta (32 o 64 bits)"},
@@ -156,10 +155,10 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
         return;
     }
     if (!runLogPath) {
-        host.ShowErrorMessage(CrashReportTextWithoutLog(code), kCrashCaption);
+        host.ShowErrorMessage(CrashReportTextWithoutLog(code), BoxCaption(host, kCrashArea));
         return;
     }
-    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath), kCrashCaption) == BoxAnswer::Yes) {
+    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath), BoxCaption(host, kCrashArea)) == BoxAnswer::Yes) {
         // A fresh system may have no program for ".log": Notepad is always there.
         if (!host.OpenWithSystem(*runLogPath)) {
             static_cast<void>(host.OpenInNotepad(*runLogPath));

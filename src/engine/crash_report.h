@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-inline constexpr wchar_t kCrashCaption[] = L"Velmora - El juego se cerró";
+// The area of a crash box's caption: "<game> - El juego se cerró" (BoxCaption).
+inline constexpr wchar_t kCrashArea[] = L"El juego se cerró";
 
 // Windows ends a process that dies of an exception, or cannot load, with an NTSTATUS error
 // (0xC0000000 to 0xCFFFFFFF), with one of the processor's exceptions 0x80000001 to 0x80000004

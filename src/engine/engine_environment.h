@@ -8,7 +8,8 @@
 namespace velmora {
 
 inline constexpr wchar_t kNoEngineText[] = L"No se encontro bin\\olm_engine.exe ni olm.exe.";
-inline constexpr wchar_t kNoEngineCaption[] = L"Velmora - Motor";
+// The area of the engine's boxes' caption: "<game> - Motor" (BoxCaption).
+inline constexpr wchar_t kEngineArea[] = L"Motor";
 
 // The engine in the bin folder, else the one beside the program; none when neither is there.
 // A candidate that is the running program itself (`programPath`, under whatever name) is

@@ -8,6 +8,7 @@
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
 #include "engine/run_log_rotation.h"
+#include "host/box_caption.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 
@@ -150,7 +151,8 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     // last argument cut short. Refused before the logs, which an engine never started
     // has no business touching.
     if (commandLine.size() > kMaxCommandLineLength) {
-        host.ShowErrorMessage(StartFailureText(enginePath, kErrorFilenameExceedsRange), kStartFailureCaption);
+        host.ShowErrorMessage(StartFailureText(enginePath, kErrorFilenameExceedsRange),
+                              BoxCaption(host, kStartFailureArea));
         return 1;
     }
     EngineRunClaim claim(host, executableDirectory);
@@ -159,7 +161,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         // Still loading, it has no window to bring: a player who clicked a shortcut is told, so
         // that the click does not seem lost.
         if (!host.BringProgramWindowToFront(enginePath) && host.StartedFromShortcut()) {
-            host.ShowErrorMessage(kAlreadyRunningText, kNoEngineCaption);
+            host.ShowErrorMessage(kAlreadyRunningText, BoxCaption(host, kEngineArea));
         }
         return 0;
     }
@@ -221,7 +223,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         } else if (runLogPath) {
             static_cast<void>(host.RemoveFile(*runLogPath));  // this start's own, and empty
         }
-        host.ShowErrorMessage(StartFailureText(enginePath, result.error), kStartFailureCaption);
+        host.ShowErrorMessage(StartFailureText(enginePath, result.error), BoxCaption(host, kStartFailureArea));
         return 1;
     }
     FinishRotation(host, rotation);
@@ -230,7 +232,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         host.EndProcess(result.process.Get(), 1);
         result.thread.Reset();
         result.process.Reset();
-        host.ShowErrorMessage(StartFailureText(enginePath, resumed.error), kStartFailureCaption);
+        host.ShowErrorMessage(StartFailureText(enginePath, resumed.error), BoxCaption(host, kStartFailureArea));
         return 1;
     }
     result.thread.Reset();
@@ -242,7 +244,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     // The game has ended: the next start may begin, though a crash box may still be up.
     claim.Release();
     if (!exitCode) {
-        host.ShowErrorMessage(kUnreadableExitCodeText, kNoEngineCaption);
+        host.ShowErrorMessage(kUnreadableExitCodeText, BoxCaption(host, kEngineArea));
         return 1;
     }
     // Only a log this run wrote is named: without one, the last log holds an earlier run.
@@ -254,7 +256,7 @@ ExitCode RunEngineMode(HostServices& host, const std::wstring& programPath, cons
                        const std::vector<std::wstring>& passThrough, ArgumentVector arguments) {
     const auto enginePath = LocateEngine(host, executableDirectory, programPath);
     if (!enginePath) {
-        host.ShowErrorMessage(NoEngineText(), kNoEngineCaption);
+        host.ShowErrorMessage(NoEngineText(), BoxCaption(host, kEngineArea));
         arguments.Release();
         return 1;
     }

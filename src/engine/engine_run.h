@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-inline constexpr wchar_t kStartFailureCaption[] = L"Velmora - Error de inicio";
+// The area of a failed start's caption: "<game> - Error de inicio" (BoxCaption).
+inline constexpr wchar_t kStartFailureArea[] = L"Error de inicio";
 // A start from a shortcut while this folder's game is still starting or runs without a window.
 inline constexpr wchar_t kAlreadyRunningText[] =
     L"El juego ya se está iniciando o ya está en marcha. Espera a que aparezca su ventana.";

@@ -158,6 +158,10 @@ public:
     [[nodiscard]] virtual bool AttachParentConsole() = 0;
     // Full path of the running executable; none when the system cannot tell.
     [[nodiscard]] virtual std::optional<std::wstring> ModuleFileName() = 0;
+    // The name of the game this program was built for, as its version information gives it
+    // ("Velmora" for Velmora's own; a studio's release carries its game's): the first word of every
+    // box's caption and of the settings windows' titles.
+    [[nodiscard]] virtual std::wstring ProductName() = 0;
     // GetCommandLineW split by CommandLineToArgvW; empty when the split fails.
     [[nodiscard]] virtual ArgumentVector CommandLineArguments() = 0;
     // GetFileAttributesW: anything but INVALID_FILE_ATTRIBUTES is present, folders too.

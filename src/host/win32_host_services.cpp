@@ -14,6 +14,7 @@
 
 #include "host/command_line_split.h"
 #include "host/module_path.h"
+#include "velmora_version.h"
 
 namespace velmora {
 namespace {
@@ -43,6 +44,12 @@ std::optional<std::wstring> Win32HostServices::ModuleFileName() {
     return QueryModulePath([](wchar_t* buffer, std::uint32_t capacity) {
         return static_cast<std::uint32_t>(::GetModuleFileNameW(nullptr, buffer, capacity));
     });
+}
+
+// The same name the resources put in the version information: one definition for both, made by
+// the build from VELMORA_GAME_NAME, with no resource to look up on the way to a box.
+std::wstring Win32HostServices::ProductName() {
+    return L"" VELMORA_GAME_NAME;
 }
 
 ArgumentVector Win32HostServices::CommandLineArguments() {

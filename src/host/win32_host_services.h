@@ -9,6 +9,7 @@ class Win32HostServices final : public HostServices {
 public:
     bool AttachParentConsole() override;
     std::optional<std::wstring> ModuleFileName() override;
+    std::wstring ProductName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine_run.h"
+#include "host/box_caption.h"
 #include "host/folder_path.h"
 #include "launcher/app_execution_link.h"
 
@@ -101,7 +102,7 @@ ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath, co
         return 0;
     }
     // Without either window the settings are out of reach, but the game is not: the box is no dead end.
-    const auto answer = host.AskErrorQuestion(LauncherFailureQuestion(), kLauncherFailureCaption);
+    const auto answer = host.AskErrorQuestion(LauncherFailureQuestion(), BoxCaption(host, kLauncherArea));
     arguments.Release();
     if (answer != BoxAnswer::Yes) {
         return 1;

@@ -9,7 +9,8 @@ namespace velmora {
 inline constexpr wchar_t kLauncherFailureText[] =
     L"No se pudo abrir el launcher. Comprueba que olm_launcher.py y olm_launcher.pyw y olm_settings.py "
     L"esten junto al ejecutable y que Python con PySide6 este instalado y disponible en PATH.";
-inline constexpr wchar_t kLauncherFailureCaption[] = L"Velmora - Launcher";
+// The area of the launcher's box's caption: "<game> - Launcher" (BoxCaption).
+inline constexpr wchar_t kLauncherArea[] = L"Launcher";
 
 // Starts the graphical launcher beside the program, through pythonw, failing that
 // through python, and failing both through the Python launcher for Windows (pyw -3);

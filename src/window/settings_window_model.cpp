@@ -91,6 +91,10 @@ WindowFailure EditFailure(IniEditError error) {
 
 }  // namespace
 
+std::wstring NeverStartedLine(std::wstring_view gameName) {
+    return std::wstring(words::kNeverStartedText) + L" " + std::wstring(gameName) + L" " + words::kNeverStartedWhyText;
+}
+
 std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, bool fromFile) {
     if (IsOffered(setting, value)) {
         return OfferedText(setting, value);
@@ -230,11 +234,12 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
                              0};
     }
     if (content.tooBig) {
-        return WindowFailure{words::kSaveFailedText,
-                             L"No se pudo guardar " + settingsPath_ +
-                                 L": el archivo ocupa más de 16 MB, demasiado para cambiarlo desde aquí. Edítalo con el "
-                                 L"Bloc de notas, o bórralo para volver a los ajustes por defecto.",
-                             0};
+        return WindowFailure{
+            words::kSaveFailedText,
+            L"No se pudo guardar " + settingsPath_ +
+                L": el archivo ocupa más de 16 MB, demasiado para cambiarlo desde aquí. Edítalo con el "
+                L"Bloc de notas, o bórralo para volver a los ajustes por defecto.",
+            0};
     }
     IniEdit edit{content.exists ? content.bytes : std::string(kDefaultSettingsFile), IniEditError::None};
     for (std::size_t i = 0; i < lists_.size(); ++i) {
@@ -323,7 +328,7 @@ std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
         return words::kEndedWellText;
     }
     if (logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_) {
-        return code == 1 ? std::wstring(words::kNeverStartedText) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+        return code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
     }
     return ExitCodeLine(code);
 }

@@ -23,6 +23,10 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 // A list's tip: what the setting changes, its default and its key in the file.
 [[nodiscard]] std::wstring SettingTip(const SettingChoice& setting);
 
+// The outcome line of a game that never started (the program ended with 1 and wrote no log): the
+// game's program told the player why in its box.
+[[nodiscard]] std::wstring NeverStartedLine(std::wstring_view gameName);
+
 // A box's button words, each with an access key ("&Guardar", "&No guardar", "&Cancelar"): the
 // first letter of each that no earlier button took, so that Alt and that letter press it.
 [[nodiscard]] std::vector<std::wstring> WithAccessKeys(const std::vector<std::wstring>& labels);
@@ -107,7 +111,7 @@ private:
     std::vector<std::wstring> loaded_;  // each list's value as the file had it
     FileProblem problem_ = FileProblem::None;
     std::string fileBytes_;
-    bool fileTooBig_ = false;  // the file's bytes are not held: it is larger than the window holds
+    bool fileTooBig_ = false;      // the file's bytes are not held: it is larger than the window holds
     bool fileUnreadable_ = false;  // the file is there, but another program keeps it from being read
     std::optional<RunLogState> logBeforeGame_;
 };

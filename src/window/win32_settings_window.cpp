@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/box_caption.h"
 #include "host/decimal_text.h"
 #include "settings_window_ids.h"
 #include "window/window_words.h"
@@ -38,10 +39,6 @@ std::wstring WithWindowsLineEnds(const std::wstring& text) {
         out.push_back(c);
     }
     return out;
-}
-
-std::wstring Caption(const std::wstring& title) {
-    return std::wstring(words::kTitleText) + L" - " + title;
 }
 
 struct GameWait {
@@ -105,7 +102,7 @@ private:
                                             ::GetSystemMetrics(SM_CYSMICON), 0);
         ::SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
         ::SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-        ::SetWindowTextW(dialog_, words::kTitleText);
+        ::SetWindowTextW(dialog_, host_.ProductName().c_str());
         // The words come from the shared table, the access keys from here.
         SetText(IDC_SETTINGS_GROUP, words::kSettingsGroupText);
         const auto& lists = model_.Lists();
@@ -382,8 +379,8 @@ private:
         const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{ids[0], labels[0].c_str()},
                                                        TASKDIALOG_BUTTON{ids[1], labels[1].c_str()},
                                                        TASKDIALOG_BUTTON{ids[2], labels[2].c_str()}};
-        const int pressed = ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3,
-                                    ids[static_cast<std::size_t>(defaultChoice)]);
+        const int pressed =
+            ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3, ids[static_cast<std::size_t>(defaultChoice)]);
         return pressed == IDC_CHOICE_FIRST ? 0 : (pressed == IDC_CHOICE_SECOND ? 1 : 2);
     }
 
@@ -416,7 +413,7 @@ private:
     // language. The button pressed; IDCANCEL when it was closed or could not be shown.
     int ShowBox(const wchar_t* title, const std::wstring& text, PCWSTR icon, const TASKDIALOG_BUTTON* buttons,
                 UINT count, int defaultButton) {
-        const std::wstring caption = Caption(title);
+        const std::wstring caption = BoxCaption(host_, title);
         TASKDIALOGCONFIG config{};
         config.cbSize = sizeof(config);
         config.hwndParent = dialog_;

@@ -6,7 +6,7 @@
 
 namespace velmora::words {
 
-inline constexpr wchar_t kTitleText[] = L"Velmora";
+// The window's title, and the first word of its boxes' captions, is the game's name (ProductName).
 inline constexpr wchar_t kSettingsGroupText[] = L"Ajustes del juego";
 inline constexpr wchar_t kSaveText[] = L"Guardar";
 inline constexpr wchar_t kPlayText[] = L"Jugar";
@@ -38,8 +38,9 @@ inline constexpr wchar_t kSavedText[] = L"Ajustes guardados.";
 inline constexpr wchar_t kConvertedText[] = L"Archivo convertido: el juego ya lo lee entero.";
 inline constexpr wchar_t kRunningText[] = L"El juego está en marcha.";
 inline constexpr wchar_t kEndedWellText[] = L"La partida terminó bien.";
-inline constexpr wchar_t kNeverStartedText[] =
-    L"El juego no llegó a iniciarse. Velmora.exe te ha dicho por qué en su aviso.";
+// Around the game's name: "El juego no llegó a iniciarse. El aviso de <game> te ha dicho por qué."
+inline constexpr wchar_t kNeverStartedText[] = L"El juego no llegó a iniciarse. El aviso de";
+inline constexpr wchar_t kNeverStartedWhyText[] = L"te ha dicho por qué.";
 inline constexpr wchar_t kNoRunLogText[] =
     L"No quedó registro de esta partida: no se pudo escribir en la carpeta del juego. El registro de arriba es de "
     L"una partida anterior.";

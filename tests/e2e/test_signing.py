@@ -246,3 +246,15 @@ def test_half_configured_signing_stops_configure(signed_build, signing_key, tmp_
     assert configure.returncode != 0
     assert named in configure.stderr
     assert PASSWORD not in configure.stdout + configure.stderr
+
+
+@pytest.mark.parametrize("timestamp_url, warned", [("", True), ("http://timestamp.example.com", False)],
+                         ids=["no timestamp server", "the twin, a timestamp server"])
+def test_signing_without_a_timestamp_warns_what_follows(signing_key, tmp_path, timestamp_url, warned):
+    configure = subprocess.run(["cmake", "--preset", "windows", "-B", str(tmp_path / "build"),
+                                "-DVELMORA_TEST_PROGRAMS=OFF", "-DVELMORA_WINDOWS_UNIT_TESTS=OFF",
+                                *signing_variables(signing_key), f"-DVELMORA_SIGN_TIMESTAMP_URL={timestamp_url}"],
+                               cwd=ROOT, capture_output=True, text=True, timeout=300)
+    assert configure.returncode == 0, configure.stderr
+    words = " ".join(configure.stderr.split())
+    assert ("stop being valid when the certificate expires" in words) == warned, words

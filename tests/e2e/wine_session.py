@@ -322,7 +322,7 @@ class WineSession:
             stdin: Path | None = None, trace: bool = True, answer: str = "no",
             hold: Path | None = None, hold_read: Path | None = None, hold_share_read: Path | None = None,
             leak_event: bool = False, no_stdin: bool = False,
-            shortcut: str | None = None) -> RunResult:
+            shortcut: str | None = None, box_title: str = "Velmora") -> RunResult:
         """Starts `program` with the raw argument text `arguments` after its quoted path. `program`
         and `cwd` are Unix paths, or Windows paths given as text.
 
@@ -336,7 +336,8 @@ class WineSession:
         while the program runs; `hold_read` one it keeps open for reading, sharing reading and writing
         but not deleting, as the C runtime's fopen(..., "r") does. With `leak_event` the starter hands the program an inheritable event
         and names its value in VELMORA_TEST_LEAKED_HANDLE. `shortcut` is the path of a .lnk the
-        program is started from, as Windows' shell starts a shortcut's target.
+        program is started from, as Windows' shell starts a shortcut's target. Boxes are found by
+        their caption's start, `box_title` (the game's name a program was built for).
         """
         self.runs += 1
         run_dir = self.work / f"run{self.runs}"
@@ -383,7 +384,7 @@ class WineSession:
         with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
             process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                        start_new_session=True)
-            dismisser = _BoxDismisser(self.env, answer)
+            dismisser = _BoxDismisser(self.env, answer, box_title)
             dismisser.start()
             try:
                 process.wait(timeout=RUN_TIMEOUT_SECONDS)
@@ -423,17 +424,18 @@ class WineSession:
 
 
 class _BoxDismisser(threading.Thread):
-    """Answers every window whose title starts with "Velmora" until stopped: "n" answers No in a
-    Yes/No box and does nothing in an OK box, which the Return after it closes; Return alone
+    """Answers every window whose title starts with `title` ("Velmora") until stopped: "n" answers
+    No in a Yes/No box and does nothing in an OK box, which the Return after it closes; Return alone
     takes a Yes/No box's default, "Sí"."""
 
-    def __init__(self, env: dict, answer: str = "no"):
+    def __init__(self, env: dict, answer: str = "no", title: str = "Velmora"):
         super().__init__(daemon=True)
         if answer not in ("no", "yes"):
             raise ValueError(answer)
         self.env = env
         self.keys = ["n", "Return"] if answer == "no" else ["Return"]
         self.dismissed = 0
+        self.pattern = "^" + re.escape(title)
         self._stopping = threading.Event()
 
     def stop(self) -> None:
@@ -444,7 +446,7 @@ class _BoxDismisser(threading.Thread):
         pressed: dict = {}
         while not self._stopping.wait(0.1):
             try:
-                found = subprocess.run(["xdotool", "search", "--name", "^Velmora"], env=self.env,
+                found = subprocess.run(["xdotool", "search", "--name", self.pattern], env=self.env,
                                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=5)
             except subprocess.TimeoutExpired:
                 continue

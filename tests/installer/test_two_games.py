@@ -20,6 +20,7 @@ from wizard import NEXT, Started, Wizard
 
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "data"))
+from boxes import NO_ENGINE_BOX  # noqa: E402
 from icons import ico  # noqa: E402
 from test_artefact import resource, version_values  # noqa: E402
 
@@ -111,6 +112,18 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
             link = read_shortcut(shortcut(installer_wine, game["name"] + suffix))
             assert (link["target"], link["arguments"]) == (
                 as_the_setup_writes(installer_wine, folder) + "\\Velmora.exe", arguments)
+
+    # The game's name is the first word of every box its program shows: here, no engine to start.
+    bare = tmp_path / "sin-motor"
+    bare.mkdir()
+    shutil.copy(folders[SOMBRA["name"]] / "Velmora.exe", bare / "Velmora.exe")
+    result = installer_wine.run(bare / "Velmora.exe", "--play", box_title=SOMBRA["name"])
+    assert result.exit_code == 1
+    assert result.message_boxes == [(NO_ENGINE_BOX[0], f"{SOMBRA['name']} - Motor", NO_ENGINE_BOX[2])]
+    sys.path.insert(0, str(ROOT / "gui"))
+    import olm_crash_report
+
+    assert olm_crash_report.product_name(bare / "Velmora.exe") == SOMBRA["name"], "the Python window's title"
 
     # Each plays its own game, with its own settings and saves.
     (folders[SOMBRA["name"]] / "olm.ini").write_bytes(b"fps_limit=30\r\n")
@@ -281,6 +294,16 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
     wizard.click(NEXT)
     assert run.exit_code() == 0
     assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana - Jugar.lnk", "Tom & Ana.lnk"])
+
+    # The settings window without Python carries the name as its title.
+    settings = subprocess.Popen(["wine", str(folder / "VelmoraAjustes.exe")], env=installer_wine.env, cwd=folder,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shown = Wizard(installer_wine, title=TOM["name"]).wait_for("Límite de fotogramas por segundo")
+        assert shown.title == TOM["name"]
+    finally:
+        settings.kill()
+        settings.wait(timeout=30)
 
     # The game's own Python made bytecode below folders the setup installed.
     for made in ("__pycache__/olm_settings.cpython-311.pyc", "bin/__pycache__/tool.cpython-311.pyc",

@@ -70,6 +70,10 @@ bool FakeHostServices::AttachParentConsole() {
     return parentConsole;
 }
 
+std::wstring FakeHostServices::ProductName() {
+    return productName;
+}
+
 std::optional<std::wstring> FakeHostServices::ModuleFileName() {
     calls.emplace_back(L"ModuleFileName");
     return modulePath;

@@ -59,6 +59,7 @@ public:
     bool jobAssignable = true;
     std::optional<ExitCode> exitCode = 0;       // none: the exit code cannot be read
     bool fromShortcut = false;                  // what StartedFromShortcut says
+    std::wstring productName = L"Velmora";      // what ProductName says
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
     std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
@@ -95,6 +96,7 @@ public:
 
     bool AttachParentConsole() override;
     std::optional<std::wstring> ModuleFileName() override;
+    std::wstring ProductName() override;
     ArgumentVector CommandLineArguments() override;
     bool PathExists(const std::wstring& path) override;
     bool IsSameFile(const std::wstring& first, const std::wstring& second) override;

@@ -90,5 +90,48 @@ TEST(RunProgram, PassesOnlyTheNonOptionArgumentsToTheEngine) {
     EXPECT_EQ(host.processStarts[0].currentDirectory, L"C:/Juegos/Velmora");
 }
 
+// Every box the program shows carries the game's name first: Velmora's own captions stay exactly
+// as they always were, and a studio's game has its own name in their place.
+TEST(RunProgram, EveryBoxsCaptionStartsWithTheGamesName) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        void (*arrange)(FakeHostServices&);
+        std::wstring area;  // after "<name> - "; empty: the bare name
+    };
+    const Case cases[] = {
+        {"no path of its own", {L"Velmora.exe", L"--play"}, [](FakeHostServices& h) { h.modulePath.reset(); }, L""},
+        {"no launcher", {L"Velmora.exe"}, [](FakeHostServices&) {}, L"Launcher"},
+        {"no engine", {L"Velmora.exe", L"--play"}, [](FakeHostServices&) {}, L"Motor"},
+        {"an engine that cannot start", {L"Velmora.exe", L"--play"},
+         [](FakeHostServices& h) {
+             h.existingPaths.insert(kDir + L"\\olm.exe");
+             h.starts.push_back({false, 2});
+         },
+         L"Error de inicio"},
+        {"a crash after a shortcut's start", {L"Velmora.exe", L"--play"},
+         [](FakeHostServices& h) {
+             h.existingPaths.insert(kDir + L"\\olm.exe");
+             h.exitCode = 0xC0000005U;
+             h.fromShortcut = true;
+         },
+         L"El juego se cerró"},
+    };
+    for (const std::wstring game : {L"Velmora", L"La Sombra del Ñandú"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (game == L"Velmora" ? " (Velmora)" : " (a studio's game)"));
+            FakeHostServices host;
+            host.productName = game;
+            host.modulePath = kDir + L"\\Velmora.exe";
+            host.arguments = c.arguments;
+            host.answer = BoxAnswer::No;
+            c.arrange(host);
+            static_cast<void>(RunProgram(host));
+            ASSERT_EQ(host.messageBoxes.size(), 1U);
+            EXPECT_EQ(host.messageBoxes[0].caption, c.area.empty() ? game : game + L" - " + c.area);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora

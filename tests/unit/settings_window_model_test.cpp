@@ -100,10 +100,10 @@ TEST(SettingsWindowModel, EachListShowsWhatTheEngineGetsInTheWindowsWords) {
          "anisotropy=2\r\n\x1a"
          "fps_limit=30\r\n",
          L"fps_limit", L"60", 2},
-        {"tens of kilobytes of comments before it", CommentsThen(40 * 1024, "fps_limit=30\r\n"), L"fps_limit",
-         L"30", 2},
-        {"after a comment longer than the reader's block",
-         "# " + std::string(100 * 1024, 'x') + "\r\nrcas=0\r\n", L"rcas", L"Desactivada", 2},
+        {"tens of kilobytes of comments before it", CommentsThen(40 * 1024, "fps_limit=30\r\n"), L"fps_limit", L"30",
+         2},
+        {"after a comment longer than the reader's block", "# " + std::string(100 * 1024, 'x') + "\r\nrcas=0\r\n",
+         L"rcas", L"Desactivada", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,8 +359,9 @@ TEST(SettingsWindowModel, AUtf16FileIsNotChangedButConvertedKeepingWhatThePlayer
         bool littleEndian;
         const char* mark;
     };
-    for (const auto& c : {Case{"little-endian", true, "\xFF\xFE"}, Case{"big-endian", false, "\xFE\xFF"},
-                          Case{"little-endian without a mark", true, ""}, Case{"big-endian without a mark", false, ""}}) {
+    for (const auto& c :
+         {Case{"little-endian", true, "\xFF\xFE"}, Case{"big-endian", false, "\xFE\xFF"},
+          Case{"little-endian without a mark", true, ""}, Case{"big-endian without a mark", false, ""}}) {
         SCOPED_TRACE(c.name);
         const bool littleEndian = c.littleEndian;
         std::string utf16 = c.mark;
@@ -458,7 +459,8 @@ TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGam
         {"a good end", 0, true, words::kEndedWellText},
         {"the game's own code", 3, true, L"El juego terminó con el código 3."},
         {"a crash", 0xC0000005U, true, ExitCodeLine(0xC0000005U)},
-        {"the program could not start the engine", 1, false, words::kNeverStartedText},
+        {"the program could not start the engine", 1, false,
+         L"El juego no llegó a iniciarse. El aviso de Velmora te ha dicho por qué."},
         {"a game whose log could not be written", 3, false,
          std::wstring(L"El juego terminó con el código 3. ") + words::kNoRunLogText},
     };
@@ -565,8 +567,8 @@ TEST(RunLogView, ThePreviousLogTheNewestFallbackAndTheTimeInTheTitle) {
         FakeHostServices host;
         host.AddFile(kLog, "vieja\n");
         host.writeTimes[kLog] = 100;
-        const auto older = FallbackRunLogPath(kDir, c.fallback == kFirstFallbackNumber ? kLastFallbackNumber
-                                                                                       : kFirstFallbackNumber);
+        const auto older =
+            FallbackRunLogPath(kDir, c.fallback == kFirstFallbackNumber ? kLastFallbackNumber : kFirstFallbackNumber);
         host.AddFile(older, "intermedia\n");
         host.writeTimes[older] = 200;
         const auto newest = FallbackRunLogPath(kDir, c.fallback);
