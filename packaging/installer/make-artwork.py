@@ -1,6 +1,7 @@
 """Makes the setup's pictures from Velmora's icon (src/resources/velmora.svg): the tall one beside
-the welcome and last pages, and the small one in the header of the other pages. They are
-committed beside this script; run it again after the icon changes.
+the welcome and last pages, and the small one in the header of the other pages; and the same two
+without the icon ("-plain"), on which the setup of a game with an icon of its own draws that icon.
+They are committed beside this script; run it again after the icon changes.
 
     python3 packaging/installer/make-artwork.py [FOLDER]    (default: artwork/ beside it)
 
@@ -25,7 +26,7 @@ def icon_body() -> str:
     return re.search(r"<svg[^>]*>(.*)</svg>", text, re.S).group(1)
 
 
-def wizard_svg() -> str:
+def wizard_svg(icon: bool = True) -> str:
     # The icon's night sky fills the whole side; the icon stands in its upper third.
     return f"""<svg xmlns="http://www.w3.org/2000/svg" width="164" height="314" viewBox="0 0 164 314">
   <defs>
@@ -35,7 +36,7 @@ def wizard_svg() -> str:
     </linearGradient>
   </defs>
   <rect width="164" height="314" fill="url(#side)"/>
-  <g transform="translate(22 40) scale(0.46875)">{icon_body()}</g>
+  {f'<g transform="translate(22 40) scale(0.46875)">{icon_body()}</g>' if icon else ""}
   <path d="M30 200 H134" stroke="#8f7ae0" stroke-width="2"/>
   <circle cx="40" cy="250" r="2" fill="#ffe08a"/>
   <circle cx="118" cy="232" r="1.5" fill="#ffe08a"/>
@@ -44,11 +45,11 @@ def wizard_svg() -> str:
 </svg>"""
 
 
-def header_svg() -> str:
+def header_svg(icon: bool = True) -> str:
     # The header is white; the icon sits at its right end.
     return f"""<svg xmlns="http://www.w3.org/2000/svg" width="150" height="57" viewBox="0 0 150 57">
   <rect width="150" height="57" fill="#ffffff"/>
-  <g transform="translate(96 4) scale(0.1953125)">{icon_body()}</g>
+  {f'<g transform="translate(96 4) scale(0.1953125)">{icon_body()}</g>' if icon else ""}
 </svg>"""
 
 
@@ -119,7 +120,8 @@ def bmp(width: int, height: int, rgba: bytes) -> bytes:
 def main() -> None:
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else OUT
     out.mkdir(exist_ok=True)
-    for name, svg in (("wizard.bmp", wizard_svg()), ("header.bmp", header_svg())):
+    for name, svg in (("wizard.bmp", wizard_svg()), ("header.bmp", header_svg()),
+                      ("wizard-plain.bmp", wizard_svg(icon=False)), ("header-plain.bmp", header_svg(icon=False))):
         (out / name).write_bytes(bmp(*render(svg)))
         print(out / name)
 

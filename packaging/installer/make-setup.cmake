@@ -132,6 +132,11 @@ if(CPACK_VELMORA_SIGN_COMMAND)
   endforeach()
   set(sign_define "-DSIGN_COMMAND=${sign_command}")
 endif()
+# A game's own icon on plain pictures: the setup draws it as its pages show.
+set(draw_icon_define)
+if(CPACK_VELMORA_DRAW_GAME_ICON)
+  set(draw_icon_define "-DDRAW_GAME_ICON")
+endif()
 execute_process(
   COMMAND "${CPACK_VELMORA_MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8
           "-DVERSION=${CPACK_PACKAGE_VERSION}"
@@ -141,7 +146,9 @@ execute_process(
           "-DGAME_ID=${CPACK_VELMORA_GAME_ID}"
           "-DSETUP_FILE_NAME=${CPACK_PACKAGE_FILE_NAME}-setup.exe"
           "-DICON=${CPACK_VELMORA_ICON}"
-          "-DARTWORK=${CPACK_VELMORA_ARTWORK}"
+          "-DWIZARD_IMAGE=${CPACK_VELMORA_WIZARD_IMAGE}"
+          "-DHEADER_IMAGE=${CPACK_VELMORA_HEADER_IMAGE}"
+          ${draw_icon_define}
           "-DOUTFILE=${setup}"
           "-DFILE_LIST=${work}/files.nsh"
           "-DDEFAULT_SETTINGS=${staging}/olm.ini"

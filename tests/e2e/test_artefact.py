@@ -238,18 +238,23 @@ def test_the_package_holds_the_installation_folder():
     build_package(BUILD)
     [archive] = (BUILD / "package").glob("Velmora-*-win64.zip")
     with zipfile.ZipFile(archive) as package:
-        names = sorted(Path(n).name for n in package.namelist() if not n.endswith("/"))
-        ini = next(n for n in package.namelist() if n.endswith("olm.ini"))
-        settings_bytes = package.read(ini)
-        settings_text = settings_bytes.decode("utf-8")
-    assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm.ini", "olm_crash_report.py", "olm_exit_codes.py", "olm_game_start.py",
+        entries = package.namelist()
+    names = sorted(Path(n).name for n in entries if not n.endswith("/"))
+    assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm_crash_report.py", "olm_exit_codes.py", "olm_game_start.py",
                      "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_qt.py", "olm_run_log.py",
                      "olm_settings.py", "olm_single_instance.py", "olm_window.py", "olm_window_model.py",
                      "olm_window_words.py"]
+    # One top folder of the game's name, without the version: the next version's ZIP unpacks over this
+    # one, and no olm.ini in it replaces the player's.
+    assert {n.split("/", 1)[0] for n in entries} == {"Velmora"}
+    # The setup carries the default settings file: the same the launcher makes when the player has none.
+    settings_bytes = (BUILD / "generated" / "olm.ini").read_bytes()
+    settings_text = settings_bytes.decode("utf-8")
     for key, default in [("fps_limit", "60"), ("anisotropy", "8"), ("rcas", "1"), ("frames_queued", "1"),
                          ("async_shaders", "1")]:
         assert re.search(rf"^# {key}\b.*por defecto {default}", settings_text, re.M), key
-    # The same file the launcher makes when the player has none.
+    staged = next((BUILD / "package" / "_CPack_Packages" / "win64" / "External").glob("Velmora-*/olm.ini"))
+    assert staged.read_bytes() == settings_bytes
     sys.path.insert(0, str(ROOT / "gui"))
     import olm_settings
 

@@ -71,3 +71,17 @@ def test_the_engine_gets_the_environment_the_document_describes(make_install, se
         else:
             assert value == expected, name
 
+
+
+def test_the_documents_comment_rule_is_the_readers(make_install):
+    """The document's own example, with its twin: a whole line starting with "#" is a comment."""
+    example = re.search(r"so `([a-z_]+)=([^`]*)` reaches the engine as `([^`]*)`", " ".join(
+        DOCUMENT.read_text(encoding="utf-8").split()))
+    assert example, "the document gives its example"
+    key, written, reaches = example.groups()
+    install = make_install()
+    install.add_probe("bin/olm_engine.exe")
+    install.write_settings(f"  # {key}=9\r\n;{key}=8\r\n{key}={written}\r\n".encode("utf-8"))
+    result = install.run("--play")
+    assert result.exit_code == 0
+    assert dict(result.environment_changes)["KEST_FRAMES_AHEAD"] == reaches == "2 # two"

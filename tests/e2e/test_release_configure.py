@@ -3,6 +3,7 @@ a game folder with no engine, a version Windows cannot hold, what an installatio
 game folder, the game folder's own olm.ini, a path the engine's command line names missing."""
 
 import os
+import struct
 import subprocess
 import sys
 import zipfile
@@ -261,3 +262,33 @@ def test_a_studios_machine_files_are_left_out_with_a_warning_each(tmp_path):
     # The twins: the game's own files beside them, one of a name that only looks like theirs.
     assert {"datos/nivel.dat", "lib/motor.py", "gitignore.txt"} <= set(names)
     assert "gitignore.txt is not packaged" not in result.stderr
+
+
+def bmp(width: int, height: int, bits: int = 24) -> bytes:
+    """A BMP file's headers and blank pixels."""
+    stride = (width * bits // 8 + 3) // 4 * 4
+    pixels = bytes(stride * height)
+    return (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0) + pixels)
+
+
+@pytest.mark.parametrize("wizard, header, words", [
+    (bmp(164, 314), bmp(150, 57), None),
+    (bmp(164, 314), None, "The setup's pictures go together"),
+    (bmp(160, 314), bmp(150, 57), "it is 160 x 314 pixels"),
+    (bmp(164, 314), bmp(150, 57, 32), "it is a 32-bit BMP"),
+    (b"\x89PNG\r\n\x1a\n" + bytes(64), bmp(150, 57), "it is not a BMP file"),
+], ids=["both, of the right size", "the side one alone", "a wrong size", "32 bits", "a PNG"])
+def test_a_studios_own_setup_pictures_are_checked_when_configuring(tmp_path, wizard, header, words):
+    options = []
+    for name, content in (("VELMORA_SETUP_WIZARD_IMAGE", wizard), ("VELMORA_SETUP_HEADER_IMAGE", header)):
+        if content is not None:
+            (tmp_path / f"{name}.bmp").write_bytes(content)
+            options.append(f"-D{name}={tmp_path / f'{name}.bmp'}")
+    result = configure(tmp_path / "build", None, *options)
+    assert (result.returncode != 0) == (words is not None), result.stderr
+    if words:
+        assert words in result.stderr
+    else:
+        assert f'set(CPACK_VELMORA_WIZARD_IMAGE "{tmp_path / "VELMORA_SETUP_WIZARD_IMAGE.bmp"}")' in (
+            tmp_path / "build" / "CPackConfig.cmake").read_text()

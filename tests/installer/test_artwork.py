@@ -11,7 +11,8 @@ ROOT = Path(__file__).resolve().parents[2]
 ARTWORK = ROOT / "packaging" / "installer" / "artwork"
 
 
-@pytest.mark.parametrize("name, size", [("wizard.bmp", (164, 314)), ("header.bmp", (150, 57))])
+@pytest.mark.parametrize("name, size", [("wizard.bmp", (164, 314)), ("header.bmp", (150, 57)),
+                                        ("wizard-plain.bmp", (164, 314)), ("header-plain.bmp", (150, 57))])
 def test_the_committed_pictures_are_what_the_script_makes_from_the_icon(tmp_path, name, size):
     data = (ARTWORK / name).read_bytes()
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)

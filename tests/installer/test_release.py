@@ -61,8 +61,8 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     assert (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF) == (2, 3, 4, 7)
     with zipfile.ZipFile(package / f"Velmora-{VERSION}-win64.zip") as archive:
         names = archive.namelist()
-    assert f"Velmora-{VERSION}-win64/WKZD58301/niveles/mazmorra ñ/sala ü.dat" in names
-    assert f"Velmora-{VERSION}-win64/bin/motor_sonido.dll" in names
+    assert f"{GAME_NAME}/WKZD58301/niveles/mazmorra ñ/sala ü.dat" in names
+    assert f"{GAME_NAME}/bin/motor_sonido.dll" in names
 
     forget_installations(installer_wine, GAME_ID)
     folder = installer_wine.work / "studio" / "Velmora"

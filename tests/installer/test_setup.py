@@ -325,9 +325,11 @@ def test_the_package_ships_none_of_the_run_time_files_of_the_folder_it_was_made_
     with zipfile.ZipFile(archive) as package:
         names = {name.split("/", 1)[1]: name for name in package.namelist() if "/" in name}
         assert "bin/olm_engine.exe" in names, "the game itself is packaged"
-        assert package.read(names["olm.ini"]) == staged("olm.ini") != RUN_TIME_FILES["olm.ini"]
+    # The ZIP carries no olm.ini at all (unpacked over a player's, it would replace it); the setup's is
+    # the default one, not the developer's.
+    assert staged("olm.ini") != RUN_TIME_FILES["olm.ini"]
     for name in RUN_TIME_FILES:
-        assert name == "olm.ini" or name not in names, name
+        assert name not in names, name
     assert not [n for n in names if n.startswith("user/") or "__pycache__" in n or n.endswith(".pyc")]
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0

@@ -8,15 +8,17 @@ versions leaves nothing of its old name; a name with "&" reads as written on eve
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 from setup_builds import SAMPLE_GAME
 from test_setup import (ROOT, UNINSTALLS, forget_installations, read_shortcut, run_setup, shortcut, snapshot,
                         uninstall, uninstall_entry, user_folder)
 from test_release import studio_game
-from wizard import NEXT, Started, Wizard
+from wizard import CANCEL, NEXT, YES, Started, Wizard
 
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "data"))
@@ -61,6 +63,25 @@ def programs_folder(session) -> Path:
 def as_the_setup_writes(session, folder: Path) -> str:
     """A folder under the prefix's C: drive as Windows names it."""
     return "C:\\" + str(folder.relative_to(session.prefix / "drive_c")).replace("/", "\\")
+
+
+def icon_pixels_on_the_welcome_page(session, game: dict, build: Path) -> int:
+    """How many pixels of the test icon's colour the setup's welcome page shows; the setup is then
+    left with nothing changed."""
+    wizard = Wizard(session, title=f"de {game['name']}")
+    run = Started(session, setup_of(build))
+    wizard.wait_for(f"Te damos la bienvenida a {game['name']}")
+    wizard.capture(session.work / "welcome.png")
+    picture = (session.work / "window.bmp").read_bytes()
+    offset = struct.unpack_from("<I", picture, 10)[0]
+    pixels = picture[offset:]
+    red = sum(1 for i in range(0, len(pixels) - 2, 3)
+              if abs(pixels[i + 2] - 200) < 12 and abs(pixels[i + 1] - 40) < 12 and abs(pixels[i] - 40) < 12)
+    wizard.click(CANCEL)
+    wizard.wait_for("¿Seguro que quieres salir")
+    wizard.click(YES)
+    run.exit_code()
+    return red
 
 
 def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wine, setups, tmp_path):
@@ -112,6 +133,10 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
             link = read_shortcut(shortcut(installer_wine, game["name"] + suffix))
             assert (link["target"], link["arguments"]) == (
                 as_the_setup_writes(installer_wine, folder) + "\\Velmora.exe", arguments)
+
+    # The setup's pictures are drawn from the studio's icon; the twin, a game without one, has Velmora's.
+    assert icon_pixels_on_the_welcome_page(installer_wine, SOMBRA, sombra) > 2000
+    assert icon_pixels_on_the_welcome_page(installer_wine, KART, kart) == 0
 
     # The game's name is the first word of every box its program shows: here, no engine to start.
     bare = tmp_path / "sin-motor"
@@ -331,3 +356,24 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
     wizard.wait_until_closed()
     assert start_menu(installer_wine, 'Tom') == others
     assert not folder.exists(), "nothing of the player's, nothing of Python's: the folder goes"
+
+
+def test_the_next_versions_zip_unpacks_over_the_last_and_the_players_files_stay(tmp_path):
+    """As a player who plays from the ZIP unpacks the next version where the last one is."""
+    older, newer = release(SOMBRA_DEMO, "1.0.0", None, None), release(SOMBRA, "2.0.0", None, None)
+    played = {"olm.ini": b"fps_limit=30\r\n", "game_last_run.log": b"olm_engine: la partida\r\n",
+              "user/partida.sav": b"la partida guardada"}
+    for build in (older, newer):
+        [archive] = (build / "package").glob("*-win64.zip")
+        with zipfile.ZipFile(archive) as package:
+            assert {name.split("/", 1)[0] for name in package.namelist()} == {SOMBRA["name"]}
+            package.extractall(tmp_path)
+        folder = tmp_path / SOMBRA["name"]
+        if build == older:
+            for name, content in played.items():
+                (folder / name).parent.mkdir(parents=True, exist_ok=True)
+                (folder / name).write_bytes(content)
+    for name, content in played.items():
+        assert (folder / name).read_bytes() == content, name
+    assert (folder / "Velmora.exe").read_bytes() == (newer / "Velmora.exe").read_bytes()
+    assert [p.name for p in tmp_path.iterdir()] == [SOMBRA["name"]], "one folder, whatever the version"
