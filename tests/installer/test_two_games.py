@@ -18,6 +18,7 @@ from setup_builds import SAMPLE_GAME
 from test_setup import (ROOT, UNINSTALLS, forget_installations, read_shortcut, run_setup, shortcut, snapshot,
                         uninstall, uninstall_entry, user_folder)
 from test_release import studio_game
+from wine_session import windows_path
 from wizard import CANCEL, NEXT, YES, Started, Wizard
 
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
@@ -214,9 +215,10 @@ def test_a_demo_and_its_full_game_of_one_name_never_share_a_folder(installer_win
     assert links == [f"{SOMBRA['name']} - Jugar.lnk", f"{SOMBRA['name']}.lnk"]
 
     # Silently, the demo (an older version under another identifier) changes nothing and says so,
-    # into the default folder and into that folder named; the twin, a free folder, installs.
-    for named in (None, folder):
-        assert silent_setup(installer_wine, demo, named) == 3
+    # into the default folder, into that folder named, and into it through another drive letter
+    # (Wine's Z:, the Unix root); the twin, a free folder, installs (below).
+    for arguments in ("/S", f"/S /D={as_the_setup_writes(installer_wine, folder)}", f"/S /D={windows_path(folder)}"):
+        assert installer_wine.run(demo, arguments, trace=False).exit_code == 3, arguments
         assert snapshot(folder) == full_game
         assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"]) == {}
         assert start_menu(installer_wine, SOMBRA['name']) == links
