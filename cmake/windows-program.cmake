@@ -286,6 +286,8 @@ if(VELMORA_SIGNING)
   set(CPACK_VELMORA_SIGN_COMMAND "${VELMORA_SIGN_COMMAND}")
   list(APPEND CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/signing/sign-staged.cmake")
 endif()
+# Last: the list of the game's files is made from the files as they are packed, signatures included.
+list(APPEND CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/file-list.cmake")
 include(CPack)
 
 # The unit tests once more as a Windows program, run under Wine by the

@@ -12,6 +12,9 @@ endif()
 if(NOT EXISTS "${staging}/Velmora.exe")
   message(FATAL_ERROR "No Velmora.exe in the staged installation ${staging}")
 endif()
+# The setup packs exactly what its list of the game's files names.
+include("${CMAKE_CURRENT_LIST_DIR}/../file-list-rules.cmake")
+velmora_check_file_list("${staging}")
 
 # A name as it may stand between double quotation marks in the NSIS script.
 function(nsis_escape out text)

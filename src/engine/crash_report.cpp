@@ -1,4 +1,5 @@
 #include "engine/crash_report.h"
+#include "engine/installation_check.h"
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
 
@@ -139,26 +140,29 @@ std::wstring CrashSummary(ExitCode code) {
 
 }  // namespace
 
-std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath) {
-    return CrashSummary(code) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
-           L"\n\n¿Quieres abrir el registro ahora?";
+std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath, const std::wstring& fileProblems) {
+    return CrashSummary(code) + (fileProblems.empty() ? L"" : L"\n\n" + fileProblems) +
+           L"\n\nLo que el juego escribió está en:\n" + runLogPath + L"\n\n¿Quieres abrir el registro ahora?";
 }
 
-std::wstring CrashReportTextWithoutLog(ExitCode code) {
-    return CrashSummary(code) +
+std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems) {
+    return CrashSummary(code) + (fileProblems.empty() ? L"" : L"\n\n" + fileProblems) +
            L"\n\nNo queda registro de esta partida: no se pudo escribir ningún archivo en la carpeta del juego.";
 }
 
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
-                                 const std::optional<std::wstring>& runLogPath) {
+                                 const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder) {
     if (!startedFromShortcut || !IsCrashExitCode(code)) {
         return;
     }
+    // Only a game that could not start has its files looked at: a crash while playing is no missing file.
+    const auto fileProblems = IsStartCrashCode(code) ? InstallationCheckText(host, gameFolder) : std::wstring{};
     if (!runLogPath) {
-        host.ShowErrorMessage(CrashReportTextWithoutLog(code), BoxCaption(host, kCrashArea));
+        host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems), BoxCaption(host, kCrashArea));
         return;
     }
-    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath), BoxCaption(host, kCrashArea)) == BoxAnswer::Yes) {
+    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath, fileProblems), BoxCaption(host, kCrashArea)) ==
+        BoxAnswer::Yes) {
         // A fresh system may have no program for ".log": Notepad is always there.
         if (!host.OpenWithSystem(*runLogPath)) {
             static_cast<void>(host.OpenInNotepad(*runLogPath));

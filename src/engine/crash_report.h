@@ -30,17 +30,22 @@ inline constexpr wchar_t kCrashArea[] = L"El juego se cerró";
 // and every support page write it, each with what it means where that is known.
 [[nodiscard]] std::wstring ExitCodeLine(ExitCode code);
 
-// The crash box: what happened, the code, where the log is, and whether to open it.
-[[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath);
+// The crash box: what happened, the code, the game's files that are missing or changed (the quick
+// check's words, for a game that could not start; may be empty), where the log is, and whether to
+// open it.
+[[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath,
+                                           const std::wstring& fileProblems = {});
 // The same box when no log of this run could be written anywhere: nothing to offer, and no word
 // of a log that holds another run.
-[[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code);
+[[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems = {});
 
 // After the engine has ended: a player who started the game from a shortcut has no console
 // and no settings window to tell them it crashed, so a crash gets one box offering the log.
 // Anyone else (a script, a console, the settings window) sees nothing. The exit code is never
-// changed by it. `runLogPath` is the log this very run wrote, none when it could write none.
+// changed by it. `runLogPath` is the log this very run wrote, none when it could write none. For
+// a game that could not start, the box names the files of `gameFolder` its list says are missing
+// or changed.
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
-                                 const std::optional<std::wstring>& runLogPath);
+                                 const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder);
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "engine/crash_report.h"
 #include "engine/engine_command_line.h"
 #include "engine/engine_environment.h"
+#include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
@@ -141,8 +142,9 @@ std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t erro
     return text;
 }
 
-std::wstring NoEngineText() {
-    return std::wstring(kNoEngineText) + L"\n\nReinstala el juego para recuperarlo.";
+std::wstring NoEngineText(HostServices& host, const std::wstring& executableDirectory) {
+    const auto files = InstallationCheckText(host, executableDirectory);
+    return std::wstring(kNoEngineText) + L"\n\n" + (files.empty() ? L"Reinstala el juego para recuperarlo." : files);
 }
 
 ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const std::wstring& executableDirectory,
@@ -248,7 +250,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     // Only a log this run wrote is named: without one, the last log holds an earlier run.
-    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath);
+    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath, executableDirectory);
     return *exitCode;
 }
 
@@ -256,7 +258,7 @@ ExitCode RunEngineMode(HostServices& host, const std::wstring& programPath, cons
                        const std::vector<std::wstring>& passThrough, ArgumentVector arguments) {
     const auto enginePath = LocateEngine(host, executableDirectory, programPath);
     if (!enginePath) {
-        host.ShowErrorMessage(NoEngineText(), BoxCaption(host, kEngineArea));
+        host.ShowErrorMessage(NoEngineText(host, executableDirectory), BoxCaption(host, kEngineArea));
         arguments.Release();
         return 1;
     }

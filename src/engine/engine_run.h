@@ -19,8 +19,10 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo
 // for the errors that have an answer.
 [[nodiscard]] std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error);
 
-// The no-engine box: its fixed text, then what the player can do about it.
-[[nodiscard]] std::wstring NoEngineText();
+// The no-engine box: its fixed text, then what the player can do about it: the files of the
+// game's folder its list says are missing or changed, and how to get them back, where it has a
+// list; else to reinstall.
+[[nodiscard]] std::wstring NoEngineText(HostServices& host, const std::wstring& executableDirectory);
 
 // The name of the lock an installation's engine runs under: a mutex in the session's namespace
 // (one per player), named from what the file system calls the folder, whatever path reaches it.

@@ -6,6 +6,7 @@
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
 #include "engine/engine_environment.h"
+#include "engine/installation_check.h"
 #include "host/ascii_case.h"
 #include "host/folder_path.h"
 #include "settings/ini_reader.h"
@@ -327,10 +328,20 @@ std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
     if (code == 0) {
         return words::kEndedWellText;
     }
-    if (logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_) {
-        return code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+    std::wstring line;
+    const bool neverStarted = logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_;
+    if (neverStarted) {
+        line = code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+    } else {
+        line = ExitCodeLine(code);
     }
-    return ExitCodeLine(code);
+    // A game that could not start: which of its files are missing or changed, if any.
+    if ((neverStarted && code == 1) || IsStartCrashCode(code)) {
+        if (const auto files = InstallationCheckText(host_, folder_); !files.empty()) {
+            line += L"\n" + files;
+        }
+    }
+    return line;
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

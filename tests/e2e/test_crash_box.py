@@ -1,11 +1,19 @@
 """A game that crashes after a start from a shortcut gets one box; everything else sees none."""
 
+import shutil
 import subprocess
+import sys
+import threading
 import time
+from pathlib import Path
 
 import pytest
 
 from boxes import CRASH_CAPTION, QUESTION_BOX, crash_text
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "data"))
+from file_lists import write_file_list  # noqa: E402
+from wizard import NO, Wizard  # noqa: E402
 
 ACCESS_VIOLATION = 0xC0000005
 SHORTCUT = "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk"
@@ -68,3 +76,34 @@ def test_si_opens_the_log_even_where_no_program_is_associated_with_logs(make_ins
     finally:
         subprocess.run(["wine", "taskkill", "/F", "/IM", "notepad.exe"], env=wine.env, stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=30)
+
+
+@pytest.mark.parametrize("dll_there", [False, True], ids=["the DLL gone", "the twin, the DLL there"])
+def test_a_game_whose_dll_is_gone_names_it_in_the_box_after_a_shortcut(make_install, wine, dll_there):
+    """As after an antivirus took a DLL of the game's: Windows cannot start the engine (0xC0000135), and
+    the box names the file from the installation's list and says how to get it back. The box is read
+    whole from its window (the relay trace cuts long texts short)."""
+    install = make_install()
+    (install.folder / "bin").mkdir(parents=True, exist_ok=True)
+    shutil.copy(wine.probes / "dll_engine.exe", install.folder / "bin" / "olm_engine.exe")
+    shutil.copy(wine.probes / "motor_sonido.dll", install.folder / "bin" / "motor_sonido.dll")
+    write_file_list(install.folder, ["Velmora.exe", "bin/olm_engine.exe", "bin/motor_sonido.dll"])
+    if not dll_there:
+        (install.folder / "bin" / "motor_sonido.dll").unlink()
+    outcome = {}
+    # Nobody answers the box but this test: the runner's own dismisser looks for another title.
+    run = threading.Thread(target=lambda: outcome.update(result=install.run(
+        "--play", shortcut=SHORTCUT, trace=False, box_title="(ningún aviso)")), daemon=True)
+    run.start()
+    if dll_there:
+        run.join(timeout=60)
+        assert outcome["result"].exit_code == 0
+        assert Wizard(wine, title=CRASH_CAPTION).windows() == []
+        return
+    box = Wizard(wine, title=CRASH_CAPTION).wait_for("Código del error: 0xC0000135")
+    Wizard(wine, title=CRASH_CAPTION).click(NO)
+    run.join(timeout=60)
+    assert outcome["result"].exit_code == 0xC0000135
+    assert ("Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)\n\nPuede que un antivirus "
+            "se los haya llevado") in box.text
+    assert "vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta" in box.text

@@ -3,6 +3,7 @@ a game folder with no engine, a version Windows cannot hold, what an installatio
 game folder, the game folder's own olm.ini, a path the engine's command line names missing."""
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -292,3 +293,37 @@ def test_a_studios_own_setup_pictures_are_checked_when_configuring(tmp_path, wiz
     else:
         assert f'set(CPACK_VELMORA_WIZARD_IMAGE "{tmp_path / "VELMORA_SETUP_WIZARD_IMAGE.bmp"}")' in (
             tmp_path / "build" / "CPackConfig.cmake").read_text()
+
+
+def test_every_package_lists_its_files_for_the_checksum_tools_and_the_player_files_are_not_in_it(tmp_path):
+    files = {**GOOD_GAME, "bin/motor sonido.dll": b"MZ sonido", "datos/mazmorra ñ/sala ü.dat": b"level",
+             "datos/vacío/.keep": b"", "olm.ini": b"fps_limit=30\r\n", "user/save.dat": b"a save",
+             "game_last_run.log": b"a run"}
+    game = lay_out(tmp_path / "game", files)
+    assert configure(tmp_path / "build", game).returncode == 0
+    subprocess.run(["cmake", "--build", str(tmp_path / "build"), "--target", "package"], check=True,
+                   capture_output=True, timeout=600)
+    [archive] = (tmp_path / "build" / "package").glob("*.zip")
+    with zipfile.ZipFile(archive) as package:
+        package.extractall(tmp_path / "unpacked")
+    [folder] = (tmp_path / "unpacked").iterdir()
+    # The checksum tool itself reads it, every line.
+    checked = subprocess.run(["sha256sum", "--strict", "-c", "olm_files.sha256"], cwd=folder, capture_output=True,
+                             text=True, timeout=60)
+    assert checked.returncode == 0, checked.stdout + checked.stderr
+    listed = re.findall(r"^[0-9a-f]{64}  (.*)$", (folder / "olm_files.sha256").read_text(encoding="utf-8"), re.M)
+    packed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file() and p.name != "olm_files.sha256")
+    assert sorted(listed) == packed
+    assert {"bin/motor sonido.dll", "datos/mazmorra ñ/sala ü.dat", "datos/vacío/.keep", "Velmora.exe"} <= set(listed)
+    assert not [name for name in listed if name in ("olm.ini", "game_last_run.log") or name.startswith("user/")]
+    # The setup carries the same list.
+    staged = next((tmp_path / "build" / "package" / "_CPack_Packages" / "win64" / "External").glob("*/olm_files.sha256"))
+    assert staged.read_bytes() == (folder / "olm_files.sha256").read_bytes()
+
+    # A packed file the list does not name stops the packaging; the twin, the folder as listed, passes.
+    check = ["cmake", f"-DTOP={folder}", "-P", str(ROOT / "packaging" / "check-file-list.cmake")]
+    assert subprocess.run(check, capture_output=True, timeout=60).returncode == 0
+    (folder / "datos" / "extra.dat").write_bytes(b"not listed")
+    refused = subprocess.run(check, capture_output=True, text=True, timeout=60)
+    assert refused.returncode != 0
+    assert "datos/extra.dat is packed but not in olm_files.sha256" in " ".join(refused.stderr.split())

@@ -415,7 +415,7 @@ TEST(RunEngineMode, TheProgramItselfAsTheOnlyCandidateIsNoEngine) {
     EXPECT_EQ(RunEngineMode(host, self, kDir, {}, host.CommandLineArguments()), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
-    EXPECT_EQ(host.messageBoxes[0].text, NoEngineText());
+    EXPECT_EQ(host.messageBoxes[0].text, NoEngineText(host, kDir));
     EXPECT_TRUE(host.processStarts.empty());
     EXPECT_TRUE(host.CallsStartingWith(L"WriteEnvironmentVariable").empty());
     EXPECT_TRUE(host.CallsStartingWith(L"SetDllSearchDirectory").empty());

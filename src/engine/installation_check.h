@@ -1,0 +1,66 @@
+#pragma once
+
+// The list of the game's files every package carries beside Velmora.exe, and the quick check of
+// an installation against it: when the game cannot start, the player is told which files are
+// missing or no longer the same, and how to get them back.
+//
+// The list is what sha256sum writes and reads ("<sha256>  <path>", UTF-8, paths relative to the
+// game's folder with "/" between their parts), each entry after a comment line with the file's
+// size ("# <bytes> <path>"), which the checksum tools pass over.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_services.h"
+
+namespace velmora {
+
+inline constexpr wchar_t kFileListName[] = L"olm_files.sha256";
+
+// What the box says of the files, word for word as the Python window says it (olm_file_list.py).
+inline constexpr wchar_t kOneFileProblemText[] = L"Falta o ha cambiado este archivo del juego:";
+inline constexpr wchar_t kFileProblemsText[] = L"Faltan o han cambiado estos archivos del juego:";
+inline constexpr wchar_t kMissingFileText[] = L"(no está)";
+inline constexpr wchar_t kChangedFileText[] = L"(ha cambiado)";
+inline constexpr wchar_t kMoreFilesText[] = L"… y %N más.";
+inline constexpr wchar_t kGetFilesBackText[] =
+    L"Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. Para "
+    L"recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta: tus "
+    L"ajustes y tus partidas se conservan.";
+// How many files the box names before it counts the rest.
+inline constexpr std::size_t kFilesNamed = 5;
+
+struct ListedFile {
+    std::wstring path;  // relative to the game's folder, with backslashes
+    std::uint64_t size = 0;
+    std::string sha256;  // 64 lower-case hexadecimal digits
+};
+
+// The list's entries from its bytes: the size comment before each checksum line gives its size;
+// a checksum line without one, or a line of any other form, is passed over.
+[[nodiscard]] std::vector<ListedFile> ParseFileList(std::string_view bytes);
+
+// The folder's list; none when it has none (an installation from before the list).
+[[nodiscard]] std::optional<std::vector<ListedFile>> ReadFileList(HostServices& host, const std::wstring& folder);
+
+struct ListedFileProblem {
+    std::wstring path;
+    bool missing = false;  // else there, but of another size
+};
+
+// By presence and size only: no file is read, so it costs a failed start next to nothing.
+[[nodiscard]] std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::wstring& folder,
+                                                             const std::vector<ListedFile>& files);
+
+// The box's words for the problems: the first kFilesNamed files, how many more, and what to do.
+[[nodiscard]] std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems);
+
+// The quick check of a game that could not start, in the box's words: empty when the folder has
+// no list or every listed file is there at its size.
+[[nodiscard]] std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder);
+
+}  // namespace velmora

@@ -1,0 +1,187 @@
+#include "engine/installation_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/crash_report.h"
+#include "engine/engine_run.h"
+#include "fake_host_services.h"
+#include "window/settings_window_model.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeHostServices;
+
+const std::wstring kDir = L"C:\\Juegos\\Sombra";
+const std::string kHash(64, 'a');
+
+// One entry of the list as the packaging writes it.
+std::string Entry(const std::string& path, std::size_t size) {
+    return "# " + std::to_string(size) + " " + path + "\n" + kHash + "  " + path + "\n";
+}
+
+// A game folder whose list names `files` (path, bytes); each is laid out as listed.
+void LayOut(FakeHostServices& host, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string list = "# Los archivos del juego: sha256sum -c olm_files.sha256 los comprueba.\n";
+    for (const auto& [path, bytes] : files) {
+        list += Entry(path, bytes.size());
+        std::wstring windows(path.begin(), path.end());
+        for (auto& c : windows) {
+            c = c == L'/' ? L'\\' : c;
+        }
+        host.AddFile(kDir + L"\\" + windows, bytes);
+        host.existingPaths.insert(kDir + L"\\" + windows);
+    }
+    host.AddFile(kDir + L"\\olm_files.sha256", list);
+    host.existingPaths.insert(kDir + L"\\olm_files.sha256");
+}
+
+void Remove(FakeHostServices& host, const std::wstring& relative) {
+    host.existingPaths.erase(kDir + L"\\" + relative);
+    host.files.erase(kDir + L"\\" + relative);
+}
+
+TEST(FileList, EachEntryIsItsSizeCommentAndItsChecksumLine) {
+    const std::string list = "# Los archivos del juego.\r\n" + Entry("bin/olm_engine.exe", 10) +
+                             // Accents, spaces and folders, as UTF-8; the line ends of either system.
+                             "# 7 datos/mazmorra \xc3\xb1/sala 1.dat\r\n" + kHash +
+                             "  datos/mazmorra \xc3\xb1/sala 1.dat\r\n" +
+                             // Passed over: a checksum without its size, a size without its checksum, a
+                             // checksum of another path, a checksum that is no checksum.
+                             kHash + "  sin_talla.dat\n" + "# 3 sola.dat\n" + "# 4 uno.dat\n" + kHash + "  otro.dat\n" +
+                             "# 5 malo.dat\n" + std::string(64, 'G') + "  malo.dat\n" + Entry("ultimo.pak", 0);
+    const auto files = ParseFileList(list);
+    ASSERT_EQ(files.size(), 3U);
+    EXPECT_EQ(files[0].path, L"bin\\olm_engine.exe");
+    EXPECT_EQ(files[0].size, 10U);
+    EXPECT_EQ(files[0].sha256, kHash);
+    EXPECT_EQ(files[1].path, L"datos\\mazmorra \u00f1\\sala 1.dat");
+    EXPECT_EQ(files[1].size, 7U);
+    EXPECT_EQ(files[2].path, L"ultimo.pak");
+    EXPECT_EQ(files[2].size, 0U);
+}
+
+TEST(InstallationCheck, NamesTheMissingAndChangedFilesTheFirstFiveAndHowManyMore) {
+    struct Case {
+        const char* name;
+        int missing;  // how many of the listed files are gone
+        int changed;  // how many of the others have another size
+        std::wstring words;
+    };
+    const std::wstring advice = std::wstring(L"\n\n") + kGetFilesBackText;
+    const Case cases[] = {
+        {"nothing wrong", 0, 0, L""},
+        {"one file missing", 1, 0, L"Falta o ha cambiado este archivo del juego:\nf00.dat (no está)" + advice},
+        {"one file changed", 0, 1, L"Falta o ha cambiado este archivo del juego:\nf00.dat (ha cambiado)" + advice},
+        {"five", 3, 2,
+         L"Faltan o han cambiado estos archivos del juego:\nf00.dat (no está)\nf01.dat (no está)\nf02.dat (no "
+         L"está)\nf03.dat (ha cambiado)\nf04.dat (ha cambiado)" +
+             advice},
+        {"six", 6, 0,
+         L"Faltan o han cambiado estos archivos del juego:\nf00.dat (no está)\nf01.dat (no está)\nf02.dat (no "
+         L"está)\nf03.dat (no está)\nf04.dat (no está)\n… y 1 más." +
+             advice},
+        {"fifty", 50, 0,
+         L"Faltan o han cambiado estos archivos del juego:\nf00.dat (no está)\nf01.dat (no está)\nf02.dat (no "
+         L"está)\nf03.dat (no está)\nf04.dat (no está)\n… y 45 más." +
+             advice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < 60; ++i) {
+            files.emplace_back((i < 10 ? "f0" : "f") + std::to_string(i) + ".dat", "datos");
+        }
+        LayOut(host, files);
+        for (int i = 0; i < c.missing; ++i) {
+            Remove(host, std::wstring(files[static_cast<std::size_t>(i)].first.begin(),
+                                      files[static_cast<std::size_t>(i)].first.end()));
+        }
+        for (int i = c.missing; i < c.missing + c.changed; ++i) {
+            const auto& name = files[static_cast<std::size_t>(i)].first;
+            host.files[kDir + L"\\" + std::wstring(name.begin(), name.end())] = "otros datos";
+        }
+        EXPECT_EQ(InstallationCheckText(host, kDir), c.words);
+        EXPECT_TRUE(host.CallsStartingWith(L"OpenFileForReading " + kDir + L"\\f").empty()) << "no file is read";
+    }
+}
+
+TEST(InstallationCheck, AFolderWithoutAListCannotBeCheckedAndSaysNothing) {
+    FakeHostServices host;
+    EXPECT_EQ(InstallationCheckText(host, kDir), L"");
+}
+
+TEST(InstallationCheck, TheNoEngineBoxNamesTheMissingEngineWhereTheFolderHasAList) {
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "with a list" : "without one");
+        FakeHostServices host;
+        if (listed) {
+            LayOut(host, {{"bin/olm_engine.exe", "MZ"}, {"datos/nivel.dat", "nivel"}});
+        }
+        Remove(host, L"bin\\olm_engine.exe");
+        host.arguments = std::vector<std::wstring>{L"Velmora.exe", L"--play"};
+        EXPECT_EQ(RunEngineMode(host, kDir + L"\\Velmora.exe", kDir, {}, host.CommandLineArguments()), 1U);
+        ASSERT_EQ(host.messageBoxes.size(), 1U);
+        const std::wstring expected =
+            listed ? std::wstring(
+                         L"No se encontro bin\\olm_engine.exe ni olm.exe.\n\nFalta o ha cambiado este archivo "
+                         L"del juego:\nbin\\olm_engine.exe (no está)\n\n") +
+                         kGetFilesBackText
+                   : L"No se encontro bin\\olm_engine.exe ni olm.exe.\n\nReinstala el juego para recuperarlo.";
+        EXPECT_EQ(host.messageBoxes[0].text, expected);
+    }
+}
+
+TEST(InstallationCheck, TheCrashBoxOfAGameThatCouldNotStartNamesTheMissingDll) {
+    struct Case {
+        const char* name;
+        ExitCode code;
+        bool dllThere;
+        bool named;
+    };
+    const Case cases[] = {
+        {"a DLL missing", 0xC0000135U, false, true},           {"the twin, every file whole", 0xC0000135U, true, false},
+        {"a DLL of the wrong kind", 0xC000007BU, false, true}, {"a DLL that failed to start", 0xC0000142U, false, true},
+        {"a crash while playing", 0xC0000005U, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        LayOut(host, {{"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"}});
+        if (!c.dllThere) {
+            Remove(host, L"bin\\motor_sonido.dll");
+        }
+        host.exitCode = c.code;
+        host.fromShortcut = true;
+        host.answer = BoxAnswer::No;
+        EXPECT_EQ(RunEngine(host, L"\"" + kDir + L"\\bin\\olm_engine.exe\"", kDir, kDir + L"\\bin\\olm_engine.exe"),
+                  c.code);
+        ASSERT_EQ(host.questions.size(), 1U);
+        EXPECT_EQ(host.questions[0].text.find(L"bin\\motor_sonido.dll (no está)") != std::wstring::npos, c.named);
+        EXPECT_EQ(host.questions[0].text.find(kGetFilesBackText) != std::wstring::npos, c.named);
+    }
+}
+
+TEST(InstallationCheck, TheSettingsWindowsOutcomeLineNamesTheMissingDll) {
+    for (const bool dllThere : {false, true}) {
+        SCOPED_TRACE(dllThere ? "every file whole" : "a DLL missing");
+        FakeHostServices host;
+        LayOut(host, {{"Velmora.exe", "MZ"}, {"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"}});
+        if (!dllThere) {
+            Remove(host, L"bin\\motor_sonido.dll");
+        }
+        SettingsWindowModel model(host, kDir);
+        const auto line = model.GameOutcome(0xC0000135U);
+        EXPECT_EQ(line.rfind(ExitCodeLine(0xC0000135U), 0), 0U) << "the exit code's line first";
+        EXPECT_EQ(line.find(L"\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)") !=
+                      std::wstring::npos,
+                  !dllThere);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
