@@ -2,6 +2,7 @@
 game's start and how it ended, the logs, and a settings file that cannot be written or read."""
 
 import os
+import sys
 import time
 from pathlib import Path
 
@@ -480,6 +481,23 @@ def test_a_studios_game_carries_its_name_in_the_title_the_boxes_and_the_outcome(
     assert seen == ["La Sombra del Ñandú - No se pudieron guardar los ajustes"]
     play_and_wait(app, w)
     assert label(w, "game_outcome") == "El juego no llegó a iniciarse. El aviso de La Sombra del Ñandú te ha dicho por qué."
+
+
+@pytest.mark.parametrize("dll_there", [False, True], ids=["the DLL gone", "the twin, every file whole"])
+def test_a_game_that_could_not_start_names_the_missing_file_in_the_outcome(window, app, tmp_path, dll_there):
+    sys.path.insert(0, str(ROOT / "tests" / "data"))
+    from file_lists import write_file_list
+
+    (tmp_path / "bin").mkdir()
+    (tmp_path / "bin" / "motor_sonido.dll").write_bytes(b"MZ sonido")
+    write_file_list(tmp_path, ["Velmora.exe", "bin/motor_sonido.dll"])
+    if not dll_there:
+        (tmp_path / "bin" / "motor_sonido.dll").unlink()
+    w = window(game=Game(code=0xC0000135, log=b""))
+    play_and_wait(app, w)
+    outcome = label(w, "game_outcome")
+    assert outcome.startswith("El juego no pudo iniciarse (código 0xC0000135)")
+    assert ("\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)" in outcome) != dll_there
 
 
 # --- a settings file the game cannot read -------------------------------------------------------

@@ -1,0 +1,77 @@
+"""The list of the game's files and the checks against it, in the Python window's words, which are
+Velmora.exe's (src/engine/installation_check.h) word for word."""
+
+import re
+import sys
+from pathlib import Path
+
+import pytest
+
+import olm_file_list
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "data"))
+from file_lists import file_list, write_file_list  # noqa: E402
+
+HEADER = ROOT / "src" / "engine" / "installation_check.h"
+
+
+def lay_out(folder: Path, count: int = 60) -> list:
+    names = [f"datos/f{i:02}.dat" for i in range(count)]
+    for name in names:
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(b"datos")
+    write_file_list(folder, names)
+    return names
+
+
+def test_the_words_are_velmoras_own():
+    source = HEADER.read_text(encoding="utf-8")
+    cpp = {name: "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals)) for name, literals in
+           re.findall(r'inline constexpr wchar_t k(\w+Text)\[\] =\s*((?:L"(?:[^"\\]|\\.)*"\s*)+);', source)}
+    python = {re.sub(r"(?<!^)(?=[A-Z])", "_", name).upper(): text for name, text in cpp.items()}
+    assert len(python) == 6
+    for name, text in python.items():
+        assert getattr(olm_file_list, name) == text, name
+    assert f"kFilesNamed = {olm_file_list.FILES_NAMED};" in source
+
+
+def test_each_entry_is_its_size_comment_and_its_checksum_line(tmp_path):
+    (tmp_path / "mazmorra ñ").mkdir()
+    (tmp_path / "mazmorra ñ" / "sala 1.dat").write_bytes(b"sala")
+    listed = file_list(tmp_path, ["mazmorra ñ/sala 1.dat"]) + b"a" * 64 + b"  sin_talla.dat\n"
+    [entry] = olm_file_list.parse_file_list(listed)
+    assert (entry.path, entry.size) == ("mazmorra ñ\\sala 1.dat", 4)
+
+
+@pytest.mark.parametrize("missing, changed, words", [
+    (0, 0, ""),
+    (1, 0, "Falta o ha cambiado este archivo del juego:\ndatos\\f00.dat (no está)"),
+    (0, 1, "Falta o ha cambiado este archivo del juego:\ndatos\\f00.dat (ha cambiado)"),
+    (3, 2, "Faltan o han cambiado estos archivos del juego:\ndatos\\f00.dat (no está)\ndatos\\f01.dat (no está)\n"
+           "datos\\f02.dat (no está)\ndatos\\f03.dat (ha cambiado)\ndatos\\f04.dat (ha cambiado)"),
+    (50, 0, "Faltan o han cambiado estos archivos del juego:\ndatos\\f00.dat (no está)\ndatos\\f01.dat (no está)\n"
+            "datos\\f02.dat (no está)\ndatos\\f03.dat (no está)\ndatos\\f04.dat (no está)\n… y 45 más."),
+], ids=["nothing wrong", "one missing", "one changed", "five", "fifty"])
+def test_the_quick_check_names_the_first_five_and_how_many_more(tmp_path, missing, changed, words):
+    names = lay_out(tmp_path)
+    for name in names[:missing]:
+        (tmp_path / name).unlink()
+    for name in names[missing:missing + changed]:
+        (tmp_path / name).write_bytes(b"otros datos")
+    expected = words + "\n\n" + olm_file_list.GET_FILES_BACK_TEXT if words else ""
+    assert olm_file_list.installation_check_text(tmp_path) == expected
+
+
+def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(tmp_path):
+    names = lay_out(tmp_path, 3)
+    files = olm_file_list.read_file_list(tmp_path)
+    assert olm_file_list.full_check(tmp_path, files) == []
+    (tmp_path / names[1]).write_bytes(b"DATOS")  # the same size: only the hash tells
+    assert olm_file_list.quick_check(tmp_path, files) == []
+    seen = []
+    assert olm_file_list.full_check(tmp_path, files, seen.append) == [olm_file_list.FileProblem("datos\\f01.dat", False)]
+    assert seen[-1] == olm_file_list.Progress(3, 3, 15, 15)
+    with pytest.raises(olm_file_list.Cancelled):
+        olm_file_list.full_check(tmp_path, files, cancelled=lambda: True)
+    assert olm_file_list.read_file_list(tmp_path / "ninguna") is None
