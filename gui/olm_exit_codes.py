@@ -70,13 +70,19 @@ def crash_meaning(code: int) -> str:
     return GENERAL_CRASH_MEANING
 
 
+def start_crash_line(code: int) -> str:
+    """A game that never started, without the advice to reinstall."""
+    code &= 0xFFFFFFFF
+    return f"El juego no pudo iniciarse (código 0x{code:08X}): {START_CRASH_MEANINGS[code]}."
+
+
 def exit_code_line(code: int) -> str:
     """One line a player can read, and quote to support: a game's own code in decimal (a negative
     one as the game returned it), a crash code in hex as Windows and every support page write it,
     with what it means."""
     code &= 0xFFFFFFFF
     if code in START_CRASH_MEANINGS:
-        return f"El juego no pudo iniciarse (código 0x{code:08X}): {START_CRASH_MEANINGS[code]}. {REINSTALL_ADVICE}"
+        return f"{start_crash_line(code)} {REINSTALL_ADVICE}"
     if is_crash_code(code):
         return f"El juego terminó con el código 0x{code:08X}: {crash_meaning(code)}."
     shown = code - 0x100000000 if code >= FIRST_NEGATIVE_CODE else code

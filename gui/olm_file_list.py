@@ -19,6 +19,13 @@ MORE_FILES_TEXT = "… y %N más."
 GET_FILES_BACK_TEXT = ("Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. "
                        "Para recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en "
                        "esta carpeta: tus ajustes y tus partidas se conservan.")
+# The same in one sentence, for the outcome line, which has room for no list.
+ONE_MISSING_FILE_TEXT = "Falta"
+ONE_CHANGED_FILE_TEXT = "Ha cambiado"
+SOME_FILES_TEXT = "Faltan o han cambiado"
+AND_MORE_FILES_TEXT = "y %N archivos más"
+GET_FILES_BACK_LINE_TEXT = ("puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o "
+                            "descomprime otra vez su ZIP en esta carpeta.")
 FILES_NAMED = 5
 _SIZE_COMMENT = re.compile(r"# (\d{1,19}) (.+)")
 _CHECKSUM_LINE = re.compile(r"([0-9a-f]{64})  (.+)")
@@ -88,6 +95,23 @@ def problems_text(problems: list) -> str:
     if len(problems) > FILES_NAMED:
         lines.append(MORE_FILES_TEXT.replace("%N", str(len(problems) - FILES_NAMED)))
     return "\n".join(lines) + "\n\n" + GET_FILES_BACK_TEXT
+
+
+def problems_line(problems: list) -> str:
+    """The same as one sentence: the first file, how many more, and what to do."""
+    if not problems:
+        return ""
+    if len(problems) == 1:
+        first = f"{ONE_MISSING_FILE_TEXT if problems[0].missing else ONE_CHANGED_FILE_TEXT} {problems[0].path}"
+    else:
+        first = f"{SOME_FILES_TEXT} {problems[0].path} {AND_MORE_FILES_TEXT.replace('%N', str(len(problems) - 1))}"
+    return f"{first}: {GET_FILES_BACK_LINE_TEXT}"
+
+
+def installation_check_line(folder: Path) -> str:
+    """The quick check of a game that could not start, as one sentence for the outcome line."""
+    files = read_file_list(folder)
+    return problems_line(quick_check(folder, files)) if files else ""
 
 
 def installation_check_text(folder: Path) -> str:

@@ -11,8 +11,8 @@ from typing import NamedTuple
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
-from olm_exit_codes import START_CRASH_MEANINGS, exit_code_line
-from olm_file_list import installation_check_text
+from olm_exit_codes import START_CRASH_MEANINGS, exit_code_line, start_crash_line
+from olm_file_list import installation_check_line
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
 
 # "Nitidez" is feminine, "sombreadores" masculine.
@@ -177,14 +177,14 @@ class WindowModel:
         if isinstance(outcome, UnexpectedError):
             return f"No se pudo esperar al juego por un error inesperado. Los detalles están en:\n{outcome.log}"
         never_started = last_run_state(self.folder) == self.log_before_game
-        if never_started:
-            line = (never_started_line(game_name(self.folder)) if outcome == 1 else
-                    f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}")
-        else:
-            line = exit_code_line(outcome)
-        # A game that could not start: which of its files are missing or changed, if any.
+        # A game that could not start: which of its files are missing or changed, if any, in place
+        # of the general advice to reinstall.
         if (never_started and outcome == 1) or (outcome & 0xFFFFFFFF) in START_CRASH_MEANINGS:
-            files = installation_check_text(self.folder)
+            files = installation_check_line(self.folder)
             if files:
-                line += "\n" + files
-        return line
+                first = never_started_line(game_name(self.folder)) if outcome == 1 else start_crash_line(outcome)
+                return f"{first} {files}"
+        if never_started:
+            return (never_started_line(game_name(self.folder)) if outcome == 1 else
+                    f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}")
+        return exit_code_line(outcome)

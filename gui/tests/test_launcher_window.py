@@ -497,7 +497,9 @@ def test_a_game_that_could_not_start_names_the_missing_file_in_the_outcome(windo
     play_and_wait(app, w)
     outcome = label(w, "game_outcome")
     assert outcome.startswith("El juego no pudo iniciarse (código 0xC0000135)")
-    assert ("\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)" in outcome) != dll_there
+    assert (outcome == "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. Falta "
+                       "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el "
+                       "instalador del juego o descomprime otra vez su ZIP en esta carpeta.") != dll_there
 
 
 # --- a settings file the game cannot read -------------------------------------------------------

@@ -113,10 +113,13 @@ std::wstring CrashMeaning(ExitCode code) {
     return IsSoftwareException(code) ? kSoftwareExceptionMeaning : kGeneralCrashMeaning;
 }
 
+std::wstring StartCrashLine(ExitCode code) {
+    return L"El juego no pudo iniciarse (código " + HexCode(code) + L"): " + CrashMeaning(code) + L".";
+}
+
 std::wstring ExitCodeLine(ExitCode code) {
     if (IsStartCrashCode(code)) {
-        return L"El juego no pudo iniciarse (código " + HexCode(code) + L"): " + CrashMeaning(code) + L". " +
-               kReinstallAdvice;
+        return StartCrashLine(code) + L" " + kReinstallAdvice;
     }
     if (IsCrashExitCode(code)) {
         return L"El juego terminó con el código " + HexCode(code) + L": " + CrashMeaning(code) + L".";

@@ -30,6 +30,10 @@ inline constexpr wchar_t kCrashArea[] = L"El juego se cerró";
 // and every support page write it, each with what it means where that is known.
 [[nodiscard]] std::wstring ExitCodeLine(ExitCode code);
 
+// A game that never started, in the outcome line's words without the advice to reinstall:
+// "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita."
+[[nodiscard]] std::wstring StartCrashLine(ExitCode code);
+
 // The crash box: what happened, the code, the game's files that are missing or changed (the quick
 // check's words, for a game that could not start; may be empty), where the log is, and whether to
 // open it.

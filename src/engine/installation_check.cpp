@@ -125,6 +125,26 @@ std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
     return text + L"\n\n" + kGetFilesBackText;
 }
 
+std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
+    if (problems.empty()) {
+        return {};
+    }
+    std::wstring line;
+    if (problems.size() == 1) {
+        line = std::wstring(problems[0].missing ? kOneMissingFileText : kOneChangedFileText) + L" " + problems[0].path;
+    } else {
+        std::wstring more = kAndMoreFilesText;
+        more.replace(more.find(L"%N"), 2, DecimalText(problems.size() - 1));
+        line = std::wstring(kSomeFilesText) + L" " + problems[0].path + L" " + more;
+    }
+    return line + L": " + kGetFilesBackLineText;
+}
+
+std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder) {
+    const auto files = ReadFileList(host, folder);
+    return files ? FileProblemsLine(QuickCheckFiles(host, folder, *files)) : std::wstring{};
+}
+
 std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder) {
     const auto files = ReadFileList(host, folder);
     return files ? FileProblemsText(QuickCheckFiles(host, folder, *files)) : std::wstring{};

@@ -31,6 +31,15 @@ inline constexpr wchar_t kGetFilesBackText[] =
     L"Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. Para "
     L"recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta: tus "
     L"ajustes y tus partidas se conservan.";
+// The same in one sentence, for a settings window's outcome line, which has room for no list:
+// "Falta bin\motor.dll: …", "Faltan o han cambiado bin\motor.dll y 3 archivos más: …".
+inline constexpr wchar_t kOneMissingFileText[] = L"Falta";
+inline constexpr wchar_t kOneChangedFileText[] = L"Ha cambiado";
+inline constexpr wchar_t kSomeFilesText[] = L"Faltan o han cambiado";
+inline constexpr wchar_t kAndMoreFilesText[] = L"y %N archivos más";
+inline constexpr wchar_t kGetFilesBackLineText[] =
+    L"puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o descomprime otra vez su "
+    L"ZIP en esta carpeta.";
 // How many files the box names before it counts the rest.
 inline constexpr std::size_t kFilesNamed = 5;
 
@@ -59,8 +68,13 @@ struct ListedFileProblem {
 // The box's words for the problems: the first kFilesNamed files, how many more, and what to do.
 [[nodiscard]] std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems);
 
+// The one-sentence form of the same, for an outcome line: the first file, how many more, and what to do.
+[[nodiscard]] std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems);
+
 // The quick check of a game that could not start, in the box's words: empty when the folder has
 // no list or every listed file is there at its size.
 [[nodiscard]] std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder);
+// The same as one sentence, for a settings window's outcome line.
+[[nodiscard]] std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder);
 
 }  // namespace velmora

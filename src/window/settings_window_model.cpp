@@ -328,20 +328,18 @@ std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
     if (code == 0) {
         return words::kEndedWellText;
     }
-    std::wstring line;
     const bool neverStarted = logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_;
-    if (neverStarted) {
-        line = code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
-    } else {
-        line = ExitCodeLine(code);
-    }
-    // A game that could not start: which of its files are missing or changed, if any.
+    // A game that could not start: which of its files are missing or changed, if any, in place of
+    // the general advice to reinstall.
     if ((neverStarted && code == 1) || IsStartCrashCode(code)) {
-        if (const auto files = InstallationCheckText(host_, folder_); !files.empty()) {
-            line += L"\n" + files;
+        if (const auto files = InstallationCheckLine(host_, folder_); !files.empty()) {
+            return (code == 1 ? NeverStartedLine(host_.ProductName()) : StartCrashLine(code)) + L" " + files;
         }
     }
-    return line;
+    if (neverStarted) {
+        return code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+    }
+    return ExitCodeLine(code);
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

@@ -166,21 +166,36 @@ TEST(InstallationCheck, TheCrashBoxOfAGameThatCouldNotStartNamesTheMissingDll) {
     }
 }
 
-TEST(InstallationCheck, TheSettingsWindowsOutcomeLineNamesTheMissingDll) {
-    for (const bool dllThere : {false, true}) {
-        SCOPED_TRACE(dllThere ? "every file whole" : "a DLL missing");
+TEST(InstallationCheck, TheSettingsWindowsOutcomeLineNamesTheMissingFileInOneSentence) {
+    struct Case {
+        const char* name;
+        ExitCode code;
+        std::vector<std::wstring> gone;
+        std::wstring expected;
+    };
+    const std::wstring advice = std::wstring(L": ") + kGetFilesBackLineText;
+    const Case cases[] = {
+        {"every file whole", 0xC0000135U, {}, ExitCodeLine(0xC0000135U)},
+        {"a DLL missing", 0xC0000135U, {L"bin\\motor_sonido.dll"},
+         StartCrashLine(0xC0000135U) + L" Falta bin\\motor_sonido.dll" + advice},
+        {"three gone", 0xC000007BU, {L"bin\\motor_sonido.dll", L"bin\\fisica.dll", L"datos\\nivel.dat"},
+         StartCrashLine(0xC000007BU) + L" Faltan o han cambiado bin\\motor_sonido.dll y 2 archivos más" + advice},
+        {"a crash while playing says nothing of files", 0xC0000005U, {L"bin\\motor_sonido.dll"},
+         ExitCodeLine(0xC0000005U)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeHostServices host;
-        LayOut(host, {{"Velmora.exe", "MZ"}, {"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"}});
-        if (!dllThere) {
-            Remove(host, L"bin\\motor_sonido.dll");
+        LayOut(host, {{"Velmora.exe", "MZ"}, {"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"},
+                      {"bin/fisica.dll", "MZ"}, {"datos/nivel.dat", "nivel"}});
+        for (const auto& gone : c.gone) {
+            Remove(host, gone);
         }
         SettingsWindowModel model(host, kDir);
-        const auto line = model.GameOutcome(0xC0000135U);
-        EXPECT_EQ(line.rfind(ExitCodeLine(0xC0000135U), 0), 0U) << "the exit code's line first";
-        EXPECT_EQ(line.find(L"\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)") !=
-                      std::wstring::npos,
-                  !dllThere);
+        EXPECT_EQ(model.GameOutcome(c.code), c.expected);
     }
+    // One file of another size, in the same sentence.
+    EXPECT_EQ(FileProblemsLine({{L"datos\\nivel.dat", false}}), L"Ha cambiado datos\\nivel.dat" + advice);
 }
 
 }  // namespace
