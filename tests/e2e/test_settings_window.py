@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import time
 from pathlib import Path
 
@@ -15,6 +16,8 @@ from wine_session import HarnessError, environment_of, lookup, wait_for_file, wa
 from wizard import Wizard
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "data"))
+from file_lists import write_file_list  # noqa: E402
 SCREENSHOTS = ROOT / "build" / "screenshots"
 VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
 IDOK = 1
@@ -545,3 +548,26 @@ def test_abrir_registro_opens_the_log_shown_and_abrir_carpeta_the_games_folder(w
         assert wait_for_window_titled(window.wine, folder_name), "the file manager shows the game's folder"
     finally:
         close_windows_titled(window.wine, folder_name)
+
+
+@pytest.mark.parametrize("dll_there", [False, True], ids=["the DLL gone", "the twin, every file whole"])
+def test_a_game_whose_dll_is_gone_is_told_in_the_outcome_line(window, wine, dll_there):
+    folder = window.install.folder
+    (folder / "bin").mkdir(parents=True, exist_ok=True)
+    shutil.copy(wine.probes / "dll_engine.exe", folder / "bin" / "olm_engine.exe")
+    shutil.copy(wine.probes / "motor_sonido.dll", folder / "bin" / "motor_sonido.dll")
+    write_file_list(folder, ["Velmora.exe", "bin/olm_engine.exe", "bin/motor_sonido.dll"])
+    if not dll_there:
+        (folder / "bin" / "motor_sonido.dll").unlink()
+    window.open()
+    window.driver.click(IDOK)
+    if dll_there:
+        ended = window.driver.wait_for("La partida terminó bien.")
+        assert "motor_sonido" not in ended.control(IDS["IDC_OUTCOME"])
+        return
+    ended = window.driver.wait_for("El juego no pudo iniciarse (código 0xC0000135)")
+    assert ended.control(IDS["IDC_OUTCOME"]) == (
+        "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. Falta "
+        "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del "
+        "juego o descomprime otra vez su ZIP en esta carpeta.")
+    window.driver.capture(SCREENSHOTS / "settings-window-missing-dll.png")
