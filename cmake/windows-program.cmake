@@ -256,6 +256,7 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 velmora_package_file_name("${VELMORA_GAME_NAME}" package_name)
 set(CPACK_PACKAGE_FILE_NAME "${package_name}-${PROJECT_VERSION}-win64")
 set(CPACK_VELMORA_GAME_ID "${VELMORA_GAME_ID_EFFECTIVE}")
+set(CPACK_VELMORA_SUPPORT_URL "${VELMORA_SUPPORT_URL}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 # The ZIP's top folder: the game's name, as the player's folder is named, without the version.

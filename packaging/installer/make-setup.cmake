@@ -135,6 +135,11 @@ if(CPACK_VELMORA_SIGN_COMMAND)
   endforeach()
   set(sign_define "-DSIGN_COMMAND=${sign_command}")
 endif()
+# Where players get support, for the uninstall entry (checked at configure).
+set(support_define)
+if(CPACK_VELMORA_SUPPORT_URL)
+  set(support_define "-DSUPPORT_URL=${CPACK_VELMORA_SUPPORT_URL}")
+endif()
 # A game's own icon on plain pictures: the setup draws it as its pages show.
 set(draw_icon_define)
 if(CPACK_VELMORA_DRAW_GAME_ICON)
@@ -152,6 +157,7 @@ execute_process(
           "-DWIZARD_IMAGE=${CPACK_VELMORA_WIZARD_IMAGE}"
           "-DHEADER_IMAGE=${CPACK_VELMORA_HEADER_IMAGE}"
           ${draw_icon_define}
+          ${support_define}
           "-DOUTFILE=${setup}"
           "-DFILE_LIST=${work}/files.nsh"
           "-DDEFAULT_SETTINGS=${staging}/olm.ini"

@@ -1078,6 +1078,12 @@ Section "${GAME_NAME}"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegStr HKCU "${UNINSTALL_KEY}" "ShortcutName" "$ShortcutName"
+  ; Where the game's players get help: the list of installed programs shows it as its support link.
+  !ifdef SUPPORT_URL
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "${SUPPORT_URL}"
+  !else
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "HelpLink"
+  !endif
   !insertmacro VELMORA_SAY "Se ha instalado ${GAME_NAME} ${VERSION} en $INSTDIR."
 SectionEnd
 

@@ -327,3 +327,23 @@ def test_every_package_lists_its_files_for_the_checksum_tools_and_the_player_fil
     refused = subprocess.run(check, capture_output=True, text=True, timeout=60)
     assert refused.returncode != 0
     assert "datos/extra.dat is packed but not in olm_files.sha256" in " ".join(refused.stderr.split())
+
+
+@pytest.mark.parametrize("url, refused", [
+    ("https://estudionandu.example/soporte?juego=sombra&v=2", False),
+    ("mailto:soporte@estudionandu.example", False),
+    ("mailto:soporte@estudionandu.example?subject=Sombra", False),
+    ("ftp://estudionandu.example/soporte", True),
+    ("javascript:alert(1)", True),
+    ("https://estudionandu.example/$INSTDIR", True),
+    ('https://estudionandu.example/"x', True),
+    ("https://estudionandu.example/con espacio", True),
+    ("estudionandu.example/soporte", True),
+])
+def test_the_support_address_is_checked_when_configuring(tmp_path, url, refused):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_SUPPORT_URL={url}")
+    assert (result.returncode != 0) == refused, result.stderr
+    if refused:
+        assert "VELMORA_SUPPORT_URL" in result.stderr and "mailto:" in result.stderr
+    else:
+        assert f'set(CPACK_VELMORA_SUPPORT_URL "{url}")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()

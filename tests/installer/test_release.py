@@ -21,6 +21,7 @@ VERSION = "2.3.4.7"
 PUBLISHER = "Estudio Ñandú"
 GAME_NAME = "Velmora"
 GAME_ID = "com.estudionandu.velmora"
+SUPPORT_URL = "https://estudionandu.example/soporte?juego=velmora&version=2"
 
 
 def studio_game(folder: Path) -> Path:
@@ -40,7 +41,7 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     game = studio_game(ROOT / "build" / "studio-game")
     build = ROOT / "build" / "studio-release"
     env = dict(os.environ, VELMORA_GAME_DIR=str(game), VELMORA_VERSION=VERSION, VELMORA_PUBLISHER=PUBLISHER,
-               VELMORA_GAME_NAME=GAME_NAME, VELMORA_GAME_ID=GAME_ID)
+               VELMORA_GAME_NAME=GAME_NAME, VELMORA_GAME_ID=GAME_ID, VELMORA_SUPPORT_URL=SUPPORT_URL)
     env.pop("VELMORA_GAME_ICON", None)
     subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
                    capture_output=True, timeout=300)
@@ -69,6 +70,7 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     assert run_setup(installer_wine, package / f"Velmora-{VERSION}-win64-setup.exe", folder) == 0
     entry = uninstall_entry(installer_wine, GAME_ID)
     assert (entry["DisplayVersion"], entry["Publisher"]) == (VERSION, PUBLISHER)
+    assert entry["HelpLink"] == SUPPORT_URL, "the support link the list of installed programs shows"
     assert (folder / "WKZD58301" / "niveles" / "mazmorra ñ" / "sala ü.dat").read_bytes() == b"level data"
     result = installer_wine.run(folder / "Velmora.exe", "--play", trace=False)
     assert result.exit_code == 0
