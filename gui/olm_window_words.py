@@ -51,6 +51,14 @@ SHOW_LAST_TEXT = "Ver la última partida"
 OPEN_LOG_TEXT = "Abrir registro"
 OPEN_FOLDER_TEXT = "Abrir carpeta"
 
+# "Comprobar archivos": every listed file hashed in the background, the window usable meanwhile.
+CHECK_FILES_TEXT = "Comprobar archivos"
+STOP_CHECK_TEXT = "Detener"
+CHECK_TITLE_TEXT = "Comprobación de los archivos del juego"
+# "Comprobando los archivos: 120 de 500 (1,2 GB de 3,4 GB)"
+CHECKING_TEXT = "Comprobando los archivos:"
+CHECK_STOPPED_TEXT = "Comprobación detenida: no se ha comprobado todo."
+
 # A settings file the game cannot read fully.
 CONVERT_TEXT = "Convertir el archivo"
 UTF16_NOTICE_TEXT = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y usa los "

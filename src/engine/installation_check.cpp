@@ -125,6 +125,65 @@ std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
     return text + L"\n\n" + kGetFilesBackText;
 }
 
+FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const std::vector<ListedFile>& files,
+                         const std::function<void(const CheckProgress&)>& progress,
+                         const std::atomic<bool>& cancelled) {
+    // Pieces large enough for the disk's pace, small enough that a cancel never waits long.
+    constexpr std::size_t kPiece = 1024 * 1024;
+    FullCheck check;
+    CheckProgress done;
+    done.filesTotal = files.size();
+    for (const auto& file : files) {
+        done.bytesTotal += file.size;
+    }
+    std::vector<char> buffer(kPiece);
+    for (const auto& file : files) {
+        const auto stream = host.OpenFileForReading(JoinPath(folder, file.path));
+        auto digest = host.NewSha256();
+        if (!digest) {
+            check.hashingUnavailable = true;
+            return check;
+        }
+        std::uint64_t read = 0;
+        while (stream) {
+            if (cancelled.load()) {
+                check.cancelled = true;
+                return check;
+            }
+            const auto got = stream->Read(buffer.data(), buffer.size());
+            if (got == 0) {
+                break;
+            }
+            digest->Add(buffer.data(), got);
+            read += got;
+            // A file grown beyond its listed size still counts only that far in the total.
+            done.bytesDone += read <= file.size ? got : (read - got < file.size ? file.size - (read - got) : 0);
+            progress(done);
+        }
+        if (!stream) {
+            check.problems.push_back({file.path, true});
+        } else if (digest->Finish() != file.sha256) {
+            check.problems.push_back({file.path, false});
+        }
+        done.bytesDone += read < file.size ? file.size - read : 0;
+        ++done.filesDone;
+        progress(done);
+    }
+    return check;
+}
+
+std::wstring FullCheckText(std::size_t filesChecked, const FullCheck& check) {
+    if (check.hashingUnavailable) {
+        return kNoHashingText;
+    }
+    if (check.problems.empty()) {
+        std::wstring text = kAllFilesWellText;
+        text.replace(text.find(L"%N"), 2, DecimalText(filesChecked));
+        return text;
+    }
+    return FileProblemsText(check.problems);
+}
+
 std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
     if (problems.empty()) {
         return {};

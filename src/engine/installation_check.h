@@ -8,8 +8,10 @@
 // game's folder with "/" between their parts), each entry after a comment line with the file's
 // size ("# <bytes> <path>"), which the checksum tools pass over.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,13 @@ inline constexpr wchar_t kAndMoreFilesText[] = L"y %N archivos más";
 inline constexpr wchar_t kGetFilesBackLineText[] =
     L"puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o descomprime otra vez su "
     L"ZIP en esta carpeta.";
+// What "Comprobar archivos" ends with, besides the problems' words.
+inline constexpr wchar_t kAllFilesWellText[] = L"Los %N archivos del juego están bien.";
+inline constexpr wchar_t kNoFileListText[] =
+    L"No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión anterior del "
+    L"juego).";
+inline constexpr wchar_t kNoHashingText[] =
+    L"No se puede comprobar: Windows no ha dejado calcular las sumas de los archivos.";
 // How many files the box names before it counts the rest.
 inline constexpr std::size_t kFilesNamed = 5;
 
@@ -67,6 +76,30 @@ struct ListedFileProblem {
 
 // The box's words for the problems: the first kFilesNamed files, how many more, and what to do.
 [[nodiscard]] std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems);
+
+struct CheckProgress {
+    std::size_t filesDone = 0;
+    std::size_t filesTotal = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+};
+
+struct FullCheck {
+    bool cancelled = false;
+    bool hashingUnavailable = false;
+    std::vector<ListedFileProblem> problems;
+};
+
+// Hashes every listed file with the system's own SHA-256, a piece at a time, telling `progress`
+// after each piece; stops as soon as `cancelled` is set (it is read from another thread). A file
+// that cannot be read counts as missing.
+[[nodiscard]] FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder,
+                                       const std::vector<ListedFile>& files,
+                                       const std::function<void(const CheckProgress&)>& progress,
+                                       const std::atomic<bool>& cancelled);
+
+// What the window says when the check ends: every file well, or the problems and what to do.
+[[nodiscard]] std::wstring FullCheckText(std::size_t filesChecked, const FullCheck& check);
 
 // The one-sentence form of the same, for an outcome line: the first file, how many more, and what to do.
 [[nodiscard]] std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems);

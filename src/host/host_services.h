@@ -139,6 +139,15 @@ struct FileTail {
 // What lies at a path, as far as writing it goes.
 enum class PathKind { Missing, File, ReadOnlyFile, Folder, Unknown };
 
+// A SHA-256 being computed: bytes added in order, then the digest.
+class Sha256Digest {
+public:
+    virtual ~Sha256Digest() = default;
+    virtual void Add(const char* bytes, std::size_t count) = 0;
+    // 64 lower-case hexadecimal digits; empty when the system failed.
+    [[nodiscard]] virtual std::string Finish() = 0;
+};
+
 // What the player answered in a Yes/No box.
 enum class BoxAnswer { Yes, No, NotShown };
 
@@ -199,6 +208,9 @@ public:
     // program holds open for reading is copied; one still being written is not). False when `to`
     // was not written.
     [[nodiscard]] virtual bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
+    // A SHA-256 of the system's own (Windows' cryptography API); none where it cannot give one.
+    // Safe to use from another thread than the window's.
+    [[nodiscard]] virtual std::unique_ptr<Sha256Digest> NewSha256() = 0;
     // The size of a file; none for a folder or a file that is not there.
     [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,107 @@ bool Win32HostServices::CopyFileReplacing(const std::wstring& from, const std::w
             return false;
         }
     }
+}
+
+namespace {
+
+// Windows' cryptography API (bcrypt.dll), loaded when a file is first hashed: a start of the game
+// never loads it.
+struct BcryptFunctions {
+    using Open = LONG(WINAPI*)(void**, LPCWSTR, LPCWSTR, ULONG);
+    using Property = LONG(WINAPI*)(void*, LPCWSTR, PUCHAR, ULONG, ULONG*, ULONG);
+    using Create = LONG(WINAPI*)(void*, void**, PUCHAR, ULONG, PUCHAR, ULONG, ULONG);
+    using Data = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+    using Finish = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+    using Destroy = LONG(WINAPI*)(void*);
+    using Close = LONG(WINAPI*)(void*, ULONG);
+    Open open = LoadSystemFunction<Open>(L"bcrypt.dll", "BCryptOpenAlgorithmProvider");
+    Property property = LoadSystemFunction<Property>(L"bcrypt.dll", "BCryptGetProperty");
+    Create create = LoadSystemFunction<Create>(L"bcrypt.dll", "BCryptCreateHash");
+    Data data = LoadSystemFunction<Data>(L"bcrypt.dll", "BCryptHashData");
+    Finish finish = LoadSystemFunction<Finish>(L"bcrypt.dll", "BCryptFinishHash");
+    Destroy destroy = LoadSystemFunction<Destroy>(L"bcrypt.dll", "BCryptDestroyHash");
+    Close close = LoadSystemFunction<Close>(L"bcrypt.dll", "BCryptCloseAlgorithmProvider");
+    [[nodiscard]] bool Complete() const { return open && property && create && data && finish && destroy && close; }
+};
+
+// Loaded once, by whichever thread hashes first (a function's static is made once, safely).
+const BcryptFunctions& Bcrypt() {
+    static const BcryptFunctions functions;
+    return functions;
+}
+
+class BcryptSha256 final : public Sha256Digest {
+public:
+    BcryptSha256() {
+        const auto& api = Bcrypt();
+        if (!api.Complete() || api.open(&algorithm_, L"SHA256", nullptr, 0) < 0) {
+            algorithm_ = nullptr;
+            return;
+        }
+        // Windows 7 wants the hash object's memory from its caller.
+        ULONG objectSize = 0;
+        ULONG got = 0;
+        if (api.property(algorithm_, L"ObjectLength", reinterpret_cast<PUCHAR>(&objectSize), sizeof(objectSize), &got,
+                         0) < 0) {
+            return;
+        }
+        object_.resize(objectSize);
+        if (api.create(algorithm_, &hash_, object_.data(), objectSize, nullptr, 0, 0) < 0) {
+            hash_ = nullptr;
+        }
+    }
+    BcryptSha256(const BcryptSha256&) = delete;
+    BcryptSha256& operator=(const BcryptSha256&) = delete;
+    ~BcryptSha256() override {
+        if (hash_ != nullptr) {
+            static_cast<void>(Bcrypt().destroy(hash_));
+        }
+        if (algorithm_ != nullptr) {
+            static_cast<void>(Bcrypt().close(algorithm_, 0));
+        }
+    }
+
+    [[nodiscard]] bool Ready() const { return hash_ != nullptr; }
+
+    void Add(const char* bytes, std::size_t count) override {
+        while (failed_ == false && count > 0) {
+            const auto piece = static_cast<ULONG>(count < 0x40000000U ? count : 0x40000000U);
+            failed_ = Bcrypt().data(hash_, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes)), piece, 0) < 0;
+            bytes += piece;
+            count -= piece;
+        }
+    }
+
+    std::string Finish() override {
+        unsigned char digest[32];
+        if (failed_ || Bcrypt().finish(hash_, digest, sizeof(digest), 0) < 0) {
+            return {};
+        }
+        constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (const unsigned char byte : digest) {
+            hex += kDigits[byte >> 4];
+            hex += kDigits[byte & 0xF];
+        }
+        return hex;
+    }
+
+private:
+    void* algorithm_ = nullptr;
+    void* hash_ = nullptr;
+    std::vector<unsigned char> object_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Sha256Digest> Win32HostServices::NewSha256() {
+    auto digest = std::make_unique<BcryptSha256>();
+    if (!digest->Ready()) {
+        return nullptr;
+    }
+    return digest;
 }
 
 std::optional<std::uint64_t> Win32HostServices::FileSize(const std::wstring& path) {

@@ -14,4 +14,21 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// A function of a system DLL, loaded only when it is first wanted: user32 and shell32 when a box
+// has to be shown or a file opened, bcrypt when files are hashed. Loading them costs a start
+// more than everything else the program does. None when the system lacks it.
+template <typename Function>
+Function LoadSystemFunction(const wchar_t* library, const char* name) {
+    HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+        // Systems without the search flags; each is a known DLL, always taken from the system folder.
+        module = ::LoadLibraryW(library);
+    }
+    if (module == nullptr) {
+        return nullptr;
+    }
+    // Through void(*)(): the one function pointer type every other converts from without complaint.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
 }  // namespace velmora

@@ -23,22 +23,6 @@ using CoUninitializeFunction = void(WINAPI*)();
 // asks; the lean <windows.h> leaves COM's headers out.
 constexpr DWORD kComForTheShell = 0x2 | 0x4;
 
-// user32 and shell32 are loaded only when a box has to be shown or a file opened: loading
-// them costs a start more than everything else the program does.
-template <typename Function>
-Function LoadSystemFunction(const wchar_t* library, const char* name) {
-    HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) {
-        // Systems without the search flags; both are known DLLs, always taken from the system folder.
-        module = ::LoadLibraryW(library);
-    }
-    if (module == nullptr) {
-        return nullptr;
-    }
-    // Through void(*)(): the one function pointer type every other converts from without complaint.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
-}
-
 MessageBoxFunction LoadMessageBox() {
     return LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
 }

@@ -15,10 +15,12 @@
 #define IDC_OPEN_FOLDER 1042
 #define IDC_LOG_TITLE 1043
 #define IDC_LOG 1044
+#define IDC_CHECK_FILES 1045
 #define IDC_OUTCOME 1050
 #define IDC_NOTICE 1051
 #define IDC_CONVERT 1052
 #define IDC_STATUS 1053
+#define IDC_CHECK_PROGRESS 1054
 
 // The buttons of the window's own boxes, first to last. A question's last button (Cancelar, No) is
 // IDCANCEL's number: Esc, Alt+F4 and the box's close button press it, whichever system draws the box.

@@ -8,6 +8,7 @@
 #include "engine/engine_environment.h"
 #include "engine/installation_check.h"
 #include "host/ascii_case.h"
+#include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
@@ -91,6 +92,49 @@ WindowFailure EditFailure(IniEditError error) {
 }
 
 }  // namespace
+
+std::wstring WrappedLines(std::wstring_view text, std::size_t columns) {
+    std::wstring out;
+    std::size_t lineStart = 0;
+    std::size_t lastBlank = std::wstring::npos;
+    for (const wchar_t c : text) {
+        out.push_back(c);
+        if (c == L'\n') {
+            lineStart = out.size();
+            lastBlank = std::wstring::npos;
+            continue;
+        }
+        if (c == L' ') {
+            lastBlank = out.size() - 1;
+        }
+        if (out.size() - lineStart > columns && lastBlank != std::wstring::npos) {
+            out[lastBlank] = L'\n';
+            lineStart = lastBlank + 1;
+            lastBlank = std::wstring::npos;
+        }
+    }
+    return out;
+}
+
+std::wstring SizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t kKilo = 1024;
+    if (bytes < kKilo) {
+        return DecimalText(bytes) + L" bytes";
+    }
+    if (bytes < kKilo * kKilo) {
+        return DecimalText((bytes + kKilo / 2) / kKilo) + L" KB";
+    }
+    // One decimal, with the comma Spanish writes: "12,5 MB".
+    const std::uint64_t unit = bytes < kKilo * kKilo * kKilo ? kKilo * kKilo : kKilo * kKilo * kKilo;
+    const std::uint64_t tenths = (bytes * 10 + unit / 2) / unit;
+    return DecimalText(tenths / 10) + L"," + DecimalText(tenths % 10) + (unit == kKilo * kKilo ? L" MB" : L" GB");
+}
+
+std::wstring CheckProgressText(const CheckProgress& progress) {
+    return std::wstring(words::kCheckingText) + L" " + DecimalText(progress.filesDone) + L" de " +
+           DecimalText(progress.filesTotal) + L" (" + SizeText(progress.bytesDone) + L" de " +
+           SizeText(progress.bytesTotal) + L")";
+}
 
 std::wstring NeverStartedLine(std::wstring_view gameName) {
     return std::wstring(words::kNeverStartedText) + L" " + std::wstring(gameName) + L" " + words::kNeverStartedWhyText;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/installation_check.h"
+
 #include "host/host_services.h"
 #include "settings/setting_choices.h"
 #include "window/run_log_view.h"
@@ -22,6 +24,15 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 
 // A list's tip: what the setting changes, its default and its key in the file.
 [[nodiscard]] std::wstring SettingTip(const SettingChoice& setting);
+
+// How far "Comprobar archivos" has come, for the status line: "Comprobando los archivos: 120 de 500
+// (1,2 GB de 3,4 GB)".
+[[nodiscard]] std::wstring CheckProgressText(const CheckProgress& progress);
+// Text for the log's place, which does not wrap: every line longer than `columns` broken at its
+// last blank before them.
+[[nodiscard]] std::wstring WrappedLines(std::wstring_view text, std::size_t columns);
+// An amount of bytes as a player reads it: "512 bytes", "350 KB", "12,5 MB", "3,4 GB".
+[[nodiscard]] std::wstring SizeText(std::uint64_t bytes);
 
 // The outcome line of a game that never started (the program ended with 1 and wrote no log): the
 // game's program told the player why in its box.

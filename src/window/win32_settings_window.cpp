@@ -6,9 +6,12 @@
 #include <commctrl.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/installation_check.h"
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
 #include "settings_window_ids.h"
@@ -19,6 +22,13 @@ namespace {
 
 // Posted by the thread that waits for the game: wParam the exit code, lParam 1 when it was read.
 constexpr UINT kGameEndedMessage = WM_APP + 1;
+// From the file check's thread: how far it has come (in the check itself), and that it has ended.
+constexpr UINT kCheckProgressMessage = WM_APP + 2;
+constexpr UINT kCheckEndedMessage = WM_APP + 3;
+// How often the check tells the window how far it is, at most.
+constexpr ULONGLONG kCheckProgressMilliseconds = 100;
+// The check's words fit the log's place, which does not wrap, in lines of this many characters.
+constexpr std::size_t kCheckResultColumns = 72;
 
 // Each setting's access key, in the order of the lists: a letter of its label.
 constexpr std::array<wchar_t, 5> kSettingAccessKeys{L'L', L'F', L'N', L'c', L'S'};
@@ -56,6 +66,41 @@ DWORD WINAPI WaitForGame(void* parameter) {
     return 0;
 }
 
+// "Comprobar archivos" off the window's thread, so the window stays usable while every file is
+// hashed. The window owns it; the thread only reads it, writes its result, and posts.
+struct FileCheck {
+    HostServices* host;
+    HWND window;
+    std::wstring folder;
+    std::vector<ListedFile> files;
+    std::atomic<bool> cancelled{false};
+    // Read by the window only after kCheckEndedMessage, or when the thread has ended.
+    std::atomic<ULONGLONG> lastProgress{0};
+    CheckProgress progress;
+    FullCheck result;
+};
+
+DWORD WINAPI RunFileCheck(void* parameter) {
+    auto* check = static_cast<FileCheck*>(parameter);
+    check->result = FullCheckFiles(
+        *check->host, check->folder, check->files,
+        [check](const CheckProgress& done) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (now - check->lastProgress.load() < kCheckProgressMilliseconds && done.filesDone != done.filesTotal) {
+                return;
+            }
+            check->lastProgress = now;
+            // The figures go in the message itself: nothing the window reads is written meanwhile.
+            const auto permille =
+                done.bytesTotal == 0 ? 1000U : static_cast<unsigned>(done.bytesDone * 1000 / done.bytesTotal);
+            static_cast<void>(::PostMessageW(check->window, kCheckProgressMessage, static_cast<WPARAM>(done.filesDone),
+                                             static_cast<LPARAM>(permille)));
+        },
+        check->cancelled);
+    static_cast<void>(::PostMessageW(check->window, kCheckEndedMessage, 0, 0));
+    return 0;
+}
+
 class SettingsWindow {
 public:
     SettingsWindow(HostServices& host, SettingsWindowModel& model) : host_(host), model_(model) {}
@@ -86,6 +131,12 @@ private:
             case kGameEndedMessage:
                 GameEnded(static_cast<ExitCode>(wParam), lParam != 0);
                 return TRUE;
+            case kCheckProgressMessage:
+                CheckAdvanced(static_cast<std::size_t>(wParam), static_cast<unsigned>(lParam));
+                return TRUE;
+            case kCheckEndedMessage:
+                CheckEnded();
+                return TRUE;
             default:
                 return FALSE;
         }
@@ -115,6 +166,8 @@ private:
         SetText(IDC_OPEN_LOG, WithAccessKey(words::kOpenLogText, L'A'));
         SetText(IDC_OPEN_FOLDER, WithAccessKey(words::kOpenFolderText, L'r'));
         SetText(IDC_CONVERT, WithAccessKey(words::kConvertText, L'o'));
+        SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
+        ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETRANGE32, 0, 1000);
         AddTips();
         // A long log is shown whole, not cut at the edit control's usual limit.
         ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);
@@ -175,6 +228,7 @@ private:
     }
 
     void ShowLog() {
+        showingCheck_ = false;
         const auto view = model_.Log(showingPrevious_);
         showingPrevious_ = view.previous;
         logPath_ = view.path;
@@ -228,8 +282,16 @@ private:
                 static_cast<void>(Convert());
                 break;
             case IDC_PREVIOUS_LOG:
-                showingPrevious_ = !showingPrevious_;
+                // From the check's result, back to the last run's log.
+                showingPrevious_ = showingCheck_ ? false : !showingPrevious_;
                 ShowLog();
+                break;
+            case IDC_CHECK_FILES:
+                if (check_) {
+                    check_->cancelled = true;
+                } else {
+                    StartCheck();
+                }
                 break;
             case IDC_OPEN_LOG:
                 // A fresh system may have no program for ".log": Notepad is always there.
@@ -359,6 +421,81 @@ private:
         ::SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     }
 
+    // Every listed file hashed on a thread of its own; the button becomes "Detener" meanwhile, and
+    // the status line and the bar say how far it has come.
+    void StartCheck() {
+        auto files = ReadFileList(host_, model_.Folder());
+        if (!files) {
+            ShowCheckResult(kNoFileListText);
+            return;
+        }
+        auto check = std::make_unique<FileCheck>();
+        check->host = &host_;
+        check->window = dialog_;
+        check->folder = model_.Folder();
+        check->files = std::move(*files);
+        check->progress.filesTotal = check->files.size();
+        for (const auto& file : check->files) {
+            check->progress.bytesTotal += file.size;
+        }
+        HANDLE thread = ::CreateThread(nullptr, 0, &RunFileCheck, check.get(), 0, nullptr);
+        if (thread == nullptr) {
+            return;
+        }
+        checkThread_ = UniqueHostHandle(host_, thread);
+        check_ = std::move(check);
+        SetText(IDC_CHECK_FILES, WithAccessKey(words::kStopCheckText, L'D'));
+        ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETPOS, 0, 0);
+        ::ShowWindow(Control(IDC_CHECK_PROGRESS), SW_SHOW);
+        SetStatus(CheckProgressText(check_->progress));
+    }
+
+    void CheckAdvanced(std::size_t filesDone, unsigned permille) {
+        if (!check_) {
+            return;
+        }
+        check_->progress.filesDone = filesDone;
+        check_->progress.bytesDone = check_->progress.bytesTotal * permille / 1000;
+        ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETPOS, permille, 0);
+        SetStatus(CheckProgressText(check_->progress));
+    }
+
+    void CheckEnded() {
+        if (!check_) {
+            return;
+        }
+        // The thread has posted its last message: it ends now, if it has not already.
+        static_cast<void>(::WaitForSingleObject(checkThread_.Get(), INFINITE));
+        checkThread_.Reset();
+        const auto check = std::move(check_);
+        ::ShowWindow(Control(IDC_CHECK_PROGRESS), SW_HIDE);
+        SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
+        SetStatus(model_.HasChanges() ? std::wstring(words::kUnsavedText) : std::wstring());
+        ShowCheckResult(check->result.cancelled ? std::wstring(words::kCheckStoppedText)
+                                                : FullCheckText(check->files.size(), check->result));
+    }
+
+    // The check's words in the log's place, where the player can select and copy them; the
+    // button beside it goes back to the last run's log.
+    void ShowCheckResult(const std::wstring& text) {
+        showingCheck_ = true;
+        SetText(IDC_LOG_TITLE, WithAccessKey(std::wstring(words::kCheckTitleText) + L":", L'e'));
+        SetText(IDC_PREVIOUS_LOG, WithAccessKey(words::kShowLastText, L'V'));
+        ::EnableWindow(Control(IDC_PREVIOUS_LOG), TRUE);
+        ::SetWindowTextW(Control(IDC_LOG), WithWindowsLineEnds(WrappedLines(text, kCheckResultColumns)).c_str());
+        ::ShowWindow(Control(IDC_OUTCOME), SW_HIDE);
+    }
+
+    // A check still running is stopped first: its thread reads the window's host.
+    void StopCheck() {
+        if (check_) {
+            check_->cancelled = true;
+            static_cast<void>(::WaitForSingleObject(checkThread_.Get(), INFINITE));
+            checkThread_.Reset();
+            check_.reset();
+        }
+    }
+
     void Close() {
         if (model_.HasChanges()) {
             const std::array<const wchar_t*, 3> choices{words::kSaveText, words::kDontSaveText, words::kCancelText};
@@ -367,6 +504,7 @@ private:
                 return;
             }
         }
+        StopCheck();
         ::EndDialog(dialog_, 0);
     }
 
@@ -440,11 +578,14 @@ private:
     HWND focusBeforeGame_ = nullptr;  // where the keyboard focus was when the game started
     HWND focusDuringGame_ = nullptr;  // where it was while the game ran
     bool showingPrevious_ = false;
+    bool showingCheck_ = false;  // the log's place shows the file check's result
     bool gameRunning_ = false;
     std::wstring logPath_;
     std::wstring status_;
     std::wstring outcome_;
     UniqueHostHandle gameProcess_;
+    std::unique_ptr<FileCheck> check_;  // the file check under way, if any
+    UniqueHostHandle checkThread_;
 };
 
 }  // namespace

@@ -57,6 +57,14 @@ inline constexpr wchar_t kShowLastText[] = L"Ver la última partida";
 inline constexpr wchar_t kOpenLogText[] = L"Abrir registro";
 inline constexpr wchar_t kOpenFolderText[] = L"Abrir carpeta";
 
+// "Comprobar archivos": every listed file hashed in the background, the window usable meanwhile.
+inline constexpr wchar_t kCheckFilesText[] = L"Comprobar archivos";
+inline constexpr wchar_t kStopCheckText[] = L"Detener";
+inline constexpr wchar_t kCheckTitleText[] = L"Comprobación de los archivos del juego";
+// "Comprobando los archivos: 120 de 500 (1,2 GB de 3,4 GB)"
+inline constexpr wchar_t kCheckingText[] = L"Comprobando los archivos:";
+inline constexpr wchar_t kCheckStoppedText[] = L"Comprobación detenida: no se ha comprobado todo.";
+
 // A settings file the game cannot read fully.
 inline constexpr wchar_t kConvertText[] = L"Convertir el archivo";
 inline constexpr wchar_t kUtf16NoticeText[] =

@@ -21,7 +21,9 @@ PROGRAMS = [EXE, WINDOW_EXE]
 IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 # The settings window: a window, its controls and the task dialog, all of them Windows' own.
 WINDOW_IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "comctl32.dll"}
-WINDOW_SIZE_LIMIT = 200_000
+# The settings window, with its file check (bcrypt is loaded only when it hashes), and Velmora.exe.
+WINDOW_SIZE_LIMIT = 250_000
+PROGRAM_SIZE_LIMIT = 200_000
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
@@ -62,8 +64,9 @@ def imported_dlls(path: Path) -> set:
     return {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
 
 
-def test_imports_exactly_kernel32_and_msvcrt():
+def test_imports_exactly_kernel32_and_msvcrt_and_stays_small():
     assert imported_dlls(EXE) == IMPORTED_DLLS
+    assert EXE.stat().st_size < PROGRAM_SIZE_LIMIT, EXE.stat().st_size
 
 
 def test_the_settings_window_imports_only_windows_own_dlls_and_stays_small():

@@ -477,14 +477,14 @@ def test_every_control_has_an_access_key_and_tab_goes_in_reading_order(window):
         if "&" in text and kind in ("Button", "Static"):
             assert text.count("&") == 1, text
             keys.append(text[text.index("&") + 1].lower())
-    # Each list's label, Guardar, Jugar, the log's title and its three buttons, Convertir.
-    assert len(keys) == 5 + 2 + 1 + 3 + 1
+    # Each list's label, Guardar, Jugar, the log's title and its three buttons, Comprobar archivos, Convertir.
+    assert len(keys) == 5 + 2 + 1 + 3 + 1 + 1
     assert len(set(keys)) == len(keys), keys
     # Tab stops, in the order the dialog manager goes through them: top to bottom, left to right.
     group = IDS["IDC_SETTINGS_GROUP"]
     stops = [page.places[control_id] for control_id, kind, _ in page.controls
              if kind in ("ComboBox", "Edit") or (kind == "Button" and control_id != group)]
-    assert len(stops) == 5 + 2 + 3 + 1 + 1
+    assert len(stops) == 5 + 2 + 3 + 1 + 1 + 1
     rows = [(top, left) for left, top, _, _ in stops]
     assert rows == sorted(rows, key=lambda place: (place[0] // 8, place[1])), rows
 
@@ -571,3 +571,69 @@ def test_a_game_whose_dll_is_gone_is_told_in_the_outcome_line(window, wine, dll_
         "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del "
         "juego o descomprime otra vez su ZIP en esta carpeta.")
     window.driver.capture(SCREENSHOTS / "settings-window-missing-dll.png")
+
+
+def lay_out_listed_game(folder: Path) -> list:
+    """A game folder with its list of files: the engine, a DLL, a level under an accented name."""
+    files = {"bin/olm_engine.exe": b"MZ the engine", "bin/motor_sonido.dll": b"MZ sonido",
+             "datos/mazmorra ñ/sala.dat": b"la sala", "datos/musica.ogg": b"OggS musica"}
+    for name, content in files.items():
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(content)
+    names = ["Velmora.exe", "VelmoraAjustes.exe", *files]
+    write_file_list(folder, names)
+    return names
+
+
+def test_comprobar_archivos_finds_a_file_changed_at_its_own_size_and_a_missing_one(window):
+    folder = window.install.folder
+    names = lay_out_listed_game(folder)
+    page = window.open()
+    assert page.control(IDS["IDC_CHECK_FILES"]) == "Compro&bar archivos"
+    # First as installed: every file well.
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    done = window.driver.wait_for(f"Los {len(names)} archivos del juego están bien.")
+    assert done.control(IDS["IDC_LOG_TITLE"]) == "Comprobación d&e los archivos del juego:"
+    # The same size, other bytes: only the hash tells; and a file gone.
+    (folder / "datos" / "mazmorra ñ" / "sala.dat").write_bytes(b"LA SALA")
+    (folder / "bin" / "motor_sonido.dll").unlink()
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    found = window.driver.wait_for("Faltan o han cambiado estos archivos del juego:")
+    shown = found.control(IDS["IDC_LOG"])
+    files, advice = shown.split("\r\n\r\n")
+    assert files == ("Faltan o han cambiado estos archivos del juego:\r\nbin\\motor_sonido.dll (no está)\r\n"
+                     "datos\\mazmorra ñ\\sala.dat (ha cambiado)")
+    # The advice in lines that fit the log's place, which does not wrap.
+    assert advice.replace("\r\n", " ") == (
+        "Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. Para "
+        "recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta: tus "
+        "ajustes y tus partidas se conservan.")
+    assert max(len(line) for line in shown.split("\r\n")) <= 72
+    window.driver.capture(SCREENSHOTS / "settings-window-check.png")
+    # Back to the log.
+    window.driver.click(IDS["IDC_PREVIOUS_LOG"])
+    back = window.driver.wait_for("Todavía no hay registro de ninguna partida.")
+    assert back.control(IDS["IDC_LOG_TITLE"]) == "R&egistro de la última partida:"
+
+
+def test_comprobar_archivos_can_be_stopped_half_way_and_the_window_stays_usable(window):
+    folder = window.install.folder
+    names = lay_out_listed_game(folder)
+    # A big file, sparse on the disk here: hashing it takes a few seconds.
+    with open(folder / "datos" / "grande.pak", "wb") as big:
+        big.truncate(3 * 1024 * 1024 * 1024)
+    # Listed with a size and no need for its true sum: the check is stopped before it ends.
+    (folder / "olm_files.sha256").write_bytes((folder / "olm_files.sha256").read_bytes() + (
+        f"# {3 * 1024 * 1024 * 1024} datos/grande.pak\n{'0' * 64}  datos/grande.pak\n").encode())
+    window.open()
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    running = window.driver.wait_for("Comprobando los archivos:")
+    assert running.control(IDS["IDC_CHECK_FILES"]) == "&Detener"
+    assert IDS["IDC_CHECK_PROGRESS"] in running.places
+    # The window answers meanwhile: a list changes, the status says so once the check is done.
+    window.driver.select(FPS, 0)
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    stopped = window.driver.wait_for("Comprobación detenida: no se ha comprobado todo.")
+    assert stopped.control(IDS["IDC_CHECK_FILES"]) == "Compro&bar archivos"
+    assert IDS["IDC_CHECK_PROGRESS"] not in stopped.places
+    window.driver.wait_for("Cambios sin guardar")

@@ -209,6 +209,43 @@ bool FakeHostServices::CopyFileReplacing(const std::wstring& from, const std::ws
     return true;
 }
 
+namespace {
+
+// FNV-1a, written out four times: a digest of the right shape, cheap and repeatable.
+class FakeDigest final : public Sha256Digest {
+public:
+    void Add(const char* bytes, std::size_t count) override { seen_.append(bytes, count); }
+    std::string Finish() override { return FakeHostServices::DigestOf(seen_); }
+
+private:
+    std::string seen_;
+};
+
+}  // namespace
+
+std::string FakeHostServices::DigestOf(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (int copy = 0; copy < 4; ++copy) {
+        for (int shift = 60; shift >= 0; shift -= 4) {
+            hex += kDigits[(hash >> shift) & 0xF];
+        }
+    }
+    return hex;
+}
+
+std::unique_ptr<Sha256Digest> FakeHostServices::NewSha256() {
+    calls.emplace_back(L"NewSha256");
+    if (!hashing) {
+        return nullptr;
+    }
+    return std::make_unique<FakeDigest>();
+}
+
 std::optional<std::uint64_t> FakeHostServices::FileSize(const std::wstring& path) {
     calls.push_back(L"FileSize " + path);
     if (existingPaths.count(path) == 0) {

@@ -60,6 +60,7 @@ public:
     std::optional<ExitCode> exitCode = 0;       // none: the exit code cannot be read
     bool fromShortcut = false;                  // what StartedFromShortcut says
     std::wstring productName = L"Velmora";      // what ProductName says
+    bool hashing = true;                        // false: NewSha256 gives none
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
     std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
@@ -89,6 +90,9 @@ public:
     std::optional<std::uint32_t> jobLimitFlags;  // of the last job asked for
     NativeHandle standardInputHandle = reinterpret_cast<NativeHandle>(std::uintptr_t{0x51});
 
+    // The fake's stand-in for a SHA-256 of `bytes` (64 hex digits, not SHA-256's own): what NewSha256 gives.
+    [[nodiscard]] static std::string DigestOf(std::string_view bytes);
+
     // Calls whose record starts with `prefix`, in order.
     [[nodiscard]] std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix) const;
     [[nodiscard]] std::size_t IndexOfCall(const std::wstring& prefix) const;  // calls.size() when absent
@@ -111,6 +115,7 @@ public:
     bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) override;
     bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) override;
     bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
+    std::unique_ptr<Sha256Digest> NewSha256() override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     std::optional<FileStamp> StampOf(const std::wstring& path) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,16 @@ using testing::FakeHostServices;
 const std::wstring kDir = L"C:\\Juegos\\Sombra";
 const std::string kHash(64, 'a');
 
-// One entry of the list as the packaging writes it.
-std::string Entry(const std::string& path, std::size_t size) {
-    return "# " + std::to_string(size) + " " + path + "\n" + kHash + "  " + path + "\n";
+// One entry of the list as the packaging writes it (the digest the fake host computes, or any).
+std::string Entry(const std::string& path, std::size_t size, const std::string& digest = kHash) {
+    return "# " + std::to_string(size) + " " + path + "\n" + digest + "  " + path + "\n";
 }
 
 // A game folder whose list names `files` (path, bytes); each is laid out as listed.
 void LayOut(FakeHostServices& host, const std::vector<std::pair<std::string, std::string>>& files) {
     std::string list = "# Los archivos del juego: sha256sum -c olm_files.sha256 los comprueba.\n";
     for (const auto& [path, bytes] : files) {
-        list += Entry(path, bytes.size());
+        list += Entry(path, bytes.size(), FakeHostServices::DigestOf(bytes));
         std::wstring windows(path.begin(), path.end());
         for (auto& c : windows) {
             c = c == L'/' ? L'\\' : c;
@@ -176,18 +177,27 @@ TEST(InstallationCheck, TheSettingsWindowsOutcomeLineNamesTheMissingFileInOneSen
     const std::wstring advice = std::wstring(L": ") + kGetFilesBackLineText;
     const Case cases[] = {
         {"every file whole", 0xC0000135U, {}, ExitCodeLine(0xC0000135U)},
-        {"a DLL missing", 0xC0000135U, {L"bin\\motor_sonido.dll"},
+        {"a DLL missing",
+         0xC0000135U,
+         {L"bin\\motor_sonido.dll"},
          StartCrashLine(0xC0000135U) + L" Falta bin\\motor_sonido.dll" + advice},
-        {"three gone", 0xC000007BU, {L"bin\\motor_sonido.dll", L"bin\\fisica.dll", L"datos\\nivel.dat"},
+        {"three gone",
+         0xC000007BU,
+         {L"bin\\motor_sonido.dll", L"bin\\fisica.dll", L"datos\\nivel.dat"},
          StartCrashLine(0xC000007BU) + L" Faltan o han cambiado bin\\motor_sonido.dll y 2 archivos más" + advice},
-        {"a crash while playing says nothing of files", 0xC0000005U, {L"bin\\motor_sonido.dll"},
+        {"a crash while playing says nothing of files",
+         0xC0000005U,
+         {L"bin\\motor_sonido.dll"},
          ExitCodeLine(0xC0000005U)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHostServices host;
-        LayOut(host, {{"Velmora.exe", "MZ"}, {"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"},
-                      {"bin/fisica.dll", "MZ"}, {"datos/nivel.dat", "nivel"}});
+        LayOut(host, {{"Velmora.exe", "MZ"},
+                      {"bin/olm_engine.exe", "MZ"},
+                      {"bin/motor_sonido.dll", "MZ sonido"},
+                      {"bin/fisica.dll", "MZ"},
+                      {"datos/nivel.dat", "nivel"}});
         for (const auto& gone : c.gone) {
             Remove(host, gone);
         }
@@ -196,6 +206,65 @@ TEST(InstallationCheck, TheSettingsWindowsOutcomeLineNamesTheMissingFileInOneSen
     }
     // One file of another size, in the same sentence.
     EXPECT_EQ(FileProblemsLine({{L"datos\\nivel.dat", false}}), L"Ha cambiado datos\\nivel.dat" + advice);
+}
+
+TEST(InstallationCheck, TheFullCheckHashesEveryFileAndFindsOneChangedAtItsOwnSize) {
+    struct Case {
+        const char* name;
+        void (*arrange)(FakeHostServices&);
+        std::wstring words;
+    };
+    const Case cases[] = {
+        {"every file well", [](FakeHostServices&) {}, L"Los 3 archivos del juego están bien."},
+        {"one changed at its own size", [](FakeHostServices& h) { h.files[kDir + L"\\datos\\nivel.dat"] = "NIVEL"; },
+         std::wstring(L"Falta o ha cambiado este archivo del juego:\ndatos\\nivel.dat (ha cambiado)\n\n") +
+             kGetFilesBackText},
+        {"one missing", [](FakeHostServices& h) { Remove(h, L"bin\\motor_sonido.dll"); },
+         std::wstring(L"Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)\n\n") +
+             kGetFilesBackText},
+        {"no hashing to be had", [](FakeHostServices& h) { h.hashing = false; }, kNoHashingText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        LayOut(host,
+               {{"bin/olm_engine.exe", "MZ"}, {"bin/motor_sonido.dll", "MZ sonido"}, {"datos/nivel.dat", "nivel"}});
+        c.arrange(host);
+        const auto files = ReadFileList(host, kDir);
+        ASSERT_TRUE(files.has_value());
+        EXPECT_TRUE(QuickCheckFiles(host, kDir, *files).size() <= 1U);
+        std::vector<CheckProgress> seen;
+        const std::atomic<bool> cancelled{false};
+        const auto check = FullCheckFiles(
+            host, kDir, *files, [&seen](const CheckProgress& p) { seen.push_back(p); }, cancelled);
+        EXPECT_FALSE(check.cancelled);
+        EXPECT_EQ(FullCheckText(files->size(), check), c.words);
+        if (!check.hashingUnavailable) {
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back().filesDone, 3U);
+            EXPECT_EQ(seen.back().bytesDone, seen.back().bytesTotal);
+            EXPECT_EQ(seen.back().bytesTotal, 2U + 9U + 5U);
+        }
+    }
+}
+
+TEST(InstallationCheck, AFullCheckStopsAsSoonAsItIsCancelled) {
+    FakeHostServices host;
+    LayOut(host, {{"a.dat", "a"}, {"b.dat", "b"}, {"c.dat", "c"}});
+    const auto files = ReadFileList(host, kDir);
+    ASSERT_TRUE(files.has_value());
+    std::atomic<bool> cancelled{false};
+    const auto check = FullCheckFiles(
+        host, kDir, *files, [&cancelled](const CheckProgress& p) { cancelled = p.filesDone == 1; }, cancelled);
+    EXPECT_TRUE(check.cancelled);
+    EXPECT_TRUE(host.CallsStartingWith(L"OpenFileForReading " + kDir + L"\\c.dat").empty())
+        << "no file after the cancel";
+    // The twin: not cancelled, every file is read.
+    const std::atomic<bool> never{false};
+    EXPECT_FALSE(FullCheckFiles(
+                     host, kDir, *files, [](const CheckProgress&) {}, never)
+                     .cancelled);
+    EXPECT_EQ(host.CallsStartingWith(L"OpenFileForReading " + kDir + L"\\c.dat").size(), 1U);
 }
 
 }  // namespace

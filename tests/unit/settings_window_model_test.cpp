@@ -650,5 +650,33 @@ TEST(ExitCodeLine, EveryCodeReadsAsTheSharedTableSays) {
     EXPECT_GT(rows, 10);
 }
 
+TEST(SettingsWindowModel, TheFileChecksWordsForTheStatusLineAndTheLogsPlace) {
+    const struct {
+        std::uint64_t bytes;
+        const wchar_t* text;
+    } sizes[] = {{0, L"0 bytes"},
+                 {1023, L"1023 bytes"},
+                 {1024, L"1 KB"},
+                 {350 * 1024, L"350 KB"},
+                 {1024 * 1024, L"1,0 MB"},
+                 {13107200, L"12,5 MB"},
+                 {3650722201ULL, L"3,4 GB"},
+                 {1024ULL * 1024 * 1024 * 1024, L"1024,0 GB"}};
+    for (const auto& row : sizes) {
+        EXPECT_EQ(SizeText(row.bytes), row.text) << row.bytes;
+    }
+    CheckProgress progress;
+    progress.filesDone = 120;
+    progress.filesTotal = 500;
+    progress.bytesDone = 1288490189ULL;
+    progress.bytesTotal = 3650722201ULL;
+    EXPECT_EQ(CheckProgressText(progress), L"Comprobando los archivos: 120 de 500 (1,2 GB de 3,4 GB)");
+    // Lines past the width break at their last blank; a line without one, a path, stays whole.
+    EXPECT_EQ(WrappedLines(L"uno dos tres cuatro\ncinco", 9), L"uno dos\ntres\ncuatro\ncinco");
+    EXPECT_EQ(WrappedLines(L"C:\\una\\ruta\\muy\\larga.dat (no está)", 10),
+              L"C:\\una\\ruta\\muy\\larga.dat\n(no está)");
+    EXPECT_EQ(WrappedLines(L"corta", 72), L"corta");
+}
+
 }  // namespace
 }  // namespace velmora
