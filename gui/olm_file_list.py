@@ -26,6 +26,11 @@ SOME_FILES_TEXT = "Faltan o han cambiado"
 AND_MORE_FILES_TEXT = "y %N archivos más"
 GET_FILES_BACK_LINE_TEXT = ("puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o "
                             "descomprime otra vez su ZIP en esta carpeta.")
+# What "Comprobar archivos" ends with, besides the problems' words.
+ALL_FILES_WELL_TEXT = "Los %N archivos del juego están bien."
+NO_FILE_LIST_TEXT = ("No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión "
+                     "anterior del juego).")
+NO_HASHING_TEXT = "No se puede comprobar: Windows no ha dejado calcular las sumas de los archivos."
 FILES_NAMED = 5
 _SIZE_COMMENT = re.compile(r"# (\d{1,19}) (.+)")
 _CHECKSUM_LINE = re.compile(r"([0-9a-f]{64})  (.+)")
@@ -118,6 +123,11 @@ def installation_check_text(folder: Path) -> str:
     """The quick check of a game that could not start: empty without a list or with every file whole."""
     files = read_file_list(folder)
     return problems_text(quick_check(folder, files)) if files else ""
+
+
+def full_check_text(files_checked: int, problems: list) -> str:
+    """What the window says when the check ends: every file well, or the problems and what to do."""
+    return problems_text(problems) if problems else ALL_FILES_WELL_TEXT.replace("%N", str(files_checked))
 
 
 class Progress(NamedTuple):

@@ -5,14 +5,17 @@ player does."""
 
 from __future__ import annotations
 
+import time
 from pathlib import Path
 
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, write_error_log
+from olm_file_list import NO_FILE_LIST_TEXT, Cancelled, Progress, full_check, full_check_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
-from olm_window_model import UnexpectedError, WindowModel, game_name, setting_tip, with_access_keys
+from olm_window_model import (UnexpectedError, WindowModel, check_progress_text, game_name, setting_tip,
+                              with_access_keys)
 
 # The words the tests and the older callers know by these names.
 NO_LOG_TEXT = words.NO_LOG_TEXT
@@ -36,6 +39,13 @@ class GameWatcher(QtCore.QObject):
     ended = QtCore.Signal(object)
 
 
+class CheckWatcher(QtCore.QObject):
+    """Carries the file check's progress and its end from its thread to the window's."""
+
+    advanced = QtCore.Signal(object)
+    ended = QtCore.Signal(object)
+
+
 class LauncherWindow(QtWidgets.QWidget):
     def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system):
         super().__init__()
@@ -49,6 +59,13 @@ class LauncherWindow(QtWidgets.QWidget):
         self._filling = False
         self.watcher = GameWatcher()
         self.watcher.ended.connect(self.game_ended)
+        # "Comprobar archivos": the check under way (its thread and its stop), and its last words.
+        self.check_thread = None
+        self.check_stop = False
+        self.showing_check = False
+        self.check_watcher = CheckWatcher()
+        self.check_watcher.advanced.connect(self.check_advanced)
+        self.check_watcher.ended.connect(self.check_ended)
         # The game's name, as the folder's Velmora.exe carries it: the title and the boxes' captions.
         self.title = game_name(self.folder)
         self.setWindowTitle(self.title)
@@ -110,7 +127,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.previous_button = QtWidgets.QPushButton(SHOW_PREVIOUS_TEXT)
         self.previous_button.setObjectName("previous_log_button")
         self.previous_button.setCheckable(True)
-        self.previous_button.toggled.connect(lambda _checked: self.show_run_log())
+        self.previous_button.toggled.connect(lambda _checked: self.previous_pressed())
         # Always there, off without a previous log, and as wide as the longer of its two texts.
         metrics = self.previous_button.fontMetrics()
         padding = self.previous_button.sizeHint().width() - metrics.horizontalAdvance(SHOW_PREVIOUS_TEXT)
@@ -120,11 +137,15 @@ class LauncherWindow(QtWidgets.QWidget):
         self.open_log_button.clicked.connect(lambda: self.open_path(self.shown_log_path()))
         self.open_folder_button = QtWidgets.QPushButton(words.OPEN_FOLDER_TEXT)
         self.open_folder_button.clicked.connect(lambda: self.open_path(self.folder))
+        self.check_button = QtWidgets.QPushButton(words.CHECK_FILES_TEXT)
+        self.check_button.setObjectName("check_files_button")
+        self.check_button.clicked.connect(self.check_files)
         # The title on a line of its own: whatever its time, it has the whole width.
         layout.addWidget(self.log_title)
         log_row.addWidget(self.previous_button)
         log_row.addWidget(self.open_log_button)
         log_row.addWidget(self.open_folder_button)
+        log_row.addWidget(self.check_button)
         log_row.addStretch(1)
         layout.addLayout(log_row)
 
@@ -162,7 +183,17 @@ class LauncherWindow(QtWidgets.QWidget):
         self.status = QtWidgets.QLabel("")
         self.status.setObjectName("status")
         self.status.setSizePolicy(QtWidgets.QSizePolicy.Ignored, QtWidgets.QSizePolicy.Preferred)
-        layout.addWidget(self.status)
+        # The file check's bar, at the status line's end, there only while a check runs.
+        self.check_bar = QtWidgets.QProgressBar()
+        self.check_bar.setObjectName("check_progress")
+        self.check_bar.setRange(0, 1000)
+        self.check_bar.setTextVisible(False)
+        self.check_bar.setFixedWidth(140)
+        self.check_bar.setVisible(False)
+        status_row = QtWidgets.QHBoxLayout()
+        status_row.addWidget(self.status, 1)
+        status_row.addWidget(self.check_bar)
+        layout.addLayout(status_row)
         # Room for every row at its own height, a notice and a game's end below the log included.
         self.resize(620, 640)
 
@@ -222,7 +253,16 @@ class LauncherWindow(QtWidgets.QWidget):
     def shown_log_path(self) -> Path:
         return self.model.log_path(self.showing_previous())
 
+    def previous_pressed(self) -> None:
+        """The button beside the log: from the check's words, back to the last run's log."""
+        if self.showing_check and self.previous_button.isChecked():
+            self.previous_button.blockSignals(True)
+            self.previous_button.setChecked(False)
+            self.previous_button.blockSignals(False)
+        self.show_run_log()
+
     def show_run_log(self) -> None:
+        self.showing_check = False
         if not self.model.has_previous_log() and self.showing_previous():
             self.previous_button.setChecked(False)  # shows the last run's log again through its signal
             return
@@ -374,7 +414,80 @@ class LauncherWindow(QtWidgets.QWidget):
             if answer == 2 or answer is None or (answer == 0 and not self.save()):
                 event.ignore()
                 return
+        self.stop_check()
         event.accept()
+
+    # --- "Comprobar archivos" ------------------------------------------------------------
+
+    def check_files(self) -> None:
+        """Every listed file hashed on a thread of its own; the button stops it meanwhile."""
+        if self.check_thread is not None:
+            self.check_stop = True
+            return
+        files = read_file_list(self.folder)
+        if files is None:
+            self.show_check_result(NO_FILE_LIST_TEXT)
+            return
+        import threading
+
+        self.check_stop = False
+        self.check_button.setText(words.STOP_CHECK_TEXT)
+        self.check_bar.setValue(0)
+        self.check_bar.setVisible(True)
+        total = sum(f.size for f in files)
+        self.status.setText(check_progress_text(Progress(0, len(files), 0, total)))
+        self.check_thread = threading.Thread(target=self._run_check, args=(files,), daemon=True)
+        self.check_thread.start()
+
+    def _run_check(self, files: list) -> None:
+        last = [0.0]
+
+        def advanced(progress: Progress) -> None:
+            now = time.monotonic()
+            if now - last[0] >= 0.1 or progress.files_done == progress.files_total:
+                last[0] = now
+                self.check_watcher.advanced.emit(progress)
+
+        try:
+            problems = full_check(self.folder, files, advanced, lambda: self.check_stop)
+            words_shown = full_check_text(len(files), problems)
+        except Cancelled:
+            words_shown = words.CHECK_STOPPED_TEXT
+        except BaseException:  # noqa: BLE001 - the window must hear of the end, whatever happened
+            words_shown = f"No se pudo comprobar por un error inesperado. Los detalles están en:\n" \
+                          f"{write_error_log(current_traceback(), self.folder)}"
+        self.check_watcher.ended.emit(words_shown)
+
+    def check_advanced(self, progress: Progress) -> None:
+        if self.check_thread is None:
+            return
+        self.check_bar.setValue(1000 if progress.bytes_total == 0 else progress.bytes_done * 1000 // progress.bytes_total)
+        self.status.setText(check_progress_text(progress))
+
+    def check_ended(self, text: str) -> None:
+        if self.check_thread is not None:
+            self.check_thread.join()
+        self.check_thread = None
+        self.check_bar.setVisible(False)
+        self.check_button.setText(words.CHECK_FILES_TEXT)
+        self.status.setText(words.UNSAVED_TEXT if self.changes() else "")
+        self.show_check_result(text)
+
+    def show_check_result(self, text: str) -> None:
+        """The check's words in the log's place, where the player can select and copy them."""
+        self.showing_check = True
+        self.log_title.setText(words.CHECK_TITLE_TEXT + ":")
+        self.previous_button.setText(SHOW_LAST_TEXT)
+        self.previous_button.setEnabled(True)
+        self.log_view.setPlainText(text)
+        self.outcome.setVisible(False)
+
+    def stop_check(self) -> None:
+        """A check still running ends before the window does."""
+        if self.check_thread is not None:
+            self.check_stop = True
+            self.check_thread.join()
+            self.check_thread = None
 
     def ask(self, title: str, text: str, detail: str | None = None, question: str | None = None) -> bool:
         """One box: what happened in Spanish, the system's own text only as a detail line, and,

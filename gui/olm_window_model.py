@@ -42,6 +42,23 @@ def never_started_line(game: str) -> str:
     return f"{words.NEVER_STARTED_TEXT} {game} {words.NEVER_STARTED_WHY_TEXT}"
 
 
+def size_text(size: int) -> str:
+    """An amount of bytes as a player reads it: "512 bytes", "350 KB", "12,5 MB", "3,4 GB"."""
+    if size < 1024:
+        return f"{size} bytes"
+    if size < 1024 ** 2:
+        return f"{(size + 512) // 1024} KB"
+    unit, name = (1024 ** 2, "MB") if size < 1024 ** 3 else (1024 ** 3, "GB")
+    tenths = (size * 10 + unit // 2) // unit
+    return f"{tenths // 10},{tenths % 10} {name}"
+
+
+def check_progress_text(progress) -> str:
+    """How far the check has come: "Comprobando los archivos: 120 de 500 (1,2 GB de 3,4 GB)"."""
+    return (f"{words.CHECKING_TEXT} {progress.files_done} de {progress.files_total} "
+            f"({size_text(progress.bytes_done)} de {size_text(progress.bytes_total)})")
+
+
 def setting_tip(setting) -> str:
     """A list's tip: what the setting changes, its default and its key in the file."""
     return (f"{setting.explanation}\n{words.DEFAULT_IS_TEXT} {item_text(setting.key, setting.default)}. "

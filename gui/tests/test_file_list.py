@@ -30,7 +30,7 @@ def test_the_words_are_velmoras_own():
     cpp = {name: "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals)) for name, literals in
            re.findall(r'inline constexpr wchar_t k(\w+Text)\[\] =\s*((?:L"(?:[^"\\]|\\.)*"\s*)+);', source)}
     python = {re.sub(r"(?<!^)(?=[A-Z])", "_", name).upper(): text for name, text in cpp.items()}
-    assert len(python) == 11
+    assert len(python) == 14
     for name, text in python.items():
         assert getattr(olm_file_list, name) == text, name
     assert f"kFilesNamed = {olm_file_list.FILES_NAMED};" in source

@@ -12,6 +12,7 @@ olm_qt = pytest.importorskip("olm_qt")
 if not olm_qt.HAVE_QT:
     pytest.skip("no Qt binding on this machine", allow_module_level=True)
 import olm_crash_report  # noqa: E402
+import olm_file_list  # noqa: E402
 import olm_run_log  # noqa: E402
 import olm_settings  # noqa: E402
 import olm_single_instance  # noqa: E402
@@ -500,6 +501,72 @@ def test_a_game_that_could_not_start_names_the_missing_file_in_the_outcome(windo
     assert (outcome == "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. Falta "
                        "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el "
                        "instalador del juego o descomprime otra vez su ZIP en esta carpeta.") != dll_there
+
+
+def lay_out_listed_game(folder):
+    sys.path.insert(0, str(ROOT / "tests" / "data"))
+    from file_lists import write_file_list
+
+    files = {"bin/motor_sonido.dll": b"MZ sonido", "datos/mazmorra ñ/sala.dat": b"la sala"}
+    for name, content in files.items():
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(content)
+    write_file_list(folder, ["Velmora.exe", *files])
+
+
+def check_and_wait(app, w):
+    w.check_button.click()
+    wait_until(app, lambda: w.check_thread is None, "the check's end reached the window")
+
+
+def test_comprobar_archivos_says_every_file_is_well_or_names_what_is_missing_or_changed(window, app, tmp_path):
+    lay_out_listed_game(tmp_path)
+    w = window(log=b"olm_engine: la partida\n")
+    check_and_wait(app, w)
+    assert w.log_title.text() == "Comprobación de los archivos del juego:"
+    assert log_text(w) == "Los 3 archivos del juego están bien."
+    (tmp_path / "datos" / "mazmorra ñ" / "sala.dat").write_bytes(b"LA SALA")  # the same size
+    (tmp_path / "bin" / "motor_sonido.dll").unlink()
+    check_and_wait(app, w)
+    assert log_text(w) == ("Faltan o han cambiado estos archivos del juego:\nbin\\motor_sonido.dll (no está)\n"
+                           "datos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n" + olm_file_list.GET_FILES_BACK_TEXT)
+    screenshot(w, "launcher-check.png")
+    # The button beside the log goes back to it.
+    w.previous_button.click()
+    assert log_text(w) == "olm_engine: la partida"
+    assert w.log_title.text().startswith("Registro de la última partida")
+
+
+def test_comprobar_archivos_without_a_list_says_it_cannot_check(window, app):
+    w = window()
+    w.check_button.click()
+    assert log_text(w) == olm_file_list.NO_FILE_LIST_TEXT
+    assert w.check_thread is None
+
+
+def test_comprobar_archivos_can_be_stopped_and_the_window_answers_meanwhile(window, app, tmp_path):
+    lay_out_listed_game(tmp_path)
+    with open(tmp_path / "grande.pak", "wb") as big:
+        big.truncate(3 * 1024 ** 3)  # sparse here: a few seconds to hash
+    with open(tmp_path / "olm_files.sha256", "ab") as listed:
+        listed.write(f"# {3 * 1024 ** 3} grande.pak\n{'0' * 64}  grande.pak\n".encode())
+    w = window()
+    w.check_button.click()
+    wait_until(app, lambda: w.status.text().startswith("Comprobando los archivos:") and " de 4 (" in w.status.text(),
+               "the check's progress")
+    assert w.check_button.text() == "Detener" and w.check_bar.isVisible()
+    choose(w, "fps_limit", "30")
+    w.check_button.click()
+    wait_until(app, lambda: w.check_thread is None, "the stopped check's end")
+    assert log_text(w) == "Comprobación detenida: no se ha comprobado todo."
+    assert w.check_button.text() == "Comprobar archivos" and not w.check_bar.isVisible()
+    assert w.status.text() == "Cambios sin guardar", "the choice made meanwhile is the player's"
+
+
+@pytest.mark.parametrize("size, text", [(0, "0 bytes"), (1023, "1023 bytes"), (1024, "1 KB"), (350 * 1024, "350 KB"),
+                                        (1024 ** 2, "1,0 MB"), (13107200, "12,5 MB"), (3650722201, "3,4 GB")])
+def test_sizes_read_as_velmoras_window_writes_them(size, text):
+    assert olm_window_model.size_text(size) == text
 
 
 # --- a settings file the game cannot read -------------------------------------------------------
