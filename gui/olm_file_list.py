@@ -16,7 +16,7 @@ FILE_PROBLEMS_TEXT = "Faltan o han cambiado estos archivos del juego:"
 MISSING_FILE_TEXT = "(no está)"
 CHANGED_FILE_TEXT = "(ha cambiado)"
 MORE_FILES_TEXT = "… y %N más."
-GET_FILES_BACK_TEXT = ("Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. "
+GET_FILES_BACK_TEXT = ("Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara a medias. "
                        "Para recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en "
                        "esta carpeta: tus ajustes y tus partidas se conservan.")
 # The same in one sentence, for the outcome line, which has room for no list.
@@ -24,7 +24,7 @@ ONE_MISSING_FILE_TEXT = "Falta"
 ONE_CHANGED_FILE_TEXT = "Ha cambiado"
 SOME_FILES_TEXT = "Faltan o han cambiado"
 AND_MORE_FILES_TEXT = "y %N archivos más"
-GET_FILES_BACK_LINE_TEXT = ("puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o "
+GET_FILES_BACK_LINE_TEXT = ("puede que un antivirus haya quitado archivos del juego; vuelve a ejecutar el instalador del juego o "
                             "descomprime otra vez su ZIP en esta carpeta.")
 # What "Comprobar archivos" ends with, besides the problems' words.
 ALL_FILES_WELL_TEXT = "Los %N archivos del juego están bien."

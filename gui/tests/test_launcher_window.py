@@ -499,7 +499,7 @@ def test_a_game_that_could_not_start_names_the_missing_file_in_the_outcome(windo
     outcome = label(w, "game_outcome")
     assert outcome.startswith("El juego no pudo iniciarse (código 0xC0000135)")
     assert (outcome == "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. Falta "
-                       "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el "
+                       "bin\\motor_sonido.dll: puede que un antivirus haya quitado archivos del juego; vuelve a ejecutar el "
                        "instalador del juego o descomprime otra vez su ZIP en esta carpeta.") != dll_there
 
 

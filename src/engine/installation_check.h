@@ -30,7 +30,7 @@ inline constexpr wchar_t kMissingFileText[] = L"(no está)";
 inline constexpr wchar_t kChangedFileText[] = L"(ha cambiado)";
 inline constexpr wchar_t kMoreFilesText[] = L"… y %N más.";
 inline constexpr wchar_t kGetFilesBackText[] =
-    L"Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. Para "
+    L"Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara a medias. Para "
     L"recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta: tus "
     L"ajustes y tus partidas se conservan.";
 // The same in one sentence, for a settings window's outcome line, which has room for no list:
@@ -40,7 +40,8 @@ inline constexpr wchar_t kOneChangedFileText[] = L"Ha cambiado";
 inline constexpr wchar_t kSomeFilesText[] = L"Faltan o han cambiado";
 inline constexpr wchar_t kAndMoreFilesText[] = L"y %N archivos más";
 inline constexpr wchar_t kGetFilesBackLineText[] =
-    L"puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del juego o descomprime otra vez su "
+    L"puede que un antivirus haya quitado archivos del juego; vuelve a ejecutar el instalador del juego o descomprime "
+    L"otra vez su "
     L"ZIP en esta carpeta.";
 // What "Comprobar archivos" ends with, besides the problems' words.
 inline constexpr wchar_t kAllFilesWellText[] = L"Los %N archivos del juego están bien.";

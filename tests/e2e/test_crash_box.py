@@ -105,5 +105,5 @@ def test_a_game_whose_dll_is_gone_names_it_in_the_box_after_a_shortcut(make_inst
     run.join(timeout=60)
     assert outcome["result"].exit_code == 0xC0000135
     assert ("Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)\n\nPuede que un antivirus "
-            "se los haya llevado") in box.text
+            "haya quitado archivos del juego") in box.text
     assert "vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta" in box.text

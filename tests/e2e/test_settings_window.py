@@ -568,7 +568,7 @@ def test_a_game_whose_dll_is_gone_is_told_in_the_outcome_line(window, wine, dll_
     ended = window.driver.wait_for("El juego no pudo iniciarse (código 0xC0000135)")
     assert ended.control(IDS["IDC_OUTCOME"]) == (
         "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. Falta "
-        "bin\\motor_sonido.dll: puede que un antivirus se los haya llevado; vuelve a ejecutar el instalador del "
+        "bin\\motor_sonido.dll: puede que un antivirus haya quitado archivos del juego; vuelve a ejecutar el instalador del "
         "juego o descomprime otra vez su ZIP en esta carpeta.")
     window.driver.capture(SCREENSHOTS / "settings-window-missing-dll.png")
 
@@ -605,7 +605,7 @@ def test_comprobar_archivos_finds_a_file_changed_at_its_own_size_and_a_missing_o
                      "datos\\mazmorra ñ\\sala.dat (ha cambiado)")
     # The advice in lines that fit the log's place, which does not wrap.
     assert advice.replace("\r\n", " ") == (
-        "Puede que un antivirus se los haya llevado o que una copia o una descarga se quedara a medias. Para "
+        "Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara a medias. Para "
         "recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta: tus "
         "ajustes y tus partidas se conservan.")
     assert max(len(line) for line in shown.split("\r\n")) <= 72
