@@ -59,6 +59,14 @@ CHECK_TITLE_TEXT = "Comprobación de los archivos del juego"
 CHECKING_TEXT = "Comprobando los archivos:"
 CHECK_STOPPED_TEXT = "Comprobación detenida: no se ha comprobado todo."
 
+# "Crear informe": one file on the desktop for the game's support.
+CREATE_REPORT_TEXT = "Crear informe"
+REPORT_TITLE_TEXT = "Informe para el soporte del juego"
+REPORT_SAVED_TEXT = "Se ha guardado el informe en tu escritorio:"
+SEND_REPORT_TO_TEXT = "Envía este archivo a"
+REPORT_ATTACH_TEXT = "Adjúntalo a tu mensaje: no se ha enviado nada a ningún sitio."
+REPORT_FAILED_TEXT = "No se pudo guardar el informe en tu escritorio."
+
 # A settings file the game cannot read fully.
 CONVERT_TEXT = "Convertir el archivo"
 UTF16_NOTICE_TEXT = ("El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y usa los "

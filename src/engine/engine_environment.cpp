@@ -105,6 +105,17 @@ std::wstring SettingsFileOf(const std::wstring& executableDirectory) {
     return JoinPath(executableDirectory, L"olm.ini");
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> EngineSettingValues(HostServices& host,
+                                                                       const std::wstring& executableDirectory) {
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    for (const auto& row : kEngineEnvironmentPlan) {
+        if (row.source == RowSource::Setting || row.source == RowSource::FrameLimit) {
+            values.emplace_back(row.variable, ValueOf(host, row, executableDirectory).value_or(L""));
+        }
+    }
+    return values;
+}
+
 void PrepareEngineEnvironment(HostServices& host, const std::wstring& executableDirectory) {
     host.SetDllSearchDirectory(BinDirectoryOf(executableDirectory));
     for (const auto& row : kEngineEnvironmentPlan) {

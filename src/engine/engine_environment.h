@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host_services.h"
 
@@ -19,6 +21,11 @@ inline constexpr wchar_t kEngineArea[] = L"Motor";
 
 // olm.ini beside the program: the settings the engine is started with.
 [[nodiscard]] std::wstring SettingsFileOf(const std::wstring& executableDirectory);
+
+// The five variables the settings give the engine, each as the engine would get it now, in the
+// plan's order ("KEST_RCAS", "1"): for a support report.
+[[nodiscard]] std::vector<std::pair<std::wstring, std::wstring>> EngineSettingValues(
+    HostServices& host, const std::wstring& executableDirectory);
 
 // Points the DLL search at the bin folder and applies the plan to this process's
 // environment, which the engine inherits.

@@ -208,6 +208,16 @@ public:
     // program holds open for reading is copied; one still being written is not). False when `to`
     // was not written.
     [[nodiscard]] virtual bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
+    // The player's desktop and profile folders, as the shell names them; none when it cannot tell.
+    [[nodiscard]] virtual std::optional<std::wstring> DesktopFolder() = 0;
+    [[nodiscard]] virtual std::optional<std::wstring> UserProfileFolder() = 0;
+    // Windows' version and build as the system itself reports it (compatibility shims that make
+    // programs see an older Windows left aside): "Windows 10.0, compilación 19045".
+    [[nodiscard]] virtual std::wstring WindowsVersionText() = 0;
+    // The time now, in the player's time zone.
+    [[nodiscard]] virtual LocalTime LocalNow() = 0;
+    // Opens the folder of `path` in Explorer with the file selected. False when it could not.
+    [[nodiscard]] virtual bool ShowInFolder(const std::wstring& path) = 0;
     // A SHA-256 of the system's own (Windows' cryptography API); none where it cannot give one.
     // Safe to use from another thread than the window's.
     [[nodiscard]] virtual std::unique_ptr<Sha256Digest> NewSha256() = 0;

@@ -25,6 +25,11 @@ public:
     bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) override;
     bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
     std::unique_ptr<Sha256Digest> NewSha256() override;
+    std::optional<std::wstring> DesktopFolder() override;
+    std::optional<std::wstring> UserProfileFolder() override;
+    std::wstring WindowsVersionText() override;
+    LocalTime LocalNow() override;
+    bool ShowInFolder(const std::wstring& path) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     std::optional<FileStamp> StampOf(const std::wstring& path) override;

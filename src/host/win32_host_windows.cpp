@@ -6,6 +6,8 @@
 // helpers the Win32 host's files share.
 #include "host/win32_host_internal.h"
 
+#include "host/decimal_text.h"
+
 #include <optional>
 #include <vector>
 
@@ -57,8 +59,11 @@ bool Win32HostServices::StartedFromShortcut() {
     return (startup.dwFlags & STARTF_TITLEISLINKNAME) != 0;
 }
 
-bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
-    // shell32 and ole32, like user32, only when they are needed: most runs never open anything.
+namespace {
+
+// ShellExecuteW's "open" of `file` with `parameters`. shell32 and ole32, like user32, are loaded
+// only when they are needed: most runs never open anything.
+bool ShellOpen(const wchar_t* file, const wchar_t* parameters) {
     const auto shellExecute = LoadSystemFunction<ShellExecuteFunction>(L"shell32.dll", "ShellExecuteW");
     if (!shellExecute) {
         return false;
@@ -70,11 +75,72 @@ bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
         initialize != nullptr && uninitialize != nullptr && SUCCEEDED(initialize(nullptr, kComForTheShell));
     // Above 32 is success; 31 (SE_ERR_NOASSOC) is a fresh system without a program for the kind.
     const auto result =
-        reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL));
     if (comReady) {
         uninitialize();
     }
     return result > 32;
+}
+
+using KnownFolderFunction = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+using TaskFreeFunction = void(WINAPI*)(LPVOID);
+// FOLDERID_Desktop and FOLDERID_Profile, from <knownfolders.h>.
+constexpr GUID kDesktopFolder{0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE9, 0x9A, 0x87, 0xC6, 0x41}};
+constexpr GUID kProfileFolder{0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
+
+std::optional<std::wstring> KnownFolder(const GUID& which) {
+    const auto known = LoadSystemFunction<KnownFolderFunction>(L"shell32.dll", "SHGetKnownFolderPath");
+    const auto free = LoadSystemFunction<TaskFreeFunction>(L"ole32.dll", "CoTaskMemFree");
+    PWSTR path = nullptr;
+    if (!known || !free || FAILED(known(which, 0, nullptr, &path)) || path == nullptr) {
+        if (path != nullptr && free) {
+            free(path);
+        }
+        return std::nullopt;
+    }
+    std::wstring folder = path;
+    free(path);
+    return folder;
+}
+
+}  // namespace
+
+bool Win32HostServices::OpenWithSystem(const std::wstring& path) {
+    return ShellOpen(path.c_str(), nullptr);
+}
+
+bool Win32HostServices::ShowInFolder(const std::wstring& path) {
+    // Explorer's own switch: its folder open, with the file selected.
+    const std::wstring select = L"/select,\"" + path + L"\"";
+    return ShellOpen(L"explorer.exe", select.c_str());
+}
+
+std::optional<std::wstring> Win32HostServices::DesktopFolder() {
+    return KnownFolder(kDesktopFolder);
+}
+
+std::optional<std::wstring> Win32HostServices::UserProfileFolder() {
+    return KnownFolder(kProfileFolder);
+}
+
+std::wstring Win32HostServices::WindowsVersionText() {
+    // RtlGetVersion answers what the system is; GetVersionExW answers what this program's manifest
+    // lets it see.
+    using VersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto version = LoadSystemFunction<VersionFunction>(L"ntdll.dll", "RtlGetVersion");
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!version || version(&info) != 0) {
+        return L"Windows (no se pudo saber la versión)";
+    }
+    return L"Windows " + DecimalText(info.dwMajorVersion) + L"." + DecimalText(info.dwMinorVersion) +
+           L", compilación " + DecimalText(info.dwBuildNumber);
+}
+
+LocalTime Win32HostServices::LocalNow() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 namespace {

@@ -21,6 +21,8 @@
 #define IDC_CONVERT 1052
 #define IDC_STATUS 1053
 #define IDC_CHECK_PROGRESS 1054
+#define IDC_CREATE_REPORT 1031
+#define IDC_SUPPORT 1032
 
 // The buttons of the window's own boxes, first to last. A question's last button (Cancelar, No) is
 // IDCANCEL's number: Esc, Alt+F4 and the box's close button press it, whichever system draws the box.

@@ -15,6 +15,8 @@
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
 #include "settings_window_ids.h"
+#include "velmora_version.h"
+#include "window/support_report.h"
 #include "window/window_words.h"
 
 namespace velmora {
@@ -168,6 +170,12 @@ private:
         SetText(IDC_CONVERT, WithAccessKey(words::kConvertText, L'o'));
         SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
         ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETRANGE32, 0, 1000);
+        SetText(IDC_CREATE_REPORT, WithAccessKey(words::kCreateReportText, L'i'));
+        // Where the game's players get help, beside the report they would send there.
+        const std::wstring support = L"" VELMORA_SUPPORT_URL;
+        SetText(IDC_SUPPORT,
+                support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support);
+        ::ShowWindow(Control(IDC_SUPPORT), support.empty() ? SW_HIDE : SW_SHOW);
         AddTips();
         // A long log is shown whole, not cut at the edit control's usual limit.
         ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);
@@ -286,6 +294,9 @@ private:
                 showingPrevious_ = showingCheck_ ? false : !showingPrevious_;
                 ShowLog();
                 break;
+            case IDC_CREATE_REPORT:
+                CreateReport();
+                break;
             case IDC_CHECK_FILES:
                 if (check_) {
                     check_->cancelled = true;
@@ -397,6 +408,7 @@ private:
 
     void GameEnded(ExitCode code, bool known) {
         gameRunning_ = false;
+        lastGameEnded_ = true;
         gameProcess_.Reset();
         ::EnableWindow(Control(IDOK), TRUE);
         // Back where it was, unless the player has moved it meanwhile.
@@ -475,14 +487,38 @@ private:
                                                 : FullCheckText(check->files.size(), check->result));
     }
 
+    // One file on the desktop with what the game's support needs; its folder opens with it selected.
+    void CreateReport() {
+        ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt};
+        if (lastGameEnded_) {
+            facts.lastOutcome = outcome_.empty() ? std::wstring(words::kEndedWellText) : outcome_;
+        }
+        const auto written = WriteSupportReport(host_, model_.Folder(), facts);
+        if (!written.path) {
+            ShowInLogPlace(words::kReportTitleText, std::wstring(words::kReportFailedText) + L"\n" +
+                                                        words::kSystemDetailText + L" " + DecimalText(written.error));
+            return;
+        }
+        const std::wstring support = L"" VELMORA_SUPPORT_URL;
+        const std::wstring sendTo =
+            support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support + L".\n";
+        ShowInLogPlace(words::kReportTitleText, std::wstring(words::kReportSavedText) + L"\n" + *written.path +
+                                                    L"\n\n" + sendTo + words::kReportAttachText);
+        static_cast<void>(host_.ShowInFolder(*written.path));
+    }
+
     // The check's words in the log's place, where the player can select and copy them; the
     // button beside it goes back to the last run's log.
     void ShowCheckResult(const std::wstring& text) {
+        ShowInLogPlace(words::kCheckTitleText, WrappedLines(text, kCheckResultColumns));
+    }
+
+    void ShowInLogPlace(const wchar_t* title, const std::wstring& text) {
         showingCheck_ = true;
-        SetText(IDC_LOG_TITLE, WithAccessKey(std::wstring(words::kCheckTitleText) + L":", L'e'));
+        SetText(IDC_LOG_TITLE, WithAccessKey(std::wstring(title) + L":", L'e'));
         SetText(IDC_PREVIOUS_LOG, WithAccessKey(words::kShowLastText, L'V'));
         ::EnableWindow(Control(IDC_PREVIOUS_LOG), TRUE);
-        ::SetWindowTextW(Control(IDC_LOG), WithWindowsLineEnds(WrappedLines(text, kCheckResultColumns)).c_str());
+        ::SetWindowTextW(Control(IDC_LOG), WithWindowsLineEnds(text).c_str());
         ::ShowWindow(Control(IDC_OUTCOME), SW_HIDE);
     }
 
@@ -578,7 +614,8 @@ private:
     HWND focusBeforeGame_ = nullptr;  // where the keyboard focus was when the game started
     HWND focusDuringGame_ = nullptr;  // where it was while the game ran
     bool showingPrevious_ = false;
-    bool showingCheck_ = false;  // the log's place shows the file check's result
+    bool showingCheck_ = false;   // the log's place shows the file check's result, or the report's
+    bool lastGameEnded_ = false;  // a game this window started has ended
     bool gameRunning_ = false;
     std::wstring logPath_;
     std::wstring status_;

@@ -65,6 +65,14 @@ inline constexpr wchar_t kCheckTitleText[] = L"Comprobación de los archivos del
 inline constexpr wchar_t kCheckingText[] = L"Comprobando los archivos:";
 inline constexpr wchar_t kCheckStoppedText[] = L"Comprobación detenida: no se ha comprobado todo.";
 
+// "Crear informe": one file on the desktop for the game's support.
+inline constexpr wchar_t kCreateReportText[] = L"Crear informe";
+inline constexpr wchar_t kReportTitleText[] = L"Informe para el soporte del juego";
+inline constexpr wchar_t kReportSavedText[] = L"Se ha guardado el informe en tu escritorio:";
+inline constexpr wchar_t kSendReportToText[] = L"Envía este archivo a";
+inline constexpr wchar_t kReportAttachText[] = L"Adjúntalo a tu mensaje: no se ha enviado nada a ningún sitio.";
+inline constexpr wchar_t kReportFailedText[] = L"No se pudo guardar el informe en tu escritorio.";
+
 // A settings file the game cannot read fully.
 inline constexpr wchar_t kConvertText[] = L"Convertir el archivo";
 inline constexpr wchar_t kUtf16NoticeText[] =

@@ -477,14 +477,15 @@ def test_every_control_has_an_access_key_and_tab_goes_in_reading_order(window):
         if "&" in text and kind in ("Button", "Static"):
             assert text.count("&") == 1, text
             keys.append(text[text.index("&") + 1].lower())
-    # Each list's label, Guardar, Jugar, the log's title and its three buttons, Comprobar archivos, Convertir.
-    assert len(keys) == 5 + 2 + 1 + 3 + 1 + 1
+    # Each list's label, Crear informe, Guardar, Jugar, the log's title and its three buttons, Comprobar
+    # archivos, Convertir.
+    assert len(keys) == 5 + 1 + 2 + 1 + 3 + 1 + 1
     assert len(set(keys)) == len(keys), keys
     # Tab stops, in the order the dialog manager goes through them: top to bottom, left to right.
     group = IDS["IDC_SETTINGS_GROUP"]
     stops = [page.places[control_id] for control_id, kind, _ in page.controls
              if kind in ("ComboBox", "Edit") or (kind == "Button" and control_id != group)]
-    assert len(stops) == 5 + 2 + 3 + 1 + 1 + 1
+    assert len(stops) == 5 + 1 + 2 + 3 + 1 + 1 + 1
     rows = [(top, left) for left, top, _, _ in stops]
     assert rows == sorted(rows, key=lambda place: (place[0] // 8, place[1])), rows
 
@@ -573,6 +574,12 @@ def test_a_game_whose_dll_is_gone_is_told_in_the_outcome_line(window, wine, dll_
     window.driver.capture(SCREENSHOTS / "settings-window-missing-dll.png")
 
 
+def user_desktop(wine) -> Path:
+    """The desktop of the prefix's user, as the shell gives it (a folder under drive_c/users)."""
+    [user] = [p for p in (wine.prefix / "drive_c" / "users").iterdir() if p.name not in ("Public", "public")]
+    return user / "Desktop"
+
+
 def lay_out_listed_game(folder: Path) -> list:
     """A game folder with its list of files: the engine, a DLL, a level under an accented name."""
     files = {"bin/olm_engine.exe": b"MZ the engine", "bin/motor_sonido.dll": b"MZ sonido",
@@ -637,3 +644,32 @@ def test_comprobar_archivos_can_be_stopped_half_way_and_the_window_stays_usable(
     assert stopped.control(IDS["IDC_CHECK_FILES"]) == "Compro&bar archivos"
     assert IDS["IDC_CHECK_PROGRESS"] not in stopped.places
     window.driver.wait_for("Cambios sin guardar")
+
+
+def test_crear_informe_writes_one_file_on_the_desktop_with_what_support_needs(window):
+    folder = window.install.folder
+    lay_out_listed_game(folder)
+    (folder / "bin" / "motor_sonido.dll").unlink()
+    window.install.write_settings(b"fps_limit=30\r\nanisotropy=16\r\n")
+    (folder / "game_last_run.log").write_bytes(b"olm_engine: la partida de ayer\r\n")
+    desktop = user_desktop(window.wine)
+    before = set(desktop.glob("Informe de *.txt")) if desktop.exists() else set()
+    page = window.open()
+    assert page.control(IDS["IDC_CREATE_REPORT"]) == "Crear &informe"
+    assert IDS["IDC_SUPPORT"] not in page.places, "Velmora's own build names no support address"
+    window.driver.click(IDS["IDC_CREATE_REPORT"])
+    said = window.driver.wait_for("Se ha guardado el informe en tu escritorio:")
+    [report] = set(desktop.glob("Informe de Velmora *.txt")) - before
+    assert said.control(IDS["IDC_LOG"]).split("\r\n")[1].endswith("\\Desktop\\" + report.name)
+    data = report.read_bytes()
+    assert data.startswith(b"\xef\xbb\xbfInforme de Velmora para su soporte\r\n")
+    text = data.decode("utf-8-sig")
+    for part in ("Juego: Velmora\r\n", "Identificador: Velmora\r\n", "Windows: Windows ", ", compilación ",
+                 f"Carpeta del juego: {window.install.win}\r\n",
+                 "== olm.ini, tal como está ==\r\nfps_limit=30\r\nanisotropy=16\r\n",
+                 "KEST_ANISOTROPY=16\r\n", "KEST_FPS_LIMIT=30\r\n",
+                 "Esta ventana no ha iniciado el juego desde que se abrió.",
+                 "olm_engine: la partida de ayer", "bin\\motor_sonido.dll (no está)"):
+        assert part in text, part
+    assert "C:\\users\\" not in text.lower().replace("%userprofile%", ""), "no profile path"
+    report.unlink()

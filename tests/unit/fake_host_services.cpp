@@ -238,6 +238,28 @@ std::string FakeHostServices::DigestOf(std::string_view bytes) {
     return hex;
 }
 
+std::optional<std::wstring> FakeHostServices::DesktopFolder() {
+    return desktop;
+}
+
+std::optional<std::wstring> FakeHostServices::UserProfileFolder() {
+    return profile;
+}
+
+std::wstring FakeHostServices::WindowsVersionText() {
+    return windowsVersion;
+}
+
+LocalTime FakeHostServices::LocalNow() {
+    return now;
+}
+
+bool FakeHostServices::ShowInFolder(const std::wstring& path) {
+    calls.push_back(L"ShowInFolder " + path);
+    shownInFolder.push_back(path);
+    return true;
+}
+
 std::unique_ptr<Sha256Digest> FakeHostServices::NewSha256() {
     calls.emplace_back(L"NewSha256");
     if (!hashing) {

@@ -61,6 +61,11 @@ public:
     bool fromShortcut = false;                  // what StartedFromShortcut says
     std::wstring productName = L"Velmora";      // what ProductName says
     bool hashing = true;                        // false: NewSha256 gives none
+    std::optional<std::wstring> desktop = L"C:\\Users\\Ana\\Desktop";
+    std::optional<std::wstring> profile = L"C:\\Users\\Ana";
+    std::wstring windowsVersion = L"Windows 10.0, compilación 19045";
+    LocalTime now{2026, 12, 16, 10, 42, 7};
+    std::vector<std::wstring> shownInFolder;
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
     std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
@@ -116,6 +121,11 @@ public:
     bool MoveFileIfFree(const std::wstring& from, const std::wstring& to) override;
     bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) override;
     std::unique_ptr<Sha256Digest> NewSha256() override;
+    std::optional<std::wstring> DesktopFolder() override;
+    std::optional<std::wstring> UserProfileFolder() override;
+    std::wstring WindowsVersionText() override;
+    LocalTime LocalNow() override;
+    bool ShowInFolder(const std::wstring& path) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     std::optional<FileStamp> StampOf(const std::wstring& path) override;

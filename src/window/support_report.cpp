@@ -1,0 +1,152 @@
+#include "window/support_report.h"
+
+#include <cwctype>
+#include <utility>
+
+#include "engine/engine_environment.h"
+#include "engine/installation_check.h"
+#include "host/decimal_text.h"
+#include "host/folder_path.h"
+#include "host/utf8_text.h"
+#include "window/run_log_view.h"
+
+namespace velmora {
+namespace {
+
+constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
+constexpr std::size_t kSettingsFileShown = 64 * 1024;
+
+[[nodiscard]] std::wstring TwoDigits(unsigned value) {
+    return (value < 10 ? L"0" : L"") + DecimalText(value);
+}
+
+// Every place `profile` stands in `text`, in any letter case, as %USERPROFILE%: a report may go
+// to anybody, and the player's account name is no business of theirs.
+[[nodiscard]] std::wstring WithoutProfile(std::wstring text, const std::optional<std::wstring>& profile) {
+    if (!profile || profile->size() < 3) {
+        return text;
+    }
+    std::wstring lowerText;
+    for (const wchar_t c : text) {
+        lowerText.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
+    }
+    std::wstring lowerProfile;
+    for (const wchar_t c : *profile) {
+        lowerProfile.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
+    }
+    std::wstring out;
+    std::size_t from = 0;
+    for (auto at = lowerText.find(lowerProfile); at != std::wstring::npos; at = lowerText.find(lowerProfile, from)) {
+        out.append(text, from, at - from);
+        out += L"%USERPROFILE%";
+        from = at + lowerProfile.size();
+    }
+    out.append(text, from, std::wstring::npos);
+    return out;
+}
+
+[[nodiscard]] std::wstring FileTextOrNote(HostServices& host, const std::wstring& path, std::size_t maxBytes,
+                                          const wchar_t* absent) {
+    const auto tail = host.ReadFileTail(path, maxBytes);
+    if (!tail) {
+        return absent;
+    }
+    return LogTailText(*tail);
+}
+
+[[nodiscard]] std::wstring LogSection(HostServices& host, const std::wstring& folder, bool previous) {
+    const auto view = ShowRunLog(host, folder, previous);
+    if (previous && !view.previous) {
+        return std::wstring(L"== Registro de la partida anterior ==\n") + L"No hay registro de la partida anterior.";
+    }
+    return L"== " + view.title + L" ==\n" + view.text;
+}
+
+}  // namespace
+
+std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& now) {
+    std::wstring name = L"Informe de ";
+    for (const wchar_t c : gameName) {
+        // The name is one Windows takes for a folder already; only what a file name refuses goes.
+        name.push_back(std::wstring_view(L"\\/:*?\"<>|").find(c) == std::wstring_view::npos ? c : L'-');
+    }
+    return name + L" " + DecimalText(now.year) + L"-" + TwoDigits(now.month) + L"-" + TwoDigits(now.day) + L" " +
+           TwoDigits(now.hour) + L"-" + TwoDigits(now.minute) + L".txt";
+}
+
+std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
+    const auto now = host.LocalNow();
+    std::wstring text = L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + TwoDigits(now.day) + L"/" +
+                        TwoDigits(now.month) + L"/" + DecimalText(now.year) + L" a las " + TwoDigits(now.hour) + L":" +
+                        TwoDigits(now.minute) + L":" + TwoDigits(now.second) + L"\n\n";
+    text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
+            facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + host.WindowsVersionText() +
+            L"\nCarpeta del juego: " + folder + L"\n\n";
+
+    const auto settings = SettingsFileOf(folder);
+    text +=
+        L"== olm.ini, tal como está ==\n" +
+        FileTextOrNote(host, settings, kSettingsFileShown, L"No hay olm.ini: el juego usa sus valores por defecto.") +
+        L"\n\n== Lo que el juego recibe de olm.ini ==\n";
+    for (const auto& [variable, value] : EngineSettingValues(host, folder)) {
+        text += variable + L"=" + value + L"\n";
+    }
+
+    text += L"\n== Cómo terminó la última partida ==\n" +
+            facts.lastOutcome.value_or(L"Esta ventana no ha iniciado el juego desde que se abrió.") + L"\n\n";
+    text += LogSection(host, folder, false) + L"\n\n" + LogSection(host, folder, true) + L"\n\n";
+
+    const auto errorLog = JoinPath(folder, kErrorLogName);
+    if (host.PathExists(errorLog)) {
+        text += std::wstring(L"== El último error de la ventana (") + kErrorLogName + L") ==\n" +
+                FileTextOrNote(host, errorLog, kLogTailBytes, L"No se pudo leer.") + L"\n\n";
+    }
+
+    text += L"== Los archivos del juego ==\n";
+    const auto files = ReadFileList(host, folder);
+    if (!files) {
+        text += kNoFileListText;
+    } else {
+        const auto problems = QuickCheckFiles(host, folder, *files);
+        text += problems.empty()
+                    ? L"Los " + DecimalText(files->size()) + L" archivos de la lista están en su sitio y con su tamaño."
+                    : FileProblemsText(problems);
+    }
+    return WithoutProfile(std::move(text) + L"\n", host.UserProfileFolder());
+}
+
+ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
+    const auto desktop = host.DesktopFolder();
+    if (!desktop) {
+        return {std::nullopt, 3};  // ERROR_PATH_NOT_FOUND
+    }
+    std::string bytes = "\xEF\xBB\xBF";
+    const auto text = SupportReportText(host, folder, facts);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        if (c == U'\n') {
+            bytes += "\r\n";
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            // A character beyond U+FFFF in two halves, as Windows' wide text holds it.
+            AppendUtf8(bytes, 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(bytes, c);
+        }
+    }
+    const auto base = SupportReportFileName(facts.gameName, host.LocalNow());
+    for (unsigned copy = 1; copy < 100; ++copy) {
+        const auto name = copy == 1 ? base : base.substr(0, base.size() - 4) + L" (" + DecimalText(copy) + L").txt";
+        const auto path = JoinPath(*desktop, name);
+        const auto written = host.WriteNewFile(path, bytes);
+        if (written.succeeded) {
+            return {path, 0};
+        }
+        if (written.error != 80 && written.error != 183) {  // ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS
+            return {std::nullopt, written.error};
+        }
+    }
+    return {std::nullopt, 80};
+}
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+#include "window/support_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/installation_check.h"
+#include "fake_host_services.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeHostServices;
+
+const std::wstring kProfile = L"C:\\Users\\Ana";
+const std::wstring kDir = L"C:\\Users\\Ana\\AppData\\Local\\Programs\\La Sombra del Ñandú";
+
+ReportFacts Sombra() {
+    return {L"La Sombra del Ñandú", L"2.1.0", L"com.estudionandu.sombra", std::nullopt};
+}
+
+// An installation a player has played: settings, two runs' logs, the window's error, a list.
+void LayOutPlayedGame(FakeHostServices& host) {
+    const auto add = [&host](const std::wstring& name, const std::string& bytes) {
+        host.AddFile(kDir + L"\\" + name, bytes);
+        host.existingPaths.insert(kDir + L"\\" + name);
+    };
+    add(L"olm.ini", "# mis ajustes\r\nfps_limit=45\r\nanisotropy=16\r\n");
+    add(L"game_last_run.log", "olm_engine: la última partida, en C:\\Users\\Ana\\Saves\r\n");
+    add(L"game_previous_run.log", "olm_engine: la partida de antes\r\n");
+    host.writeTimes[kDir + L"\\game_last_run.log"] = 200;
+    host.writeTimes[kDir + L"\\game_previous_run.log"] = 100;
+    host.localTimes[kDir + L"\\game_last_run.log"] = {2026, 12, 16, 10, 30, 0};
+    host.localTimes[kDir + L"\\game_previous_run.log"] = {2026, 12, 15, 21, 5, 9};
+    add(L"olm_launcher_error.log", "Traceback: c:\\users\\ana\\AppData\\olm_window.py\r\n");
+    add(L"bin\\olm_engine.exe", "MZ");
+    add(L"olm_files.sha256", "# 2 bin/olm_engine.exe\n" + FakeHostServices::DigestOf("MZ") +
+                                 "  bin/olm_engine.exe\n# 9 bin/motor_sonido.dll\n" + std::string(64, 'a') +
+                                 "  bin/motor_sonido.dll\n");
+}
+
+TEST(SupportReport, HoldsEveryPartAStudioNeedsAndNoProfilePath) {
+    FakeHostServices host;
+    host.profile = kProfile;
+    LayOutPlayedGame(host);
+    auto facts = Sombra();
+    facts.lastOutcome = L"El juego terminó con el código 3.";
+    const auto text = SupportReportText(host, kDir, facts);
+    for (const std::wstring& part : std::initializer_list<std::wstring>{
+             L"Informe de La Sombra del Ñandú para su soporte\nHecho el 16/12/2026 a las 10:42:07\n",
+             L"Juego: La Sombra del Ñandú\nVersión: 2.1.0\nIdentificador: com.estudionandu.sombra\n",
+             L"Windows: Windows 10.0, compilación 19045\n",
+             L"Carpeta del juego: %USERPROFILE%\\AppData\\Local\\Programs\\La Sombra del Ñandú\n",
+             L"== olm.ini, tal como está ==\n# mis ajustes\nfps_limit=45\nanisotropy=16\n",
+             L"KEST_RCAS=1\nKEST_ANISOTROPY=16\nKEST_FRAMES_AHEAD=1\nKEST_ASYNC_SHADERS=1\nKEST_FPS_LIMIT=60\n",
+             L"== Cómo terminó la última partida ==\nEl juego terminó con el código 3.\n",
+             L"(16/12/2026 10:30:00)",
+             L"olm_engine: la última partida, en %USERPROFILE%\\Saves",
+             L"(15/12/2026 21:05:09)",
+             L"olm_engine: la partida de antes",
+             L"Traceback: %USERPROFILE%\\AppData\\olm_window.py",
+             L"== Los archivos del juego ==\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no "
+             L"está)",
+         }) {
+        EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
+    }
+    EXPECT_EQ(text.find(L"Ana"), std::wstring::npos) << "no profile path, in any letter case";
+    EXPECT_EQ(text.find(L"ana\\"), std::wstring::npos);
+}
+
+TEST(SupportReport, AFreshInstallationSaysWhatItLacksInsteadOfInventingIt) {
+    FakeHostServices host;
+    const auto text = SupportReportText(host, kDir, Sombra());
+    for (const std::wstring& part : std::initializer_list<std::wstring>{
+             L"No hay olm.ini: el juego usa sus valores por defecto.",
+             L"KEST_RCAS=1\nKEST_ANISOTROPY=8\n",
+             L"Esta ventana no ha iniciado el juego desde que se abrió.",
+             L"No hay registro de la partida anterior.",
+             std::wstring(kNoFileListText),
+         }) {
+        EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
+    }
+    EXPECT_EQ(text.find(L"olm_launcher_error.log"), std::wstring::npos) << "no error log, no part for it";
+}
+
+TEST(SupportReport, IsWrittenOnTheDesktopUnderANameOfItsOwnAndNeverOverAnEarlierOne) {
+    FakeHostServices host;
+    LayOutPlayedGame(host);
+    const auto first = WriteSupportReport(host, kDir, Sombra());
+    ASSERT_TRUE(first.path.has_value());
+    EXPECT_EQ(*first.path, L"C:\\Users\\Ana\\Desktop\\Informe de La Sombra del Ñandú 2026-12-16 10-42.txt");
+    const auto& bytes = host.files[*first.path];
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBFInforme de La Sombra del \xC3\x91"
+                          "and\xC3\xBA para su soporte\r\n",
+                          0),
+              0U);
+    EXPECT_EQ(bytes.find("\n", bytes.find("soporte")), bytes.find("\r\n", bytes.find("soporte")) + 1) << "CRLF";
+    host.existingPaths.insert(*first.path);
+    const auto second = WriteSupportReport(host, kDir, Sombra());
+    ASSERT_TRUE(second.path.has_value());
+    EXPECT_EQ(*second.path, L"C:\\Users\\Ana\\Desktop\\Informe de La Sombra del Ñandú 2026-12-16 10-42 (2).txt");
+    // Without a desktop to write on, nothing is written and the window is told.
+    host.desktop.reset();
+    EXPECT_FALSE(WriteSupportReport(host, kDir, Sombra()).path.has_value());
+    EXPECT_EQ(SupportReportFileName(L"Tom & Ana: 2", {2027, 1, 2, 9, 5, 0}),
+              L"Informe de Tom & Ana- 2 2027-01-02 09-05.txt");
+}
+
+}  // namespace
+}  // namespace velmora
