@@ -11,26 +11,30 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ERROR_LOG_NAME = "olm_launcher_error.log"
 DEFAULT_TITLE = "Velmora"
-# How a version information's string names its key: UTF-16, with its terminating NUL.
-_PRODUCT_NAME_KEY = "ProductName\0".encode("utf-16-le")
-
-
-def product_name(program: Path) -> str | None:
-    """The ProductName of a program's version information, read from its bytes (the same on every
-    system, and no Windows API to load before the window shows), or None where it has none. A
-    string entry is its length, its value's length in characters and its type (three 16-bit
-    numbers), its key, and its value from the next 32-bit boundary."""
+def version_string(program: Path, key: str) -> str | None:
+    """A string of a program's version information, read from its bytes (the same on every system,
+    and no Windows API to load before the window shows), or None where it has none. A string entry
+    is its length, its value's length in characters and its type (three 16-bit numbers), its key,
+    and its value from the next 32-bit boundary."""
     try:
         data = program.read_bytes()
     except OSError:
         return None
-    key = data.find(_PRODUCT_NAME_KEY)
-    if key < 6 or key % 2:
+    wanted = (key + "\0").encode("utf-16-le")
+    at = data.find(wanted)
+    while at != -1 and (at < 6 or at % 2):
+        at = data.find(wanted, at + 1)
+    if at == -1:
         return None
-    characters = int.from_bytes(data[key - 4:key - 2], "little")
-    start = (key + len(_PRODUCT_NAME_KEY) + 3) // 4 * 4
+    characters = int.from_bytes(data[at - 4:at - 2], "little")
+    start = (at + len(wanted) + 3) // 4 * 4
     value = data[start:start + 2 * characters].decode("utf-16-le", errors="replace").rstrip("\0")
     return value or None
+
+
+def product_name(program: Path) -> str | None:
+    """The game's name as a program's version information carries it."""
+    return version_string(program, "ProductName")
 
 
 # The game's name, as Velmora.exe beside the scripts carries it (a studio's release carries its

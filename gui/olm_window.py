@@ -5,15 +5,17 @@ player does."""
 
 from __future__ import annotations
 
+import os
 import time
 from pathlib import Path
 
 import olm_settings
 import olm_window_words as words
-from olm_crash_report import HERE, current_traceback, write_error_log
+from olm_crash_report import HERE, current_traceback, version_string, write_error_log
 from olm_file_list import NO_FILE_LIST_TEXT, Cancelled, Progress, full_check, full_check_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
+from olm_support_report import program_facts, write_report
 from olm_window_model import (UnexpectedError, WindowModel, check_progress_text, game_name, setting_tip,
                               with_access_keys)
 
@@ -54,6 +56,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.start_game = start_game
         self.open_path = open_path
         self.game_running = False
+        self.game_ended_once = False  # a game this window started has ended
         self.outcome_text: str | None = None
         self.choices: dict = {}
         self._filling = False
@@ -108,6 +111,17 @@ class LauncherWindow(QtWidgets.QWidget):
         layout.addWidget(group)
 
         buttons = QtWidgets.QHBoxLayout()
+        # "Crear informe", and where the game's players get help, when the game names a place.
+        self.report_button = QtWidgets.QPushButton(words.CREATE_REPORT_TEXT)
+        self.report_button.setObjectName("create_report_button")
+        self.report_button.clicked.connect(self.create_report)
+        support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
+        self.support = QtWidgets.QLabel(f"{words.SEND_REPORT_TO_TEXT} {support}" if support else "")
+        self.support.setObjectName("support")
+        self.support.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
+        self.support.setVisible(bool(support))
+        buttons.addWidget(self.report_button)
+        buttons.addWidget(self.support)
         self.save_button = QtWidgets.QPushButton(words.SAVE_TEXT)
         self.play_button = QtWidgets.QPushButton(words.PLAY_TEXT)
         self.play_button.setDefault(True)
@@ -386,6 +400,7 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def game_ended(self, outcome) -> None:
         self.game_running = False
+        self.game_ended_once = True
         self.play_button.setEnabled(True)
         if outcome == 0:
             # Hidden for the game, so visible only if the player brought it up meanwhile.
@@ -473,10 +488,39 @@ class LauncherWindow(QtWidgets.QWidget):
         self.status.setText(words.UNSAVED_TEXT if self.changes() else "")
         self.show_check_result(text)
 
+    def create_report(self) -> None:
+        """One file on the desktop with what the game's support needs; its folder opens with it."""
+        last = None
+        if self.game_ended_once:
+            last = self.outcome_text or words.ENDED_WELL_TEXT
+        try:
+            path = write_report(self.model, program_facts(self.folder, last))
+        except OSError as error:
+            self.show_in_log_place(words.REPORT_TITLE_TEXT,
+                                   f"{words.REPORT_FAILED_TEXT}\n{words.SYSTEM_DETAIL_TEXT} {error.strerror or error}")
+            return
+        support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
+        send_to = f"{words.SEND_REPORT_TO_TEXT} {support}.\n" if support else ""
+        self.show_in_log_place(words.REPORT_TITLE_TEXT,
+                               f"{words.REPORT_SAVED_TEXT}\n{path}\n\n{send_to}{words.REPORT_ATTACH_TEXT}")
+        self.show_in_folder(path)
+
+    def show_in_folder(self, path: Path) -> None:
+        """Explorer with the file selected, on Windows; elsewhere the folder, as the system opens it."""
+        if os.name == "nt":
+            import subprocess
+
+            subprocess.Popen(["explorer.exe", f"/select,{path}"])
+        else:
+            self.open_path(path.parent)
+
     def show_check_result(self, text: str) -> None:
         """The check's words in the log's place, where the player can select and copy them."""
+        self.show_in_log_place(words.CHECK_TITLE_TEXT, text)
+
+    def show_in_log_place(self, title: str, text: str) -> None:
         self.showing_check = True
-        self.log_title.setText(words.CHECK_TITLE_TEXT + ":")
+        self.log_title.setText(title + ":")
         self.previous_button.setText(SHOW_LAST_TEXT)
         self.previous_button.setEnabled(True)
         self.log_view.setPlainText(text)

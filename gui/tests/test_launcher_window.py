@@ -2,6 +2,7 @@
 game's start and how it ended, the logs, and a settings file that cannot be written or read."""
 
 import os
+import re
 import sys
 import time
 from pathlib import Path
@@ -567,6 +568,51 @@ def test_comprobar_archivos_can_be_stopped_and_the_window_answers_meanwhile(wind
                                         (1024 ** 2, "1,0 MB"), (13107200, "12,5 MB"), (3650722201, "3,4 GB")])
 def test_sizes_read_as_velmoras_window_writes_them(size, text):
     assert olm_window_model.size_text(size) == text
+
+
+def test_crear_informe_writes_one_file_with_every_part_and_no_profile_path(window, app, tmp_path, monkeypatch):
+    import datetime
+
+    import olm_support_report
+
+    profile = tmp_path / "perfil de Ana"
+    game = profile / "AppData" / "Local" / "Programs" / "La Sombra"
+    desktop = profile / "Desktop"
+    desktop.mkdir(parents=True)
+    game.mkdir(parents=True)
+    (game / "Velmora.exe").write_bytes(with_product_name("La Sombra del Ñandú"))
+    lay_out_listed_game(game)
+    (game / "bin" / "motor_sonido.dll").unlink()
+    (game / "olm.ini").write_bytes(b"fps_limit=45\r\nanisotropy=16\r\n")
+    (game / "game_last_run.log").write_bytes(f"olm_engine: guardado en {profile}\\Saves\r\n".encode())
+    (game / "olm_launcher_error.log").write_text(f"Traceback: {str(profile).upper()}\\olm_window.py\n")
+    monkeypatch.setattr(olm_support_report, "desktop_folder", lambda: desktop)
+    monkeypatch.setattr(olm_support_report, "user_profile", lambda: profile)
+    monkeypatch.setattr(olm_support_report, "windows_version_text", lambda: "Windows 10.0, compilación 19045")
+    w = olm_window.LauncherWindow(game, start_game=Game(), open_path=lambda p: opened.append(p))
+    opened = []
+    w.report_button.click()
+    [report] = desktop.glob("Informe de La Sombra del Ñandú *.txt")
+    assert re.fullmatch(r"Informe de La Sombra del Ñandú \d{4}-\d\d-\d\d \d\d-\d\d\.txt", report.name)
+    assert log_text(w).startswith(f"Se ha guardado el informe en tu escritorio:\n{report}\n")
+    assert opened == [desktop], "its folder opens"
+    data = report.read_bytes()
+    assert data.startswith(b"\xef\xbb\xbfInforme de La Sombra del \xc3\x91and\xc3\xba para su soporte\r\n")
+    text = data.decode("utf-8-sig").replace("\r\n", "\n")
+    for part in ("Juego: La Sombra del Ñandú\n", "Windows: Windows 10.0, compilación 19045\n",
+                 "Carpeta del juego: %USERPROFILE%/AppData/Local/Programs/La Sombra\n".replace("/", os.sep),
+                 "== olm.ini, tal como está ==\nfps_limit=45\nanisotropy=16",
+                 "KEST_RCAS=1\nKEST_ANISOTROPY=16\nKEST_FRAMES_AHEAD=1\nKEST_ASYNC_SHADERS=1\nKEST_FPS_LIMIT=60",
+                 "Esta ventana no ha iniciado el juego desde que se abrió.",
+                 "olm_engine: guardado en %USERPROFILE%\\Saves", "Traceback: %USERPROFILE%\\olm_window.py",
+                 "No hay registro de la partida anterior.",
+                 "Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)"):
+        assert part in text, part
+    assert str(profile).lower() not in text.lower()
+    # A second report never replaces the first.
+    w.report_button.click()
+    assert len(list(desktop.glob("Informe de La Sombra del Ñandú *.txt"))) == 2
+    w.close()
 
 
 # --- a settings file the game cannot read -------------------------------------------------------

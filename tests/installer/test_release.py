@@ -56,6 +56,12 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
         f"Velmora-{VERSION}-win64-setup.exe", f"Velmora-{VERSION}-win64.json", f"Velmora-{VERSION}-win64.zip"]
     program = version_values(build / "Velmora.exe")
     assert (program["FileVersion"], program["ProductVersion"], program["CompanyName"]) == (VERSION, VERSION, PUBLISHER)
+    # What the Python window's report and support line read of the game.
+    sys.path.insert(0, str(ROOT / "gui"))
+    from olm_crash_report import version_string
+
+    assert [version_string(build / "Velmora.exe", key) for key in ("GameIdentifier", "GameVersion", "SupportUrl")] == [
+        GAME_ID, VERSION, SUPPORT_URL]
     fixed = resource(16, 1, build / "Velmora.exe")
     signature = fixed.find(struct.pack("<I", 0xFEEF04BD))
     file_ms, file_ls = struct.unpack_from("<II", fixed, signature + 8)
