@@ -13,6 +13,7 @@
 
 #include "engine/installation_check.h"
 #include "host/win32_host_services.h"
+#include "microseconds.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
@@ -26,17 +27,15 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("no list of files\n", stderr);
         return 1;
     }
-    LARGE_INTEGER frequency;
     LARGE_INTEGER start;
     LARGE_INTEGER end;
-    ::QueryPerformanceFrequency(&frequency);
     const std::atomic<bool> cancelled{false};
     std::uint64_t bytes = 0;
     ::QueryPerformanceCounter(&start);
     const auto check = velmora::FullCheckFiles(
         host, folder, *files, [&bytes](const velmora::CheckProgress& done) { bytes = done.bytesDone; }, cancelled);
     ::QueryPerformanceCounter(&end);
-    std::printf("%lld %llu %zu\n", (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart,
-                static_cast<unsigned long long>(bytes), check.problems.size());
+    std::printf("%lld %llu %zu\n", Microseconds(start, end), static_cast<unsigned long long>(bytes),
+                check.problems.size());
     return 0;
 }

@@ -17,14 +17,9 @@
 
 #include "host/win32_host_services.h"
 #include "launcher/launcher_mode.h"
+#include "microseconds.h"
 
 namespace {
-
-long long Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    ::QueryPerformanceFrequency(&frequency);
-    return (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart;
-}
 
 bool StartsBefore(velmora::HostServices& host, const std::wstring& folder) {
     for (const auto* tail : {L"\\olm_launcher.pyw", L"\\olm_launcher.py", L"\\olm_settings.py"}) {
@@ -35,8 +30,8 @@ bool StartsBefore(velmora::HostServices& host, const std::wstring& folder) {
     if (!host.SetCurrentFolder(folder)) {
         return false;
     }
-    for (const auto& [runtime, script, flags] :
-         {std::tuple{L"pythonw", L"\\olm_launcher.pyw", 0U}, std::tuple{L"python", L"\\olm_launcher.py", 0x08000000U}}) {
+    for (const auto& [runtime, script, flags] : {std::tuple{L"pythonw", L"\\olm_launcher.pyw", 0U},
+                                                 std::tuple{L"python", L"\\olm_launcher.py", 0x08000000U}}) {
         velmora::ProcessStartRequest request;
         request.commandLine = std::wstring(runtime) + L" \"" + folder + script + L"\"";
         request.creationFlags = flags;

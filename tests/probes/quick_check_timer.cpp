@@ -15,16 +15,7 @@
 
 #include "engine/installation_check.h"
 #include "host/win32_host_services.h"
-
-namespace {
-
-long long Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    ::QueryPerformanceFrequency(&frequency);
-    return (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart;
-}
-
-}  // namespace
+#include "microseconds.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
