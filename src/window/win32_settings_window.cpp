@@ -76,9 +76,11 @@ struct FileCheck {
     std::wstring folder;
     std::vector<ListedFile> files;
     std::atomic<bool> cancelled{false};
-    // Read by the window only after kCheckEndedMessage, or when the thread has ended.
+    // The thread's own: when it last told the window how far it is.
     std::atomic<ULONGLONG> lastProgress{0};
+    // The window's own: the totals, and how far the last message said the check has come.
     CheckProgress progress;
+    // Written by the thread; read by the window only once the thread has ended.
     FullCheck result;
 };
 
