@@ -1,5 +1,6 @@
 #include "engine/installation_check.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "host/decimal_text.h"
@@ -49,6 +50,13 @@ constexpr std::size_t kLongestList = 64 * 1024 * 1024;
     size = value;
     path = line.substr(at + 1);
     return true;
+}
+
+// The words with their "%N" in figures.
+[[nodiscard]] std::wstring WithCount(const wchar_t* words, std::size_t count) {
+    std::wstring text = words;
+    text.replace(text.find(L"%N"), 2, DecimalText(count));
+    return text;
 }
 
 }  // namespace
@@ -118,9 +126,7 @@ std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
         text += L"\n" + problems[i].path + L" " + (problems[i].missing ? kMissingFileText : kChangedFileText);
     }
     if (problems.size() > kFilesNamed) {
-        std::wstring more = kMoreFilesText;
-        more.replace(more.find(L"%N"), 2, DecimalText(problems.size() - kFilesNamed));
-        text += L"\n" + more;
+        text += L"\n" + WithCount(kMoreFilesText, problems.size() - kFilesNamed);
     }
     return text + L"\n\n" + kGetFilesBackText;
 }
@@ -144,6 +150,8 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
             check.hashingUnavailable = true;
             return check;
         }
+        // What the files before this one count in the total: their listed sizes.
+        const std::uint64_t before = done.bytesDone;
         std::uint64_t read = 0;
         while (stream) {
             if (cancelled.load()) {
@@ -157,7 +165,7 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
             digest->Add(buffer.data(), got);
             read += got;
             // A file grown beyond its listed size still counts only that far in the total.
-            done.bytesDone += read <= file.size ? got : (read - got < file.size ? file.size - (read - got) : 0);
+            done.bytesDone = before + std::min(read, file.size);
             progress(done);
         }
         if (!stream) {
@@ -165,7 +173,7 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
         } else if (digest->Finish() != file.sha256) {
             check.problems.push_back({file.path, false});
         }
-        done.bytesDone += read < file.size ? file.size - read : 0;
+        done.bytesDone = before + file.size;
         ++done.filesDone;
         progress(done);
     }
@@ -177,9 +185,7 @@ std::wstring FullCheckText(std::size_t filesChecked, const FullCheck& check) {
         return kNoHashingText;
     }
     if (check.problems.empty()) {
-        std::wstring text = kAllFilesWellText;
-        text.replace(text.find(L"%N"), 2, DecimalText(filesChecked));
-        return text;
+        return WithCount(kAllFilesWellText, filesChecked);
     }
     return FileProblemsText(check.problems);
 }
@@ -192,9 +198,8 @@ std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
     if (problems.size() == 1) {
         line = std::wstring(problems[0].missing ? kOneMissingFileText : kOneChangedFileText) + L" " + problems[0].path;
     } else {
-        std::wstring more = kAndMoreFilesText;
-        more.replace(more.find(L"%N"), 2, DecimalText(problems.size() - 1));
-        line = std::wstring(kSomeFilesText) + L" " + problems[0].path + L" " + more;
+        line = std::wstring(kSomeFilesText) + L" " + problems[0].path + L" " +
+               WithCount(kAndMoreFilesText, problems.size() - 1);
     }
     return line + L": " + kGetFilesBackLineText;
 }
