@@ -116,7 +116,8 @@ class LauncherWindow(QtWidgets.QWidget):
         self.report_button.setObjectName("create_report_button")
         self.report_button.clicked.connect(self.create_report)
         support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
-        self.support = QtWidgets.QLabel(f"{words.SEND_REPORT_TO_TEXT} {support}" if support else "")
+        self.send_report_to = f"{words.SEND_REPORT_TO_TEXT} {support}" if support else ""
+        self.support = QtWidgets.QLabel(self.send_report_to)
         self.support.setObjectName("support")
         self.support.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
         self.support.setVisible(bool(support))
@@ -499,8 +500,7 @@ class LauncherWindow(QtWidgets.QWidget):
             self.show_in_log_place(words.REPORT_TITLE_TEXT,
                                    f"{words.REPORT_FAILED_TEXT}\n{words.SYSTEM_DETAIL_TEXT} {error.strerror or error}")
             return
-        support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
-        send_to = f"{words.SEND_REPORT_TO_TEXT} {support}.\n" if support else ""
+        send_to = f"{self.send_report_to}.\n" if self.send_report_to else ""
         self.show_in_log_place(words.REPORT_TITLE_TEXT,
                                f"{words.REPORT_SAVED_TEXT}\n{path}\n\n{send_to}{words.REPORT_ATTACH_TEXT}")
         self.show_in_folder(path)

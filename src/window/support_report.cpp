@@ -26,14 +26,15 @@ constexpr std::size_t kSettingsFileShown = 64 * 1024;
     if (!profile || profile->size() < 3) {
         return text;
     }
-    std::wstring lowerText;
-    for (const wchar_t c : text) {
-        lowerText.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
-    }
-    std::wstring lowerProfile;
-    for (const wchar_t c : *profile) {
-        lowerProfile.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
-    }
+    const auto lower = [](std::wstring_view of) {
+        std::wstring lowered;
+        for (const wchar_t c : of) {
+            lowered.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
+        }
+        return lowered;
+    };
+    const std::wstring lowerText = lower(text);
+    const std::wstring lowerProfile = lower(*profile);
     std::wstring out;
     std::size_t from = 0;
     for (auto at = lowerText.find(lowerProfile); at != std::wstring::npos; at = lowerText.find(lowerProfile, from)) {

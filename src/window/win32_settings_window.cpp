@@ -105,6 +105,12 @@ DWORD WINAPI RunFileCheck(void* parameter) {
     return 0;
 }
 
+// "Envía este archivo a <address>", where the game names an address for its support; else nothing.
+std::wstring SendReportToText() {
+    const std::wstring support = L"" VELMORA_SUPPORT_URL;
+    return support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support;
+}
+
 class SettingsWindow {
 public:
     SettingsWindow(HostServices& host, SettingsWindowModel& model) : host_(host), model_(model) {}
@@ -174,10 +180,8 @@ private:
         ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETRANGE32, 0, 1000);
         SetText(IDC_CREATE_REPORT, WithAccessKey(words::kCreateReportText, L'i'));
         // Where the game's players get help, beside the report they would send there.
-        const std::wstring support = L"" VELMORA_SUPPORT_URL;
-        SetText(IDC_SUPPORT,
-                support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support);
-        ::ShowWindow(Control(IDC_SUPPORT), support.empty() ? SW_HIDE : SW_SHOW);
+        SetText(IDC_SUPPORT, SendReportToText());
+        ::ShowWindow(Control(IDC_SUPPORT), SendReportToText().empty() ? SW_HIDE : SW_SHOW);
         AddTips();
         // A long log is shown whole, not cut at the edit control's usual limit.
         ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);
@@ -501,9 +505,7 @@ private:
                                                         words::kSystemDetailText + L" " + DecimalText(written.error));
             return;
         }
-        const std::wstring support = L"" VELMORA_SUPPORT_URL;
-        const std::wstring sendTo =
-            support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support + L".\n";
+        const std::wstring sendTo = SendReportToText().empty() ? std::wstring() : SendReportToText() + L".\n";
         ShowInLogPlace(words::kReportTitleText, std::wstring(words::kReportSavedText) + L"\n" + *written.path +
                                                     L"\n\n" + sendTo + words::kReportAttachText);
         static_cast<void>(host_.ShowInFolder(*written.path));
