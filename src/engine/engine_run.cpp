@@ -98,14 +98,18 @@ std::vector<NativeHandle> HandlesForTheEngine(NativeHandle runLog, NativeHandle 
 
 // One game per installation and player: a second engine in the same folder would share the
 // first one's saves and find its log taken. Held only while the engine runs; a Velmora.exe that
-// crashed leaves it abandoned, which the next start takes as free.
+// crashed leaves it abandoned, which the next start takes as free. While it is held, this process
+// is announced under the lock's name, so that a settings window can wait for the game it did not
+// start and tell how it ended.
 class EngineRunClaim {
 public:
     EngineRunClaim(HostServices& host, const std::wstring& executableDirectory) : host_(host) {
-        auto lock = host.ClaimNamedLock(EngineRunLockName(host, executableDirectory));
+        const auto name = EngineRunLockName(host, executableDirectory);
+        auto lock = host.ClaimNamedLock(name);
         alreadyRunning_ = !lock.has_value();
         if (lock) {
             lock_ = std::move(*lock);  // null where the system could make none: the game runs unguarded
+            announcement_ = host.AnnounceThisProcess(EngineRunAnnouncementName(name));
         }
     }
     EngineRunClaim(const EngineRunClaim&) = delete;
@@ -114,6 +118,7 @@ public:
 
     [[nodiscard]] bool AlreadyRunning() const noexcept { return alreadyRunning_; }
     void Release() noexcept {
+        announcement_.Reset();
         if (lock_) {
             host_.ReleaseNamedLock(lock_.Get());
             lock_.Reset();
@@ -123,6 +128,7 @@ public:
 private:
     HostServices& host_;
     UniqueHostHandle lock_;
+    UniqueHostHandle announcement_;
     bool alreadyRunning_ = false;
 };
 
@@ -130,6 +136,10 @@ private:
 
 std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory) {
     return FolderLockName(L"Local\\Velmora-engine-", executableDirectory, host.IdentityOf(executableDirectory));
+}
+
+std::wstring EngineRunAnnouncementName(const std::wstring& lockName) {
+    return lockName + L"-process";
 }
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {

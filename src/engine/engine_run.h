@@ -27,6 +27,9 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo
 // The name of the lock an installation's engine runs under: a mutex in the session's namespace
 // (one per player), named from what the file system calls the folder, whatever path reaches it.
 [[nodiscard]] std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory);
+// The name the Velmora.exe holding that lock announces its process under (HostServices::
+// AnnounceThisProcess), for as long as it holds it.
+[[nodiscard]] std::wstring EngineRunAnnouncementName(const std::wstring& lockName);
 
 // Starts the engine hidden with its output in the run log beside the program,
 // bound to this program's lifetime, waits for it and returns its exit code;

@@ -269,6 +269,14 @@ public:
     // the system cannot make: a null handle, as though taken.
     [[nodiscard]] virtual std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) = 0;
     virtual void ReleaseNamedLock(NativeHandle lock) = 0;
+    // Tells this session's programs which process this is, under `name`, for as long as the
+    // handle lives (a named piece of shared memory holding its id); null when none can be made.
+    [[nodiscard]] virtual UniqueHostHandle AnnounceThisProcess(const std::wstring& name) = 0;
+    // The process announced under `name`, open for waiting on it and reading its exit code, when
+    // it still runs and was started from `programPath`'s file (by its identity, however the path
+    // is written); null otherwise.
+    [[nodiscard]] virtual UniqueHostHandle OpenAnnouncedProcess(const std::wstring& name,
+                                                                const std::wstring& programPath) = 0;
     // Brings to the front the visible window of a running process started from `programPath`,
     // handing it the foreground this program was given; false when there is none.
     [[nodiscard]] virtual bool BringProgramWindowToFront(const std::wstring& programPath) = 0;

@@ -169,6 +169,62 @@ void Win32HostServices::ReleaseNamedLock(NativeHandle lock) {
     static_cast<void>(::ReleaseMutex(lock));
 }
 
+UniqueHostHandle Win32HostServices::AnnounceThisProcess(const std::wstring& name) {
+    // Backed by the paging file and gone with its last handle: nothing to clean up after a crash.
+    HANDLE mapping =
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), name.c_str());
+    if (mapping == nullptr) {
+        return {};
+    }
+    UniqueHostHandle announcement(*this, mapping);
+    // One that already exists is held a moment by a program reading the last announcement: this
+    // process's id goes over it.
+    void* view = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
+    if (view == nullptr) {
+        return {};
+    }
+    *static_cast<volatile DWORD*>(view) = ::GetCurrentProcessId();
+    static_cast<void>(::UnmapViewOfFile(view));
+    return announcement;
+}
+
+UniqueHostHandle Win32HostServices::OpenAnnouncedProcess(const std::wstring& name, const std::wstring& programPath) {
+    DWORD id = 0;
+    {
+        HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+        if (mapping == nullptr) {
+            return {};
+        }
+        const UniqueHandle announcement(mapping);
+        const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(DWORD));
+        if (view == nullptr) {
+            return {};
+        }
+        id = *static_cast<const volatile DWORD*>(view);
+        static_cast<void>(::UnmapViewOfFile(view));
+    }
+    if (id == 0) {
+        return {};  // made, and its id not written yet
+    }
+    HANDLE opened = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (opened == nullptr) {
+        return {};
+    }
+    UniqueHostHandle process(*this, opened);
+    // The id may have outlived its process and gone to another one: only the program's own counts.
+    std::vector<wchar_t> image(32768);
+    auto size = static_cast<DWORD>(image.size());
+    if (::WaitForSingleObject(opened, 0) != WAIT_TIMEOUT ||
+        !::QueryFullProcessImageNameW(opened, 0, image.data(), &size)) {
+        return {};
+    }
+    const auto imageIdentity = IdentityOf(std::wstring(image.data(), size));
+    if (!imageIdentity || imageIdentity != IdentityOf(programPath)) {
+        return {};
+    }
+    return process;
+}
+
 void Win32HostServices::KeepCrashDialogFromChildren() {
     static_cast<void>(::SetErrorMode(::GetErrorMode() | SEM_NOGPFAULTERRORBOX));
 }

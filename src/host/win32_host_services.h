@@ -60,6 +60,8 @@ public:
     void KeepCrashDialogFromChildren() override;
     std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
     void ReleaseNamedLock(NativeHandle lock) override;
+    UniqueHostHandle AnnounceThisProcess(const std::wstring& name) override;
+    UniqueHostHandle OpenAnnouncedProcess(const std::wstring& name, const std::wstring& programPath) override;
     bool BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:

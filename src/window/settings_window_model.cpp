@@ -6,6 +6,7 @@
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
 #include "engine/engine_environment.h"
+#include "engine/engine_run.h"
 #include "engine/installation_check.h"
 #include "host/ascii_case.h"
 #include "host/decimal_text.h"
@@ -366,6 +367,20 @@ SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
             WindowFailure{words::kCannotStartText, L"No se pudo iniciar " + program + L".", start.process.error};
     }
     return start;
+}
+
+UniqueHostHandle SettingsWindowModel::RunningGame() {
+    // The folder's identity does not change while the window is open: asked once.
+    if (runAnnouncement_.empty()) {
+        runAnnouncement_ = EngineRunAnnouncementName(EngineRunLockName(host_, folder_));
+    }
+    auto running = host_.OpenAnnouncedProcess(runAnnouncement_, JoinPath(folder_, kGameProgramName));
+    if (running) {
+        // Not a start of this window's: the logs may have changed before it was found, so only
+        // the game's own code tells how it ended.
+        logBeforeGame_.reset();
+    }
+    return running;
 }
 
 std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {

@@ -102,6 +102,10 @@ public:
         std::optional<WindowFailure> failure;
     };
     [[nodiscard]] GameStart StartGame();
+    // This folder's game while it runs, whoever started it (a shortcut, the other settings window,
+    // a start of this window's that found it running): the Velmora.exe that holds its lock, open
+    // for waiting on it; null when none runs. From here on GameOutcome tells how that run ended.
+    [[nodiscard]] UniqueHostHandle RunningGame();
     // How the game that StartGame started ended, in one line. Velmora.exe ends with 1 and leaves
     // the logs as they were when it could not start the engine (it says why in its own box); any
     // other code with the logs unchanged is the game's, from a run whose log could not be written.
@@ -125,6 +129,7 @@ private:
     bool fileTooBig_ = false;      // the file's bytes are not held: it is larger than the window holds
     bool fileUnreadable_ = false;  // the file is there, but another program keeps it from being read
     std::optional<RunLogState> logBeforeGame_;
+    std::wstring runAnnouncement_;  // the name the running game is announced under, once asked
 };
 
 }  // namespace velmora

@@ -27,6 +27,10 @@ constexpr UINT kGameEndedMessage = WM_APP + 1;
 // From the file check's thread: how far it has come (in the check itself), and that it has ended.
 constexpr UINT kCheckProgressMessage = WM_APP + 2;
 constexpr UINT kCheckEndedMessage = WM_APP + 3;
+// How often the window looks for this folder's game started elsewhere (a shortcut, the other
+// settings window), so that it never offers to play a game that runs.
+constexpr UINT_PTR kRunningGameTimer = 1;
+constexpr UINT kRunningGameCheckMs = 1000;
 // How often the check tells the window how far it is, at most.
 constexpr ULONGLONG kCheckProgressMilliseconds = 100;
 // The check's words fit the log's place, which does not wrap, in lines of this many characters.
@@ -147,6 +151,11 @@ private:
             case kCheckEndedMessage:
                 CheckEnded();
                 return TRUE;
+            case WM_TIMER:
+                if (wParam == kRunningGameTimer && !gameRunning_) {
+                    static_cast<void>(WatchRunningGame());
+                }
+                return TRUE;
             default:
                 return FALSE;
         }
@@ -189,6 +198,9 @@ private:
         ShowNotice();
         ShowLog();
         SetOutcome({});
+        // A game that already runs is said from the first paint on, and so is one started later.
+        static_cast<void>(WatchRunningGame());
+        static_cast<void>(::SetTimer(dialog_, kRunningGameTimer, kRunningGameCheckMs, nullptr));
     }
 
     // Each list's tip says what its setting changes, as the Python window's does; "Jugar"'s, that
@@ -378,8 +390,16 @@ private:
         return answer == 1;
     }
 
+    // This folder's game, found running whoever started it, is waited for as one "Jugar" started:
+    // the window says so, "Jugar" is off, and its end is told. True when one runs.
+    bool WatchRunningGame() {
+        auto running = model_.RunningGame();
+        return running && Watch(std::move(running));
+    }
+
     void Play() {
-        if (gameRunning_ || !SettleUnreadableFile()) {
+        // The timer may not have seen yet a game that has just been started elsewhere.
+        if (gameRunning_ || WatchRunningGame() || !SettleUnreadableFile()) {
             return;
         }
         if (model_.Problem() != FileProblem::Utf16 && !Save(true)) {
@@ -390,16 +410,26 @@ private:
             Tell(*start.failure);
             return;
         }
-        gameProcess_ = std::move(start.process.process);
+        static_cast<void>(Watch(std::move(start.process.process)));
+    }
+
+    // Waits for the game's process off the window's thread, with "Jugar" off meanwhile. False
+    // when no thread could wait for it.
+    bool Watch(UniqueHostHandle process) {
+        const bool watchedAlready = gameRunning_;  // the same game, now under the process that runs it
+        gameProcess_ = std::move(process);
         auto* wait = new GameWait{&host_, dialog_, gameProcess_.Get()};
         const HANDLE thread = ::CreateThread(nullptr, 0, &WaitForGame, wait, 0, nullptr);
         if (thread == nullptr) {
             delete wait;
             gameProcess_.Reset();
-            return;
+            return false;
         }
         ::CloseHandle(thread);
         gameRunning_ = true;
+        if (watchedAlready) {
+            return true;
+        }
         // "Jugar" goes off while the game runs and would take the keyboard focus with it: the
         // focus waits on the first list and comes back when the game ends.
         focusBeforeGame_ = ::GetFocus();
@@ -410,12 +440,18 @@ private:
         ::EnableWindow(Control(IDOK), FALSE);
         SetOutcome({});
         SetStatus(words::kRunningText);
+        return true;
     }
 
     void GameEnded(ExitCode code, bool known) {
+        gameProcess_.Reset();
+        // A start of this window's that found the game running ends at once, and another start
+        // may have come just as this game ended: while a game runs, that one is waited for.
+        if (WatchRunningGame()) {
+            return;
+        }
         gameRunning_ = false;
         lastGameEnded_ = true;
-        gameProcess_.Reset();
         ::EnableWindow(Control(IDOK), TRUE);
         // Back where it was, unless the player has moved it meanwhile.
         const HWND focus = ::GetFocus();

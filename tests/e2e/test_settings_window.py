@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -267,6 +268,61 @@ def test_the_focus_waits_during_a_game_and_comes_back_and_enter_in_the_log_plays
     window.driver.focus(FPS)
     window.driver.key(VK_RETURN)
     window.install.wait_for_records("bin/olm_engine.exe", 2)
+
+
+def play_from_outside(window) -> threading.Thread:
+    """The game started as a shortcut starts it, while the test goes on. Only boxes are answered,
+    never the settings window, whose title is the game's name alone: a key meant for a box would
+    press its "Jugar"."""
+    started = threading.Thread(target=lambda: window.install.run("--play", trace=False, box_title="Velmora - "))
+    started.start()
+    return started
+
+
+def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_end_is_told(window):
+    engine = "bin/olm_engine.exe"
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.install.add_probe(engine, exit_code=3, hold=True)
+    page = window.open()
+    assert IDOK in page.enabled_controls
+    assert "El juego está en marcha." not in page.text
+
+    # Started from a shortcut while the window is open: the window notices within moments.
+    outside = play_from_outside(window)
+    try:
+        running = window.driver.wait_for("El juego está en marcha.")
+        assert IDOK not in running.enabled_controls
+        window.install.wait_for_records(engine)
+        window.install.release_probe(engine)
+        ended = window.driver.wait_for("El juego terminó con el código 3.")
+        assert IDOK in ended.enabled_controls
+    finally:
+        window.install.release_probe(engine)
+        outside.join(timeout=120)
+    window.driver.close()
+    window.wait_closed()
+
+    # A window opened while the game runs says so from its first paint, and Enter starts no
+    # second game.
+    Path(str(window.install.folder / engine) + ".release").unlink()
+    outside = play_from_outside(window)
+    try:
+        window.install.wait_for_records(engine, 2)
+        window.processes.clear()
+        page = window.open("El juego está en marcha.")
+        assert IDOK not in page.enabled_controls
+        window.driver.key(VK_RETURN)
+        time.sleep(1.5)
+        assert len(window.install.records(engine)) == 2
+        window.install.release_probe(engine)
+        ended = window.driver.wait_for("El juego terminó con el código 3.")
+        assert IDOK in ended.enabled_controls
+    finally:
+        window.install.release_probe(engine)
+        outside.join(timeout=120)
+    # The twin: with no game running, Enter plays.
+    window.driver.key(VK_RETURN)
+    window.install.wait_for_records(engine, 3)
 
 
 @pytest.mark.parametrize("codec", ["utf-16", "utf-16-le"], ids=["with its mark", "without a mark"])

@@ -117,6 +117,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
     const std::vector<std::wstring> expected{
         L"IdentityOf " + kDir,
         L"ClaimNamedLock " + lockName,
+        L"AnnounceThisProcess " + lockName + L"-process",
         L"SetShutdownOrder 256 1",
         L"StartedFromShortcut",
         L"FileSize " + kLog,
@@ -142,6 +143,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"ClearJobLimits job",
         L"CloseHandle job",
         L"CloseHandle process",
+        L"CloseHandle announcement",
         L"ReleaseNamedLock lock",
         L"CloseHandle lock",
     };
@@ -440,9 +442,9 @@ TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndS
     struct Case {
         const char* name;
         bool running;
-        bool windowFound;   // the running game has a window to bring to the front
+        bool windowFound;  // the running game has a window to bring to the front
         bool fromShortcut;
-        bool box;           // "already starting or running"
+        bool box;  // "already starting or running"
     };
     const Case cases[] = {
         {"the game runs with its window", true, true, true, false},
@@ -462,6 +464,8 @@ TEST(RunEngine, WhileThisInstallationsGameRunsASecondStartBringsItToTheFrontAndS
         host.exitCode = 3;
         EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), c.running ? 0U : 3U);
         EXPECT_EQ(host.processStarts.size(), c.running ? 0U : 1U);
+        // The running game's Velmora.exe stays the one announced, for the window that waits for it.
+        EXPECT_EQ(host.CallsStartingWith(L"AnnounceThisProcess").size(), c.running ? 0U : 1U);
         EXPECT_EQ(host.CallsStartingWith(L"BringProgramWindowToFront"),
                   c.running ? std::vector<std::wstring>{L"BringProgramWindowToFront " + kEngine}
                             : std::vector<std::wstring>{});
@@ -486,6 +490,7 @@ TEST(RunEngine, TheGamesLockIsLetGoOnEveryPathAndBeforeTheCrashBox) {
     host.fromShortcut = true;
     EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
     EXPECT_LT(host.IndexOfCall(L"ReleaseNamedLock"), host.IndexOfCall(L"AskErrorQuestion"));
+    EXPECT_LT(host.IndexOfCall(L"CloseHandle announcement"), host.IndexOfCall(L"AskErrorQuestion"));
 
     FakeHostServices failing;
     failing.starts = {ScriptedStart{false, 2}};

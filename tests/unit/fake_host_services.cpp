@@ -486,6 +486,20 @@ void FakeHostServices::ReleaseNamedLock(NativeHandle lock) {
     calls.push_back(L"ReleaseNamedLock " + NameOf(lock));
 }
 
+UniqueHostHandle FakeHostServices::AnnounceThisProcess(const std::wstring& name) {
+    calls.push_back(L"AnnounceThisProcess " + name);
+    return UniqueHostHandle(*this, NewHandle(L"announcement"));
+}
+
+UniqueHostHandle FakeHostServices::OpenAnnouncedProcess(const std::wstring& name, const std::wstring& programPath) {
+    calls.push_back(L"OpenAnnouncedProcess " + name + L" " + programPath);
+    const auto found = announcedElsewhere.find(name);
+    if (found == announcedElsewhere.end() || found->second != programPath) {
+        return {};
+    }
+    return UniqueHostHandle(*this, NewHandle(L"announced"));
+}
+
 bool FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
     calls.push_back(L"BringProgramWindowToFront " + programPath);
     if (!windowsFound.empty()) {

@@ -57,10 +57,10 @@ public:
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
     bool jobAssignable = true;
-    std::optional<ExitCode> exitCode = 0;       // none: the exit code cannot be read
-    bool fromShortcut = false;                  // what StartedFromShortcut says
-    std::wstring productName = L"Velmora";      // what ProductName says
-    bool hashing = true;                        // false: NewSha256 gives none
+    std::optional<ExitCode> exitCode = 0;   // none: the exit code cannot be read
+    bool fromShortcut = false;              // what StartedFromShortcut says
+    std::wstring productName = L"Velmora";  // what ProductName says
+    bool hashing = true;                    // false: NewSha256 gives none
     std::optional<std::wstring> desktop = L"C:\\Users\\Ana\\Desktop";
     std::optional<std::wstring> profile = L"C:\\Users\\Ana";
     std::wstring windowsVersion = L"Windows 10.0, compilación 19045";
@@ -68,6 +68,7 @@ public:
     std::vector<std::wstring> shownInFolder;
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
+    std::map<std::wstring, std::wstring> announcedElsewhere;  // name: the program of the process announced under it
     std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
     std::map<std::wstring, std::uint64_t> writeTimes;  // files' write times; 0 where none is given
     std::map<std::wstring, LocalTime> localTimes;      // what LocalWriteTime says of a file
@@ -156,6 +157,8 @@ public:
     void KeepCrashDialogFromChildren() override;
     std::optional<UniqueHostHandle> ClaimNamedLock(const std::wstring& name) override;
     void ReleaseNamedLock(NativeHandle lock) override;
+    UniqueHostHandle AnnounceThisProcess(const std::wstring& name) override;
+    UniqueHostHandle OpenAnnouncedProcess(const std::wstring& name, const std::wstring& programPath) override;
     bool BringProgramWindowToFront(const std::wstring& programPath) override;
 
 protected:

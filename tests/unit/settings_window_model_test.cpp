@@ -8,6 +8,7 @@
 
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
+#include "engine/engine_run.h"
 #include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
 #include "settings/ini_writer.h"
@@ -482,6 +483,47 @@ TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGam
             host.writeTimes[kLog] = 200;
         }
         EXPECT_EQ(model.GameOutcome(c.code), c.outcome);
+    }
+}
+
+TEST(SettingsWindowModel, AGameStartedElsewhereIsFoundByTheFoldersLockAndItsEndByItsOwnCode) {
+    const std::wstring program = kDir + L"\\Velmora.exe";
+    struct Case {
+        const char* name;
+        std::wstring announcedProgram;  // the program of the process announced under the lock's name
+        bool found;
+    };
+    const Case cases[] = {
+        {"this folder's game runs", program, true},
+        {"the twin: no game runs", L"", false},
+        {"another program's process under the name", L"C:\\Otro\\Velmora.exe", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.fileIdentities[kDir] = 7;
+        host.AddFile(program, "MZ");
+        host.AddFile(kLog, "antes\r\n");
+        host.writeTimes[kLog] = 100;
+        FakeHostServices names;
+        names.fileIdentities[kDir] = 7;
+        const auto announcement = EngineRunAnnouncementName(EngineRunLockName(names, kDir));
+        if (!c.announcedProgram.empty()) {
+            host.announcedElsewhere[announcement] = c.announcedProgram;
+        }
+        SettingsWindowModel model(host, kDir);
+        // A start of this window's that found the game running, with the logs as they were.
+        static_cast<void>(model.StartGame());
+        EXPECT_EQ(static_cast<bool>(model.RunningGame()), c.found);
+        EXPECT_EQ(host.CallsStartingWith(L"OpenAnnouncedProcess"),
+                  std::vector<std::wstring>{L"OpenAnnouncedProcess " + announcement + L" " + program});
+        // The run found began before the window looked: its logs say nothing of whether it started.
+        EXPECT_EQ(
+            model.GameOutcome(1),
+            c.found ? ExitCodeLine(1) : L"El juego no llegó a iniciarse. El aviso de Velmora te ha dicho por qué.");
+        // The folder is asked for its identity once, however often the window looks.
+        static_cast<void>(model.RunningGame());
+        EXPECT_EQ(host.CallsStartingWith(L"IdentityOf " + kDir).size(), 1U);
     }
 }
 

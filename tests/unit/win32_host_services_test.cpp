@@ -182,6 +182,33 @@ TEST_F(Win32SettingsReadTest, ACopyOverALongerFileLeavesExactlyTheNewContent) {
     EXPECT_EQ(ContentOf(saved_), "fps_limit=30\r\n");
 }
 
+// The settings window finds the game's Velmora.exe by what that program announced: only while the
+// announcement lives, and only as the program it was asked for.
+TEST(Win32HostServices, AnAnnouncedProcessIsFoundAsItsOwnProgramWhileItsAnnouncementLives) {
+    const std::wstring name = L"Local\\velmora-test-announced-" + std::to_wstring(::GetCurrentProcessId());
+    Win32HostServices host;
+    const auto program = host.ModuleFileName();
+    ASSERT_TRUE(program.has_value());
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(::GetSystemDirectoryW(system, MAX_PATH), 0U);
+    const std::wstring otherProgram = std::wstring(system) + L"\\kernel32.dll";
+    std::wstring upper = *program;
+    for (auto& c : upper) {
+        c = static_cast<wchar_t>(::towupper(c));
+    }
+
+    EXPECT_FALSE(host.OpenAnnouncedProcess(name, *program)) << "nothing announced yet";
+    auto announcement = host.AnnounceThisProcess(name);
+    ASSERT_TRUE(announcement);
+    const auto found = host.OpenAnnouncedProcess(name, upper);
+    ASSERT_TRUE(found) << "the program, however its path is written";
+    EXPECT_EQ(::GetProcessId(found.Get()), ::GetCurrentProcessId());
+    EXPECT_EQ(::WaitForSingleObject(found.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "open for waiting on it";
+    EXPECT_FALSE(host.OpenAnnouncedProcess(name, otherProgram)) << "another program's file";
+    announcement.Reset();
+    EXPECT_FALSE(host.OpenAnnouncedProcess(name, *program)) << "the announcement is gone";
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -222,7 +249,6 @@ TEST_F(Win32SettingsReadTest, AReadOnlyFileIsToldApartAndAFolderIsNoFile) {
     EXPECT_EQ(stamp->size, 14U);
     EXPECT_NE(stamp->writeTime, 0U);
 }
-
 
 // The engine writes its log through the handle the host made; a player's viewer, or the settings
 // window, reads it meanwhile.
@@ -267,8 +293,8 @@ TEST_F(Win32SettingsReadTest, ALogsTimeIsThePlayersLocalTime) {
     const SYSTEMTIME universal{2026, 7, 3, 1, 12, 30, 45, 0};  // 1 July 2026, 12:30:45 UTC
     FILETIME stamp{};
     ASSERT_TRUE(::SystemTimeToFileTime(&universal, &stamp));
-    HANDLE file = ::CreateFileW(settings_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE file =
+        ::CreateFileW(settings_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &stamp));
     ::CloseHandle(file);
