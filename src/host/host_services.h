@@ -280,6 +280,9 @@ public:
     // Brings to the front the visible window of a running process started from `programPath`,
     // handing it the foreground this program was given; false when there is none.
     [[nodiscard]] virtual bool BringProgramWindowToFront(const std::wstring& programPath) = 0;
+    // The same for a visible window that carries the property `mark` (SetPropW), whichever
+    // program shows it.
+    [[nodiscard]] virtual bool BringMarkedWindowToFront(const std::wstring& mark) = 0;
     // A modal error box with no owner window, brought to the front.
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".

@@ -150,10 +150,16 @@ using WindowQuestionFunction = BOOL(WINAPI*)(HWND);
 using ShowWindowFunction = BOOL(WINAPI*)(HWND, int);
 using AllowForegroundFunction = BOOL(WINAPI*)(DWORD);
 
+using WindowPropertyFunction = HANDLE(WINAPI*)(HWND, LPCWSTR);
+
+// One visible window to bring to the front: of a process started from `programPath`, or else one
+// that carries the property `mark`.
 struct WindowSearch {
     const std::wstring* programPath;
+    const std::wstring* mark;
     WindowProcessFunction processOf;
     WindowQuestionFunction isVisible;
+    WindowPropertyFunction propertyOf;
     HWND found;
     DWORD process;
 };
@@ -174,11 +180,17 @@ bool ProcessRuns(DWORD process, const std::wstring& path) {
                                   TRUE) == CSTR_EQUAL;
 }
 
+bool IsSought(const WindowSearch& search, HWND window, DWORD process) {
+    if (search.mark != nullptr) {
+        return search.propertyOf(window, search.mark->c_str()) != nullptr;
+    }
+    return ProcessRuns(process, *search.programPath);
+}
+
 BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<WindowSearch*>(context);
     DWORD process = 0;
-    if (!search.isVisible(window) || search.processOf(window, &process) == 0 ||
-        !ProcessRuns(process, *search.programPath)) {
+    if (!search.isVisible(window) || search.processOf(window, &process) == 0 || !IsSought(search, window, process)) {
         return TRUE;
     }
     search.found = window;
@@ -186,31 +198,41 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
     return FALSE;
 }
 
-}  // namespace
-
-bool Win32HostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+// user32 is loaded only here: Velmora.exe needs it for nothing else.
+bool BringWindowToFront(const std::wstring* programPath, const std::wstring* mark) {
     const auto enumWindows = LoadSystemFunction<EnumWindowsFunction>(L"user32.dll", "EnumWindows");
     const auto processOf = LoadSystemFunction<WindowProcessFunction>(L"user32.dll", "GetWindowThreadProcessId");
     const auto isVisible = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "IsWindowVisible");
+    const auto propertyOf = LoadSystemFunction<WindowPropertyFunction>(L"user32.dll", "GetPropW");
     const auto isIconic = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "IsIconic");
     const auto showWindow = LoadSystemFunction<ShowWindowFunction>(L"user32.dll", "ShowWindow");
     const auto toFront = LoadSystemFunction<WindowQuestionFunction>(L"user32.dll", "SetForegroundWindow");
     const auto allow = LoadSystemFunction<AllowForegroundFunction>(L"user32.dll", "AllowSetForegroundWindow");
-    if (!enumWindows || !processOf || !isVisible || !isIconic || !showWindow || !toFront || !allow) {
+    if (!enumWindows || !processOf || !isVisible || !propertyOf || !isIconic || !showWindow || !toFront || !allow) {
         return false;
     }
-    WindowSearch search{&programPath, processOf, isVisible, nullptr, 0};
+    WindowSearch search{programPath, mark, processOf, isVisible, propertyOf, nullptr, 0};
     static_cast<void>(enumWindows(&LookAtWindow, reinterpret_cast<LPARAM>(&search)));
     if (search.found == nullptr) {
         return false;
     }
-    // The player just started this program, so it holds the foreground: handed on to the game.
+    // The player just started this program, so it holds the foreground: handed on to the window.
     static_cast<void>(allow(search.process));
     if (isIconic(search.found)) {
         static_cast<void>(showWindow(search.found, SW_RESTORE));
     }
     static_cast<void>(toFront(search.found));
     return true;
+}
+
+}  // namespace
+
+bool Win32HostServices::BringProgramWindowToFront(const std::wstring& programPath) {
+    return BringWindowToFront(&programPath, nullptr);
+}
+
+bool Win32HostServices::BringMarkedWindowToFront(const std::wstring& mark) {
+    return BringWindowToFront(nullptr, &mark);
 }
 
 bool Win32HostServices::OpenInNotepad(const std::wstring& path) {

@@ -18,13 +18,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     const std::wstring folder = velmora::ExecutableDirectoryOf(*program);
-    const auto lock = velmora::ClaimSettingsWindow(host, *program, folder);
+    const std::wstring lockName = velmora::SettingsWindowLockName(host, folder);
+    const auto lock = velmora::ClaimSettingsWindow(host, lockName);
     if (!lock) {
         return 0;  // the window that was already open is in front now
     }
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     static_cast<void>(::InitCommonControlsEx(&controls));
     velmora::SettingsWindowModel model(host, folder);
-    velmora::RunSettingsWindow(host, model);
+    velmora::RunSettingsWindow(host, model, velmora::SettingsWindowMark(lockName));
     return 0;
 }

@@ -8,14 +8,18 @@ std::wstring SettingsWindowLockName(HostServices& host, const std::wstring& fold
     return FolderLockName(L"Local\\Velmora-settings-", folder, host.IdentityOf(folder));
 }
 
-std::optional<UniqueHostHandle> ClaimSettingsWindow(HostServices& host, const std::wstring& programPath,
-                                                    const std::wstring& folder) {
-    const std::wstring name = SettingsWindowLockName(host, folder);
+std::wstring SettingsWindowMark(const std::wstring& lockName) {
+    constexpr std::wstring_view kNamespace = L"Local\\";
+    return lockName.rfind(kNamespace, 0) == 0 ? lockName.substr(kNamespace.size()) : lockName;
+}
+
+std::optional<UniqueHostHandle> ClaimSettingsWindow(HostServices& host, const std::wstring& lockName) {
+    const std::wstring mark = SettingsWindowMark(lockName);
     for (std::uint32_t waited = 0; waited < kWaitForFirstWindowMs; waited += kWaitStepMs) {
-        if (auto lock = host.ClaimNamedLock(name)) {
+        if (auto lock = host.ClaimNamedLock(lockName)) {
             return lock;
         }
-        if (host.BringProgramWindowToFront(programPath)) {
+        if (host.BringMarkedWindowToFront(mark)) {
             return std::nullopt;
         }
         host.Pause(kWaitStepMs);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/installation_check.h"
@@ -117,7 +118,8 @@ std::wstring SendReportToText() {
 
 class SettingsWindow {
 public:
-    SettingsWindow(HostServices& host, SettingsWindowModel& model) : host_(host), model_(model) {}
+    SettingsWindow(HostServices& host, SettingsWindowModel& model, std::wstring mark)
+        : host_(host), model_(model), mark_(std::move(mark)) {}
 
     void Run() {
         static_cast<void>(::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS_WINDOW), nullptr,
@@ -151,6 +153,9 @@ private:
             case kCheckEndedMessage:
                 CheckEnded();
                 return TRUE;
+            case WM_DESTROY:
+                static_cast<void>(::RemovePropW(dialog_, mark_.c_str()));
+                return FALSE;
             case WM_TIMER:
                 if (wParam == kRunningGameTimer && !gameRunning_) {
                     static_cast<void>(WatchRunningGame());
@@ -173,6 +178,8 @@ private:
         ::SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
         ::SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
         ::SetWindowTextW(dialog_, host_.ProductName().c_str());
+        // What a later start of either settings window knows this one by.
+        static_cast<void>(::SetPropW(dialog_, mark_.c_str(), reinterpret_cast<HANDLE>(1)));
         // The words come from the shared table, the access keys from here.
         SetText(IDC_SETTINGS_GROUP, words::kSettingsGroupText);
         const auto& lists = model_.Lists();
@@ -649,6 +656,7 @@ private:
 
     HostServices& host_;
     SettingsWindowModel& model_;
+    std::wstring mark_;
     HWND dialog_ = nullptr;
     HWND tips_ = nullptr;
     HWND focusBeforeGame_ = nullptr;  // where the keyboard focus was when the game started
@@ -667,8 +675,8 @@ private:
 
 }  // namespace
 
-void RunSettingsWindow(HostServices& host, SettingsWindowModel& model) {
-    SettingsWindow window(host, model);
+void RunSettingsWindow(HostServices& host, SettingsWindowModel& model, const std::wstring& mark) {
+    SettingsWindow window(host, model, mark);
     window.Run();
 }
 

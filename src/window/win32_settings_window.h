@@ -6,7 +6,8 @@
 namespace velmora {
 
 // Shows the settings window for the model's folder until the player closes it; the widgets only
-// show what the model says and pass on what the player does.
-void RunSettingsWindow(HostServices& host, SettingsWindowModel& model);
+// show what the model says and pass on what the player does. The window carries the property
+// `mark` while it is open, for a later start of either settings window to find it by.
+void RunSettingsWindow(HostServices& host, SettingsWindowModel& model, const std::wstring& mark);
 
 }  // namespace velmora

@@ -510,6 +510,16 @@ bool FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath
     return true;
 }
 
+bool FakeHostServices::BringMarkedWindowToFront(const std::wstring& mark) {
+    calls.push_back(L"BringMarkedWindowToFront " + mark);
+    if (!windowsFound.empty()) {
+        const bool found = windowsFound.front();
+        windowsFound.pop_front();
+        return found;
+    }
+    return true;
+}
+
 void FakeHostServices::KeepCrashDialogFromChildren() {
     calls.emplace_back(L"KeepCrashDialogFromChildren");
 }

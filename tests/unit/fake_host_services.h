@@ -160,6 +160,7 @@ public:
     UniqueHostHandle AnnounceThisProcess(const std::wstring& name) override;
     UniqueHostHandle OpenAnnouncedProcess(const std::wstring& name, const std::wstring& programPath) override;
     bool BringProgramWindowToFront(const std::wstring& programPath) override;
+    bool BringMarkedWindowToFront(const std::wstring& mark) override;
 
 protected:
     void CloseHandle(NativeHandle handle) noexcept override;

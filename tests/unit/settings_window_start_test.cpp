@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/engine_run.h"
+#include "host/folder_path.h"
+#include "host/utf8_text.h"
 #include "fake_host_services.h"
 
 namespace velmora {
@@ -11,7 +18,6 @@ namespace {
 using testing::FakeHostServices;
 
 const std::wstring kDir = L"C:\\Juegos\\Velmora";
-const std::wstring kProgram = kDir + L"\\VelmoraAjustes.exe";
 
 TEST(SettingsWindowStart, OneWindowPerInstallationWhateverTheTiming) {
     struct Case {
@@ -36,12 +42,15 @@ TEST(SettingsWindowStart, OneWindowPerInstallationWhateverTheTiming) {
             host.locksHeldElsewhere.insert(SettingsWindowLockName(host, kDir));
         }
         host.windowsFound = c.windowsFound;
-        const auto lock = ClaimSettingsWindow(host, kProgram, kDir);
+        const auto name = SettingsWindowLockName(host, kDir);
+        const auto lock = ClaimSettingsWindow(host, name);
         EXPECT_EQ(lock.has_value(), c.showsWindow);
         EXPECT_EQ(host.CallsStartingWith(L"Pause").size(), c.pauses);
-        for (const auto& call : host.CallsStartingWith(L"BringProgramWindowToFront")) {
-            EXPECT_EQ(call, L"BringProgramWindowToFront " + kProgram);
+        // The first window is found by its mark, whichever program shows it.
+        for (const auto& call : host.CallsStartingWith(L"BringMarkedWindowToFront")) {
+            EXPECT_EQ(call, L"BringMarkedWindowToFront " + name.substr(6));
         }
+        EXPECT_TRUE(host.CallsStartingWith(L"BringProgramWindowToFront").empty());
     }
 }
 
@@ -53,6 +62,38 @@ TEST(SettingsWindowStart, TheLockIsTheFoldersHoweverAPathReachesItAndNotTheEngin
     EXPECT_NE(SettingsWindowLockName(host, kDir), SettingsWindowLockName(host, L"C:\\Juegos\\Otro"));
     EXPECT_NE(SettingsWindowLockName(host, kDir), EngineRunLockName(host, kDir));
     EXPECT_EQ(SettingsWindowLockName(host, kDir).rfind(L"Local\\Velmora-settings-", 0), 0U);
+}
+
+// Both settings windows and Velmora.exe make every lock's name alike, whichever spelling of the
+// folder they were given: the rows the Python window checks too.
+TEST(FolderLockName, EveryProgramOfTheGameNamesAFoldersLocksAsTheSharedTableSays) {
+    std::ifstream table(std::string(VELMORA_TEST_DATA_DIR) + "/folder_lock_names.txt", std::ios::binary);
+    ASSERT_TRUE(table.is_open());
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::vector<std::wstring> columns;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+            columns.push_back(DecodeUtf8Lossy(line.substr(start, tab - start)));
+            start = tab + 1;
+        }
+        columns.push_back(DecodeUtf8Lossy(line.substr(start)));
+        ASSERT_EQ(columns.size(), 4U) << line;
+        const auto identity = columns[2] == L"-" ? std::nullopt : std::optional<std::wstring>(columns[2]);
+        const auto name = FolderLockName(L"Local\\" + columns[0], columns[1], identity);
+        EXPECT_EQ(name, L"Local\\" + columns[3]) << line;
+        EXPECT_EQ(SettingsWindowMark(name), columns[3]);
+        ++rows;
+    }
+    EXPECT_GE(rows, 4);
+    // The two prefixes of the table are the programs' own.
+    FakeHostServices host;
+    EXPECT_EQ(SettingsWindowLockName(host, kDir).rfind(L"Local\\Velmora-settings-", 0), 0U);
+    EXPECT_EQ(EngineRunLockName(host, kDir).rfind(L"Local\\Velmora-engine-", 0), 0U);
 }
 
 }  // namespace
