@@ -7,7 +7,8 @@ python olm_launcher.py
 
 Each concern has a module of its own beside this one: the Qt binding (olm_qt), the window's
 widgets (olm_window), what it shows and decides (olm_window_model) and its words, which Velmora's
-own window says too (olm_window_words), one window per installation (olm_single_instance), the run logs (olm_run_log), what
+own window says too (olm_window_words), one window per installation (olm_single_instance) and the
+names of its locks (olm_folder_lock), a game started elsewhere (olm_running_game), the run logs (olm_run_log), what
 exit codes mean (olm_exit_codes), starting the game (olm_game_start), the settings file
 (olm_settings), and what happens without Qt (olm_no_qt: Velmora's own window, VelmoraAjustes.exe, where it is there)
 or after an error (olm_crash_report).
@@ -26,7 +27,8 @@ from pathlib import Path
 from olm_crash_report import HERE, TITLE, install_crash_handler, report_crash
 from olm_game_start import PROGRAM_NAME
 from olm_qt import HAVE_QT, QtCore, QtGui, QtWidgets, qt_network, run_modal
-from olm_single_instance import LATER, claim_first_start, hand_over_to_first, instance_name, listen_for_second_starts
+from olm_single_instance import (LATER, claim_first_start, hand_over_to_first, instance_name, listen_for_second_starts,
+                                 mark_window, window_lock_name)
 
 # The listening starts after the first paint: Qt's network module takes longer to load than the
 # window to draw, and a later start waits for it meanwhile.
@@ -48,8 +50,10 @@ def window_icon(folder: Path):
 def run_window(argv: list | None = None, folder: Path = HERE) -> int:
     # Before anything else: of two starts close together only one may become the window.
     name = instance_name(folder)
-    claim = claim_first_start(name)
-    if claim.state == LATER and hand_over_to_first(name):
+    # On Windows the lock Velmora's own settings window takes too: one window of either kind.
+    lock = window_lock_name(folder) if os.name == "nt" else name
+    claim = claim_first_start(name, lock)
+    if claim.state == LATER and hand_over_to_first(name, lock=lock):
         return 0  # one window per installation: the one already open came to the front
     from olm_window import LauncherWindow
 
@@ -61,9 +65,13 @@ def run_window(argv: list | None = None, folder: Path = HERE) -> int:
     window = LauncherWindow(folder)
     window.claim = claim
     window.show()
+    unmark = mark_window(int(window.winId()), lock)
     QtCore.QTimer.singleShot(SERVER_DELAY_MS, lambda: setattr(
         window, "server", listen_for_second_starts(qt_network(), window, name, window.bring_to_front)))
-    return run_modal(app)
+    try:
+        return run_modal(app)
+    finally:
+        unmark()
 
 
 def main(argv: list | None = None) -> int:

@@ -10,6 +10,10 @@ named lock at once, before Qt loads, and later starts hand over to it.
 - Every name carries the player (the user and session on Windows, the user id elsewhere): two
   players of one folder each have their own window, and a name that is not the player's own is
   never taken for "the window is already open".
+- On Windows the lock is the one Velmora's own settings window (VelmoraAjustes.exe) takes, named
+  from the folder's identity, so that one settings window of either kind is open per folder
+  however its path is spelled. Each window carries the lock's name as a property of its own
+  window, and a later start of either kind finds the first window by it.
 """
 
 from __future__ import annotations
@@ -19,6 +23,8 @@ import tempfile
 import time
 import zlib
 from pathlib import Path
+
+from olm_folder_lock import SETTINGS_WINDOW_PREFIX, lock_name_of
 
 # How long a later start waits for a first one that listens and does not answer (hung). A first
 # that has not listened yet is waited for as long as it holds its lock and lives: a cold start on
@@ -57,9 +63,77 @@ def player_tag() -> str:
 
 
 def instance_name(folder: Path) -> str:
-    """One name for each player and installation folder, however the folder's path is written."""
+    """One name for each player and installation folder, however the folder's path is written:
+    where the window listens. On Windows from the folder's identity, as the lock's name."""
+    if os.name == "nt":
+        return f"velmora-launcher-{player_tag()}-{window_lock_name(folder)[len(SETTINGS_WINDOW_PREFIX):]}"
     path = os.path.normcase(str(Path(folder).resolve())).encode("utf-8")
     return f"velmora-launcher-{player_tag()}-{_checksum(path)}"
+
+
+def window_lock_name(folder: Path) -> str:
+    """The lock both settings windows take on Windows, in the session's namespace, and the mark
+    the open one carries on its window (without the namespace)."""
+    return lock_name_of(SETTINGS_WINDOW_PREFIX, folder)
+
+
+def _user32():
+    import ctypes
+    from ctypes import wintypes
+
+    user32 = ctypes.WinDLL("user32", use_last_error=True)
+    user32.SetPropW.argtypes = (wintypes.HWND, wintypes.LPCWSTR, wintypes.HANDLE)
+    user32.RemovePropW.argtypes = (wintypes.HWND, wintypes.LPCWSTR)
+    user32.RemovePropW.restype = wintypes.HANDLE
+    user32.GetPropW.argtypes = (wintypes.HWND, wintypes.LPCWSTR)
+    user32.GetPropW.restype = wintypes.HANDLE
+    user32.IsWindowVisible.argtypes = (wintypes.HWND,)
+    user32.IsIconic.argtypes = (wintypes.HWND,)
+    user32.ShowWindow.argtypes = (wintypes.HWND, ctypes.c_int)
+    user32.SetForegroundWindow.argtypes = (wintypes.HWND,)
+    user32.GetWindowThreadProcessId.argtypes = (wintypes.HWND, ctypes.POINTER(wintypes.DWORD))
+    user32.AllowSetForegroundWindow.argtypes = (wintypes.DWORD,)
+    return user32
+
+
+def mark_window(window_handle: int, mark: str):
+    """Marks the open window for later starts of either settings window; the callable it gives
+    takes the mark off again. Nothing to do off Windows."""
+    if os.name != "nt":
+        return lambda: None
+    user32 = _user32()
+    user32.SetPropW(window_handle, mark, 1)
+    return lambda: user32.RemovePropW(window_handle, mark)
+
+
+def bring_marked_window_to_front(mark: str) -> bool:
+    """Brings to the front a visible window that carries `mark` (Velmora's own settings window, or
+    a Python one), handing it the foreground this start was given; False when there is none."""
+    if os.name != "nt":
+        return False
+    import ctypes
+    from ctypes import wintypes
+
+    user32 = _user32()
+    found = []
+
+    @ctypes.WINFUNCTYPE(wintypes.BOOL, wintypes.HWND, wintypes.LPARAM)
+    def look(window, _context):
+        if user32.IsWindowVisible(window) and user32.GetPropW(window, mark):
+            found.append(window)
+            return False
+        return True
+
+    user32.EnumWindows(look, 0)
+    if not found:
+        return False
+    process = wintypes.DWORD(0)
+    user32.GetWindowThreadProcessId(found[0], ctypes.byref(process))
+    user32.AllowSetForegroundWindow(process.value)
+    if user32.IsIconic(found[0]):
+        user32.ShowWindow(found[0], 9)  # SW_RESTORE
+    user32.SetForegroundWindow(found[0])
+    return True
 
 
 class StartClaim:
@@ -76,11 +150,12 @@ class StartClaim:
             self._release = None
 
 
-def claim_first_start(name: str) -> StartClaim:
+def claim_first_start(name: str, lock: str | None = None) -> StartClaim:
     """FIRST when this start takes the installation's lock, LATER when another start of this
-    player holds it, UNKNOWN when the lock cannot be had at all (a name taken by another user)."""
+    player holds it, UNKNOWN when the lock cannot be had at all (a name taken by another user).
+    On Windows the lock is the mutex `lock` (window_lock_name); elsewhere a file named after `name`."""
     if os.name == "nt":
-        return _claim_mutex(name)
+        return _claim_mutex(lock or name)
     return _claim_lock_file(name)
 
 
@@ -265,16 +340,20 @@ def _wake_through_pipe(name: str, answer_seconds: float) -> str:
 
 
 def hand_over_to_first(name: str, wait_seconds: float = WAIT_FOR_FIRST_SECONDS,
-                       starting_seconds: float = WAIT_FOR_STARTING_FIRST_SECONDS) -> bool:
+                       starting_seconds: float = WAIT_FOR_STARTING_FIRST_SECONDS, lock: str | None = None) -> bool:
     """For a later start: True once the first window came to the front; False when it did not
-    answer in time. A first that has not listened yet is not given up on while it lives."""
+    answer in time. A first that has not listened yet is not given up on while it lives. A first
+    that never listens (Velmora's own window) is found by the mark on its window."""
     started = time.monotonic()
+    lock = lock or name
     while True:
         found = ask_running_window(name)
         if found == ANSWERED:
             return True
+        if found == NOT_LISTENING and bring_marked_window_to_front(lock):
+            return True
         waited = time.monotonic() - started
-        still_starting = found == NOT_LISTENING and waited < starting_seconds and first_is_starting(name)
+        still_starting = found == NOT_LISTENING and waited < starting_seconds and first_is_starting(lock)
         if waited >= wait_seconds and not still_starting:
             return False
         time.sleep(WAIT_STEP_SECONDS)

@@ -15,6 +15,7 @@ from olm_crash_report import HERE, current_traceback, version_string, write_erro
 from olm_file_list import NO_FILE_LIST_TEXT, Cancelled, Progress, full_check, full_check_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
+from olm_running_game import running_game
 from olm_support_report import program_facts, write_report
 from olm_window_model import (UnexpectedError, WindowModel, check_progress_text, game_name, setting_tip,
                               with_access_keys)
@@ -25,6 +26,9 @@ NO_RUN_LOG_TEXT = words.NO_RUN_LOG_TEXT
 SHOW_PREVIOUS_TEXT = words.SHOW_PREVIOUS_TEXT
 SHOW_LAST_TEXT = words.SHOW_LAST_TEXT
 PLAY_ANYWAY = words.PLAY_ANYWAY_TEXT
+# How often the window looks for this folder's game started elsewhere (a shortcut, Velmora's own
+# settings window), so that it never offers to play a game that runs.
+RUNNING_GAME_CHECK_MS = 1000
 # The keyboard focus, plain to see on the log too, where the style draws little of it.
 LOG_VIEW_STYLE = "QPlainTextEdit:focus { border: 2px solid #1a73e8; }"
 
@@ -49,8 +53,10 @@ class CheckWatcher(QtCore.QObject):
 
 
 class LauncherWindow(QtWidgets.QWidget):
-    def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system):
+    def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system,
+                 find_running_game=running_game):
         super().__init__()
+        self.find_running_game = find_running_game
         self.model = WindowModel(folder)
         self.folder = self.model.folder
         self.start_game = start_game
@@ -75,6 +81,12 @@ class LauncherWindow(QtWidgets.QWidget):
         self._build()
         self.show_outcome(None)
         self.reload()
+        # A game that already runs is said from the first paint on, and so is one started later.
+        self.watch_running_game()
+        self.running_timer = QtCore.QTimer(self)
+        self.running_timer.setInterval(RUNNING_GAME_CHECK_MS)
+        self.running_timer.timeout.connect(self.watch_running_game)
+        self.running_timer.start()
 
     @property
     def loaded(self) -> dict:
@@ -244,6 +256,18 @@ class LauncherWindow(QtWidgets.QWidget):
         self.show_notice()
         self.show_run_log()
 
+    def reload_keeping_choices(self) -> None:
+        """Shows what the file says now, another program's changes too, and keeps every choice the
+        player made and has not saved."""
+        kept = self.changes()
+        self.reload()
+        for key, value in kept.items():
+            box = self.choices[key]
+            index = box.findData(value)
+            if index >= 0:
+                box.setCurrentIndex(index)
+        self.set_status(words.UNSAVED_TEXT if self.changes() else "")
+
     def set_status(self, text: str) -> None:
         """The latest thing that happened; it replaces whatever the line said before."""
         self.status.setText(text)
@@ -360,8 +384,33 @@ class LauncherWindow(QtWidgets.QWidget):
             return self.convert_file()
         return answer == 1
 
-    def play(self) -> None:
+    def watch_running_game(self) -> bool:
+        """This folder's game, found running whoever started it, is waited for as one "Jugar"
+        started: the window says so, "Jugar" is off, and its end is told. True when one runs."""
         if self.game_running:
+            return False
+        try:
+            game = self.find_running_game(self.folder)
+        except OSError:
+            return False
+        if game is None:
+            return False
+        self.model.game_found_running()
+        self._wait_in_background(game)
+        return True
+
+    def _wait_in_background(self, game) -> None:
+        self.game_running = True
+        self.play_button.setEnabled(False)
+        self.show_outcome(None)
+        self.set_status(words.RUNNING_TEXT)
+        import threading
+
+        threading.Thread(target=self._wait_for_game, args=(game,), daemon=True).start()
+
+    def play(self) -> None:
+        # The timer may not have seen yet a game that has just been started elsewhere.
+        if self.game_running or self.watch_running_game():
             return
         if not self.settle_unreadable_file():
             return
@@ -382,14 +431,8 @@ class LauncherWindow(QtWidgets.QWidget):
         except Exception:  # noqa: BLE001 - said in the window, details in the error log
             self.game_ended(UnexpectedError(write_error_log(current_traceback(), self.folder)))
             return
-        self.game_running = True
-        self.play_button.setEnabled(False)
-        self.show_outcome(None)
-        self.set_status(words.RUNNING_TEXT)
+        self._wait_in_background(game)
         self.hide()
-        import threading
-
-        threading.Thread(target=self._wait_for_game, args=(game,), daemon=True).start()
 
     def _wait_for_game(self, game) -> None:
         # Whatever happens here, the hidden window must come back: nothing escapes this thread.
@@ -401,19 +444,24 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def game_ended(self, outcome) -> None:
         self.game_running = False
+        # A start of this window's that found the game running ends at once, and another start may
+        # have come just as this game ended: while a game runs, that one is waited for.
+        if self.watch_running_game():
+            return
         self.game_ended_once = True
         self.play_button.setEnabled(True)
         if outcome == 0:
-            # Hidden for the game, so visible only if the player brought it up meanwhile.
+            # Hidden for this window's own game, so visible only if the player brought it up
+            # meanwhile, or because the game was started elsewhere.
             if self.isVisible():
-                self.set_status(words.ENDED_WELL_TEXT)
-                self.reload()
+                self.reload_keeping_choices()
+                if not self.changes():
+                    self.set_status(words.ENDED_WELL_TEXT)
                 return
             self.close()
             return
-        self.set_status("")
         self.previous_button.setChecked(False)
-        self.reload()
+        self.reload_keeping_choices()
         self.show_outcome(self.model.outcome(outcome))
         self.bring_to_front()
 

@@ -99,6 +99,10 @@ class LogView(NamedTuple):
     has_previous: bool
 
 
+# Equal to no state of the logs: a run this window did not start never counts as "never started".
+_NOT_THIS_WINDOWS_START = object()
+
+
 class UnexpectedError:
     """An error the wait for the game did not expect, already written to the error log."""
 
@@ -185,6 +189,11 @@ class WindowModel:
     def game_starting(self) -> None:
         """Remembers the last log as it was: a run that wrote one changes it."""
         self.log_before_game = last_run_state(self.folder)
+
+    def game_found_running(self) -> None:
+        """A game this window did not start: the logs may have changed before it was found, so
+        only the game's own code tells how it ended."""
+        self.log_before_game = _NOT_THIS_WINDOWS_START
 
     def outcome(self, outcome) -> str:
         """How the game ended, for a game that did not end well: an exit code or UnexpectedError.

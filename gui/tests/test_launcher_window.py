@@ -92,11 +92,12 @@ def window(app, tmp_path):
     (tmp_path / "Velmora.exe").write_bytes(b"MZ")
     made = []
 
-    def make(ini=None, log=None, previous=None, game=None, answer=False):
+    def make(ini=None, log=None, previous=None, game=None, answer=False, running=None):
         for name, content in (("olm.ini", ini), ("game_last_run.log", log), ("game_previous_run.log", previous)):
             if content is not None:
                 (tmp_path / name).write_bytes(content)
-        w = olm_window.LauncherWindow(tmp_path, start_game=game or Game(), open_path=lambda p: w.opened.append(p))
+        w = olm_window.LauncherWindow(tmp_path, start_game=game or Game(), open_path=lambda p: w.opened.append(p),
+                                      find_running_game=running or (lambda folder: None))
         w.opened = []
         w.game = w.start_game
         w.boxes = Boxes(answer)
@@ -863,6 +864,69 @@ def test_while_the_game_runs_a_window_brought_up_says_so_and_stays_after_a_good_
     wait_until(app, lambda: not w.game_running, "the game ended")
     assert w.isVisible() and label(w, "status") == "La partida terminó bien."
     assert w.play_button.isEnabled()
+
+
+class ElsewhereGame:
+    """Stands in for this folder's game started elsewhere: the window finds it running from the
+    `found`-th time it looks (1: from the first paint), as long as it has not ended; it ends with
+    `code` once `end` is set."""
+
+    def __init__(self, code, found=1):
+        import threading
+
+        self.code, self.found = code, found
+        self.looks = 0
+        self.end = threading.Event()
+        self.ended = False
+
+    def __call__(self, folder):
+        self.looks += 1
+        if self.ended or self.looks < self.found:
+            return None
+        return self
+
+    def wait(self):
+        self.end.wait(WAIT_SECONDS)
+        self.ended = True
+        return self.code
+
+
+@pytest.mark.parametrize("found", [1, 2], ids=["running when the window opens", "started while it is open"])
+def test_a_game_started_elsewhere_is_said_running_and_its_end_told_and_choices_made_meanwhile_kept(
+        window, app, tmp_path, found):
+    elsewhere = ElsewhereGame(code=3, found=found)
+    w = window(b"rcas=1\n", b"antes\n", running=elsewhere)
+    if found > 1:
+        assert not w.game_running and w.play_button.isEnabled(), "the twin: no game runs yet"
+        wait_until(app, lambda: w.game_running, "the window noticed the game")
+    assert label(w, "status") == "El juego está en marcha." and not w.play_button.isEnabled()
+    assert w.isVisible(), "a game this window did not start does not hide it"
+    w.play()  # Enter, or a click the button missed: no second game
+    assert w.game.starts == []
+    choose(w, "frames_queued", "3")
+    (tmp_path / "olm.ini").write_bytes(b"rcas=0\n")  # the game, or another program, changes the file
+    elsewhere.end.set()
+    wait_until(app, lambda: not w.game_running, "the game ended")
+    assert label(w, "game_outcome") == "El juego terminó con el código 3."
+    assert w.isVisible() and w.play_button.isEnabled()
+    # The file as it is now, and the choice made during the game still the player's.
+    assert w.chosen()["rcas"] == "0" and w.chosen()["frames_queued"] == "3"
+    assert label(w, "status") == "Cambios sin guardar"
+    assert w.changes() == {"frames_queued": "3"}
+
+
+def test_a_start_of_the_windows_own_that_finds_the_game_running_waits_for_the_running_one(window, app, tmp_path):
+    # The window's own Velmora.exe finds the game started elsewhere a moment before, and ends with 0.
+    elsewhere = ElsewhereGame(code=0, found=3)
+    w = window(game=Game(code=0, log=None), running=elsewhere)
+    w.running_timer.stop()
+    w.play_button.click()
+    assert w.game.starts and not w.isVisible()
+    wait_until(app, lambda: elsewhere.looks >= 3, "the window looked again once its start ended")
+    assert w.game_running and not w.isVisible(), "still waiting, for the game that runs"
+    elsewhere.end.set()
+    wait_until(app, lambda: not w.game_running, "the running game ended")
+    assert not w.isVisible(), "a good end closes the window, as after a game of its own"
 
 
 def test_the_game_is_started_before_the_window_hides(window):
