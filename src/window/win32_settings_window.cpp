@@ -5,6 +5,7 @@
 // The common controls' declarations build on windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -56,6 +57,91 @@ std::wstring WithWindowsLineEnds(const std::wstring& text) {
         out.push_back(c);
     }
     return out;
+}
+
+// A box's button whose label needs more room than the box gave it: where it is, in the box's
+// client coordinates, and how wide its label wants it.
+struct BoxButton {
+    HWND handle;
+    RECT place;
+    LONG wanted;
+};
+
+// How wide a button's label wants the button: the label in the button's own font, and half a line
+// on each side, as Windows' own boxes leave.
+LONG WantedWidth(HWND button) {
+    wchar_t label[128] = {};
+    const int length = ::GetWindowTextW(button, label, 128);
+    const HDC dc = ::GetDC(button);
+    if (dc == nullptr) {
+        return 0;
+    }
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+    RECT needed{0, 0, 0, 0};
+    const int height = ::DrawTextW(dc, label, length, &needed, DT_CALCRECT | DT_SINGLELINE);
+    if (before != nullptr) {
+        ::SelectObject(dc, before);
+    }
+    ::ReleaseDC(button, dc);
+    return (needed.right - needed.left) + height;
+}
+
+// Some task dialogs (Wine's) size a custom button to its label with hardly a pixel to spare, which
+// cuts a label drawn a little wider at another scale. Each row of buttons is widened where a label
+// wants it, the row still ending where it ended, and the box grows when the row would not fit.
+// Windows' own task dialog draws its buttons without child windows: nothing is found to change.
+void FitButtonLabels(HWND box, const std::vector<int>& ids) {
+    std::vector<BoxButton> buttons;
+    for (const int id : ids) {
+        const HWND button = ::GetDlgItem(box, id);
+        if (button == nullptr) {
+            continue;
+        }
+        RECT place{};
+        ::GetWindowRect(button, &place);
+        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+        buttons.push_back({button, place, WantedWidth(button)});
+    }
+    if (buttons.empty()) {
+        return;
+    }
+    // One row: the buttons are laid out left to right at one height.
+    const LONG leftMost = buttons.front().place.left;
+    LONG right = buttons.back().place.right;
+    LONG left = right;
+    for (std::size_t i = buttons.size(); i-- > 0;) {
+        const LONG width = std::max(buttons[i].place.right - buttons[i].place.left, buttons[i].wanted);
+        const LONG gap = i + 1 < buttons.size() ? buttons[i + 1].place.left - buttons[i].place.right : 0;
+        left -= gap + width;
+    }
+    LONG grow = 0;
+    RECT client{};
+    ::GetClientRect(box, &client);
+    const LONG margin = std::min(leftMost, client.right - right);
+    if (left < margin) {
+        grow = margin - left;
+        RECT frame{};
+        ::GetWindowRect(box, &frame);
+        ::SetWindowPos(box, nullptr, 0, 0, frame.right - frame.left + grow, frame.bottom - frame.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    right += grow;
+    for (std::size_t i = buttons.size(); i-- > 0;) {
+        const LONG width = std::max(buttons[i].place.right - buttons[i].place.left, buttons[i].wanted);
+        ::SetWindowPos(buttons[i].handle, nullptr, right - width, buttons[i].place.top, width,
+                       buttons[i].place.bottom - buttons[i].place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (i > 0) {
+            right -= width + (buttons[i].place.left - buttons[i - 1].place.right);
+        }
+    }
+}
+
+HRESULT CALLBACK BoxEvent(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR context) {
+    if (notification == TDN_CREATED) {
+        FitButtonLabels(box, *reinterpret_cast<const std::vector<int>*>(context));
+    }
+    return S_OK;
 }
 
 struct GameWait {
@@ -645,6 +731,12 @@ private:
         config.cButtons = count;
         config.pButtons = buttons;
         config.nDefaultButton = defaultButton;
+        std::vector<int> ids;
+        for (UINT i = 0; i < count; ++i) {
+            ids.push_back(buttons[i].nButtonID);
+        }
+        config.pfCallback = &BoxEvent;
+        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&ids);
         int pressed = IDCANCEL;
         // The task dialog comes with the common controls this program is linked to, so it is always
         // there; a box it cannot show (no memory) answers as a closed one: nothing is done.

@@ -468,6 +468,50 @@ def test_screenshots_at_96_and_144_dpi_are_kept(window):
     assert width144 > width96 * 1.3, (width96, width144)
 
 
+def label_margins(window, box, button: int) -> tuple:
+    """How many pixels lie between a box button's label and its frame, on the left and the right,
+    as the screen shows it. The button must not have the keyboard focus, whose dotted frame would
+    count as the label's ink."""
+    picture = window.driver.capture()
+    left, top, right, bottom = box.places[button]
+    x, y = box.origin
+    # Inside the button's own frame, two pixels each side.
+    inner_left, inner_right = left - x + 2, right - x - 2
+    ink = picture.ink_columns(inner_left, top - y + 3, inner_right, bottom - y - 3)
+    assert ink, f"button {button} shows no label"
+    return ink[0] - inner_left, inner_right - 1 - ink[-1]
+
+
+@pytest.mark.parametrize("dpi", [96, 120, 144])
+def test_every_box_label_fits_its_button_at_each_scale(window, dpi):
+    key = r"HKCU\Control Panel\Desktop"
+    window.wine._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+    try:
+        window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\nrcas=0\r\n")
+        window.open("marca BOM de UTF-8")
+        questions = [(lambda: window.driver.click(IDOK), "el juego no leerá el ajuste «fps_limit»"),
+                     (lambda: window.driver.close(), "¿Guardar los cambios antes de salir?")]
+        for ask, text in questions:
+            if text.startswith("¿Guardar"):
+                window.driver.select(RCAS, 1)
+                window.driver.wait_for("Cambios sin guardar")
+            ask()
+            box = window.driver.wait_for(text)
+            buttons = [n for n in (FIRST, SECOND, CANCEL) if n in box.places]
+            # Each button is looked at while another one has the focus.
+            for button in buttons:
+                other = next(n for n in buttons if n != button)
+                window.driver.focus(other)
+                box = window.driver.wait_for(text)
+                assert box.focused == other
+                margins = label_margins(window, box, button)
+                assert min(margins) >= 3, (dpi, box.control(button), margins)
+            window.driver.click(CANCEL)
+            window.driver.wait_for("Límite de fotogramas por segundo")
+    finally:
+        window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
+
+
 def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(window):
     window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\nrcas=0\r\n")
     window.install.add_probe("bin/olm_engine.exe")

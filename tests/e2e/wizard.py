@@ -29,6 +29,7 @@ class Window:
     enabled_controls: set = None  # ids of the controls that take input
     focused: int | None = None  # the id of the control with the keyboard focus
     drawn: list = None  # each control's text as it draws it (a label's "&&" as "&", a lone "&" gone)
+    origin: tuple = (0, 0)  # where the client area, which a capture takes, lies on the screen
 
     @property
     def text(self) -> str:
@@ -83,7 +84,8 @@ class Wizard:
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
             if kind == "window":
-                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set(), drawn=[]))
+                origin = tuple(int(n) for n in fields[4].split(",")) if len(fields) > 4 else (0, 0)
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set(), drawn=[], origin=origin))
             elif windows:
                 windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
@@ -145,13 +147,38 @@ class Wizard:
         if self._tool("close", self.title) != 0:
             raise HarnessError("no enabled window to close")
 
-    def capture(self, png: Path) -> None:
-        """The enabled window's picture as a PNG."""
+    def capture(self, png: Path | None = None) -> "Picture":
+        """The enabled window's picture (its client area), kept as a PNG where `png` is given."""
         bmp = self.session.work / "window.bmp"
         if self._tool("capture", self.title, windows_path(bmp)) != 0:
             raise HarnessError("window_text could not take the picture")
-        png.parent.mkdir(parents=True, exist_ok=True)
-        png.write_bytes(png_of_bmp(bmp.read_bytes()))
+        data = bmp.read_bytes()
+        if png is not None:
+            png.parent.mkdir(parents=True, exist_ok=True)
+            png.write_bytes(png_of_bmp(data))
+        return Picture(data)
+
+
+class Picture:
+    """A window's client area as window_text took it: a 24-bit bottom-up BMP."""
+
+    def __init__(self, data: bytes):
+        self.data = data
+        self.offset = struct.unpack_from("<I", data, 10)[0]
+        self.width, self.height, _, bits = struct.unpack_from("<iiHH", data, 18)
+        if bits != 24 or self.height <= 0:
+            raise HarnessError("not a 24-bit bottom-up BMP")
+        self.stride = (self.width * 3 + 3) // 4 * 4
+
+    def brightness(self, x: int, y: int) -> int:
+        """0 (black) to 255 (white), the mean of the three colours."""
+        at = self.offset + (self.height - 1 - y) * self.stride + x * 3
+        return sum(self.data[at:at + 3]) // 3
+
+    def ink_columns(self, left: int, top: int, right: int, bottom: int, darker_than: int = 110) -> list:
+        """The columns of the area (right and bottom excluded) that hold a dark pixel: text's ink."""
+        return [x for x in range(max(left, 0), min(right, self.width))
+                if any(self.brightness(x, y) < darker_than for y in range(max(top, 0), min(bottom, self.height)))]
 
 
 def png_of_bmp(data: bytes) -> bytes:

@@ -199,8 +199,12 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
         const HWND focus = ::GetGUIThreadInfo(::GetWindowThreadProcessId(window.handle, nullptr), &thread)
                                ? thread.hwndFocus
                                : nullptr;
+        // Where its client area, which a capture takes, lies on the screen.
+        POINT origin{0, 0};
+        ::ClientToScreen(window.handle, &origin);
         report += "window\t" + std::to_string(reinterpret_cast<uintptr_t>(window.handle)) + "\t" +
-                  (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) + "\n";
+                  (window.enabled ? "1" : "0") + "\t" + Escaped(window.className) + "\t" + Escaped(window.title) +
+                  "\t" + std::to_string(origin.x) + "," + std::to_string(origin.y) + "\n";
         for (HWND control : VisibleControlsOf(window.handle)) {
             RECT place{};
             ::GetWindowRect(control, &place);
