@@ -90,7 +90,7 @@ LONG WantedWidth(HWND button) {
 // Some task dialogs (Wine's) size a custom button to its label with hardly a pixel to spare, which
 // cuts a label drawn a little wider at another scale. Each row of buttons is widened where a label
 // wants it, the row still ending where it ended, and the box grows when the row would not fit.
-// Windows' own task dialog draws its buttons without child windows: nothing is found to change.
+// A task dialog whose buttons are no windows of their own, or fit already, is left as it is.
 void FitButtonLabels(HWND box, const std::vector<int>& ids) {
     std::vector<BoxButton> buttons;
     for (const int id : ids) {
