@@ -5,6 +5,7 @@ import os
 import re
 import sys
 import time
+import types
 from pathlib import Path
 
 import pytest
@@ -1065,6 +1066,76 @@ def test_on_windows_the_first_start_holds_a_session_mutex_and_a_later_one_lets_g
     claim.release()
     claim.release()
     assert kernel32.closed == ([handle] if handle else [])
+
+
+class StandInUser32:
+    """Stands in for Windows' user32 to the window marks: `windows` maps each top-level window to
+    (visible, its marks, minimised); what is asked of them is recorded."""
+
+    def __init__(self, windows):
+        self.windows = windows
+        self.calls = []
+        self.SetPropW = lambda window, mark, value: self.calls.append(("SetPropW", window, mark)) or 1  # noqa: N815
+        self.RemovePropW = lambda window, mark: self.calls.append(("RemovePropW", window, mark)) or 1  # noqa: N815
+        self.GetPropW = lambda window, mark: 1 if mark in self.windows[window][1] else 0  # noqa: N815
+        self.IsWindowVisible = lambda window: self.windows[window][0]  # noqa: N815
+        self.IsIconic = lambda window: self.windows[window][2]  # noqa: N815
+        self.ShowWindow = lambda window, how: self.calls.append(("ShowWindow", window, how)) or 1  # noqa: N815
+        self.SetForegroundWindow = lambda window: self.calls.append(("SetForegroundWindow", window)) or 1  # noqa: N815
+        self.AllowSetForegroundWindow = lambda process: self.calls.append(("Allow", process)) or 1  # noqa: N815
+
+        def process_of(window, process):
+            process._obj.value = 4000 + window
+            return 1
+
+        def enum_windows(look, context):
+            for window in self.windows:
+                if not look(window, context):
+                    break
+            return 1
+
+        self.GetWindowThreadProcessId = process_of  # noqa: N815
+        self.EnumWindows = enum_windows  # noqa: N815
+
+
+@pytest.mark.parametrize("windows, brought", [
+    ({1: (True, set(), False), 2: (True, {"Velmora-settings-ab"}, True)}, 2),
+    ({1: (True, set(), False), 2: (False, {"Velmora-settings-ab"}, False)}, None),
+    ({1: (True, {"Velmora-settings-cd"}, False)}, None),
+], ids=["the marked window, minimised", "the twin: a marked window not on screen", "another folder's mark"])
+def test_on_windows_a_later_start_finds_the_first_window_of_either_kind_by_its_mark(monkeypatch, windows, brought):
+    import ctypes
+
+    user32 = StandInUser32(windows)
+    # Windows' calling convention is the C one off Windows, where ctypes has no name for it.
+    monkeypatch.setattr(ctypes, "WINFUNCTYPE", ctypes.CFUNCTYPE, raising=False)
+    monkeypatch.setattr(olm_single_instance, "os", types.SimpleNamespace(name="nt"))
+    monkeypatch.setattr(olm_single_instance, "_user32", lambda: user32)
+    assert olm_single_instance.bring_marked_window_to_front("Velmora-settings-ab") == (brought is not None)
+    if brought is None:
+        assert user32.calls == []
+        return
+    # The foreground this start was given goes to the first window's process, then the window comes up.
+    assert user32.calls == [("Allow", 4000 + brought), ("ShowWindow", brought, 9), ("SetForegroundWindow", brought)]
+
+    # The first window marks itself, and takes the mark off when it closes.
+    user32.calls.clear()
+    unmark = olm_single_instance.mark_window(7, "Velmora-settings-ab")
+    unmark()
+    assert user32.calls == [("SetPropW", 7, "Velmora-settings-ab"), ("RemovePropW", 7, "Velmora-settings-ab")]
+
+
+def test_a_later_start_that_finds_a_window_that_never_listens_brings_it_up_at_once(monkeypatch):
+    monkeypatch.setattr(olm_single_instance, "ask_running_window", lambda name: olm_single_instance.NOT_LISTENING)
+    monkeypatch.setattr(olm_single_instance, "first_is_starting", lambda lock: False)
+    asked = []
+    monkeypatch.setattr(olm_single_instance, "bring_marked_window_to_front", lambda mark: asked.append(mark) or True)
+    started = time.monotonic()
+    assert olm_single_instance.hand_over_to_first("velmora-launcher-x", wait_seconds=5, lock="Velmora-settings-ab")
+    assert asked == ["Velmora-settings-ab"] and time.monotonic() - started < 1
+    # The twin: no window carries the mark, and none listens: this start opens a window of its own.
+    monkeypatch.setattr(olm_single_instance, "bring_marked_window_to_front", lambda mark: False)
+    assert not olm_single_instance.hand_over_to_first("velmora-launcher-x", wait_seconds=0.2, lock="Velmora-settings-ab")
 
 
 @pytest.mark.parametrize("same_folder, temporary_variable", [(True, "TMPDIR"), (True, "TMP"), (False, "TMPDIR")],
