@@ -59,6 +59,23 @@ std::wstring WithWindowsLineEnds(const std::wstring& text) {
     return out;
 }
 
+// A themed group box draws its title in the theme's own colour over the dialog's background, which
+// a high-contrast scheme gives the same colour (black on black). Drawn the classic way, the title
+// takes the system's text colour as every other label does. uxtheme is Windows' own and loaded only
+// here: the window imports nothing more for it.
+void DrawInSystemColours(HWND control) {
+    using SetThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    const HMODULE themes = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (themes == nullptr) {
+        return;
+    }
+    const auto setTheme = reinterpret_cast<SetThemeFunction>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(themes, "SetWindowTheme")));
+    if (setTheme != nullptr) {
+        static_cast<void>(setTheme(control, L" ", L" "));
+    }
+}
+
 // A box's button whose label needs more room than the box gave it: where it is, in the box's
 // client coordinates, and how wide its label wants it.
 struct BoxButton {
@@ -268,6 +285,7 @@ private:
         static_cast<void>(::SetPropW(dialog_, mark_.c_str(), reinterpret_cast<HANDLE>(1)));
         // The words come from the shared table, the access keys from here.
         SetText(IDC_SETTINGS_GROUP, words::kSettingsGroupText);
+        DrawInSystemColours(Control(IDC_SETTINGS_GROUP));
         const auto& lists = model_.Lists();
         for (std::size_t i = 0; i < lists.size() && i < kSettingAccessKeys.size(); ++i) {
             SetText(IDC_SETTING_LABEL + static_cast<int>(i),

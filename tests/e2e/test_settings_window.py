@@ -512,6 +512,46 @@ def test_every_box_label_fits_its_button_at_each_scale(window, dpi):
         window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
 
 
+# A high-contrast scheme as Windows' "Night sky" sets it: light text on black.
+HIGH_CONTRAST_COLOURS = {"Window": "0 0 0", "WindowText": "255 255 255", "ButtonFace": "0 0 0",
+                         "ButtonText": "255 255 255", "3dObjects": "0 0 0", "GrayText": "0 255 0",
+                         "Hilight": "0 255 255", "HilightText": "0 0 0"}
+
+
+def set_system_colours(window, colours: dict | None) -> None:
+    """The prefix's system colours (none: Wine's own), read by Wine when its server starts again."""
+    key = r"HKCU\Control Panel\Colors"
+    for name in HIGH_CONTRAST_COLOURS:
+        if colours is None:
+            window.wine._wine(["wine", "reg", "delete", key, "/v", name, "/f"], check=False)
+        else:
+            window.wine._wine(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", colours[name], "/f"])
+    subprocess.run(["wineserver", "-w"], env=window.wine.env, timeout=120, check=False)
+
+
+def test_with_a_high_contrast_scheme_the_group_title_is_drawn_in_its_colours(window):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    set_system_colours(window, HIGH_CONTRAST_COLOURS)
+    try:
+        page = window.open()
+        time.sleep(0.5)
+        picture = window.driver.capture(SCREENSHOTS / "settings-window-high-contrast.png")
+        left, top, right, _ = page.places[IDS["IDC_SETTINGS_GROUP"]]
+        x, y = page.origin
+        # The title's place on the group's top line: light ink on the scheme's black.
+        line = (right - left) // 3
+        light = sum(picture.brightness(column, row) > 180
+                    for column in range(left - x + 4, left - x + line) for row in range(top - y, top - y + 14))
+        assert light > 30, light
+        # The lists' labels, drawn in the system's colours all along, show the same.
+        label_left, label_top, label_right, label_bottom = page.places[IDS["IDC_SETTING_LABEL"]]
+        assert any(picture.brightness(column, row) > 180 for column in range(label_left - x, label_right - x)
+                   for row in range(label_top - y, label_bottom - y))
+    finally:
+        window.end()
+        set_system_colours(window, None)
+
+
 def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(window):
     window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\nrcas=0\r\n")
     window.install.add_probe("bin/olm_engine.exe")
