@@ -440,6 +440,30 @@ def test_two_quick_starts_give_one_window(window):
     assert len(window.main_windows()) == 1
 
 
+@pytest.mark.parametrize("second_folder", ["a link to the folder", "the twin: another installation"])
+def test_a_second_start_through_another_path_to_the_folder_gives_no_second_window(window, tmp_path, second_folder):
+    window.install.write_settings(b"fps_limit=60\r\n")
+    window.open()
+    elsewhere = window.install.folder.parent / f"{window.install.folder.name} enlace"
+    if second_folder.startswith("a link"):
+        elsewhere.symlink_to(window.install.folder, target_is_directory=True)
+    else:
+        shutil.copytree(window.install.folder, elsewhere)
+    second = subprocess.Popen(["wine", str(elsewhere / "VelmoraAjustes.exe")], env=window.wine.env, cwd=elsewhere,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window.processes.append(second)
+    if second_folder.startswith("a link"):
+        # The first window, found by what the file system calls its folder, comes to the front.
+        assert window.wait_closed(second) == 0
+        time.sleep(1)
+        assert len(window.main_windows()) == 1
+    else:
+        deadline = time.monotonic() + 60
+        while len(window.main_windows()) < 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        assert len(window.main_windows()) == 2 and second.poll() is None
+
+
 def dpi_screenshot(window, dpi: int) -> Path:
     window.install.write_settings(b"# ajustes\r\nfps_limit=45\r\n")
     (window.install.folder / "game_last_run.log").write_bytes(b"motor: iniciado\r\nmotor: terminado\r\n")
