@@ -69,17 +69,19 @@ class Wizard:
 
     def _tool(self, *arguments: str) -> int:
         try:
-            return subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=60).returncode
+            done = subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  timeout=60)
         except subprocess.TimeoutExpired as error:
             raise HarnessError(f"window_text {arguments[0]} did not finish") from error
+        self.last_error = f"exit code {done.returncode}: {done.stderr.decode('utf-8', 'replace')[-2000:]}"
+        return done.returncode
 
     def windows(self) -> list:
         out = self.session.work / "window-text.txt"
         out.unlink(missing_ok=True)
         if self._tool("read", windows_path(out), self.title) != 0 or not out.exists():
-            raise HarnessError("window_text could not read the windows")
+            raise HarnessError(f"window_text could not read the windows ({self.last_error})")
         windows = []
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
