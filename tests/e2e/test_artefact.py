@@ -19,8 +19,9 @@ WINDOW_EXE = BUILD / "VelmoraAjustes.exe"
 PROGRAMS = [EXE, WINDOW_EXE]
 # user32 is loaded only for a box and shell32 not at all: importing either costs every start.
 IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
-# The settings window: a window, its controls and the task dialog, all of them Windows' own.
-WINDOW_IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "comctl32.dll"}
+# The settings window: a window, its controls and the task dialog, and the font a box label is
+# measured in (gdi32, which user32 loads anyway), all of them Windows' own.
+WINDOW_IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "comctl32.dll", "gdi32.dll"}
 # The settings window, with its file check (bcrypt is loaded only when it hashes), and Velmora.exe.
 WINDOW_SIZE_LIMIT = 250_000
 PROGRAM_SIZE_LIMIT = 200_000

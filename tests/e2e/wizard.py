@@ -68,13 +68,14 @@ class Wizard:
         self.seen: list = []  # every page and box read, for the checks on all of them
 
     def _tool(self, *arguments: str) -> int:
+        # Never a pipe for its output: the wine server it may start would hold the pipe open for good.
         try:
             done = subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                   timeout=60)
         except subprocess.TimeoutExpired as error:
             raise HarnessError(f"window_text {arguments[0]} did not finish") from error
-        self.last_error = f"exit code {done.returncode}: {done.stderr.decode('utf-8', 'replace')[-2000:]}"
+        self.last_error = f"exit code {done.returncode}"
         return done.returncode
 
     def windows(self) -> list:
