@@ -198,7 +198,7 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
     return FALSE;
 }
 
-// user32 is loaded only here: Velmora.exe needs it for nothing else.
+// user32 is loaded at run time: Velmora.exe imports nothing of it, and loads it only when it needs it.
 bool BringWindowToFront(const std::wstring* programPath, const std::wstring* mark) {
     const auto enumWindows = LoadSystemFunction<EnumWindowsFunction>(L"user32.dll", "EnumWindows");
     const auto processOf = LoadSystemFunction<WindowProcessFunction>(L"user32.dll", "GetWindowThreadProcessId");

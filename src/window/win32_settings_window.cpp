@@ -61,8 +61,8 @@ std::wstring WithWindowsLineEnds(const std::wstring& text) {
 
 // A themed group box draws its title in the theme's own colour over the dialog's background, which
 // a high-contrast scheme gives the same colour (black on black). Drawn the classic way, the title
-// takes the system's text colour as every other label does. uxtheme is Windows' own and loaded only
-// here: the window imports nothing more for it.
+// takes the system's text colour as every other label does. uxtheme is Windows' own, loaded only
+// here and kept for the window's life: the window imports nothing more for it.
 void DrawInSystemColours(HWND control) {
     using SetThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
     const HMODULE themes = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -76,8 +76,7 @@ void DrawInSystemColours(HWND control) {
     }
 }
 
-// A box's button whose label needs more room than the box gave it: where it is, in the box's
-// client coordinates, and how wide its label wants it.
+// A box's button: where it is, in the box's client coordinates, and how wide its label wants it.
 struct BoxButton {
     HWND handle;
     RECT place;
@@ -85,7 +84,7 @@ struct BoxButton {
 };
 
 // How wide a button's label wants the button: the label in the button's own font, and half a line
-// on each side, as Windows' own boxes leave.
+// on each side, so that no letter touches the frame.
 LONG WantedWidth(HWND button) {
     wchar_t label[128] = {};
     const int length = ::GetWindowTextW(button, label, 128);
