@@ -500,24 +500,23 @@ UniqueHostHandle FakeHostServices::OpenAnnouncedProcess(const std::wstring& name
     return UniqueHostHandle(*this, NewHandle(L"announced"));
 }
 
+bool FakeHostServices::NextWindowFound() {
+    if (windowsFound.empty()) {
+        return true;
+    }
+    const bool found = windowsFound.front();
+    windowsFound.pop_front();
+    return found;
+}
+
 bool FakeHostServices::BringProgramWindowToFront(const std::wstring& programPath) {
     calls.push_back(L"BringProgramWindowToFront " + programPath);
-    if (!windowsFound.empty()) {
-        const bool found = windowsFound.front();
-        windowsFound.pop_front();
-        return found;
-    }
-    return true;
+    return NextWindowFound();
 }
 
 bool FakeHostServices::BringMarkedWindowToFront(const std::wstring& mark) {
     calls.push_back(L"BringMarkedWindowToFront " + mark);
-    if (!windowsFound.empty()) {
-        const bool found = windowsFound.front();
-        windowsFound.pop_front();
-        return found;
-    }
-    return true;
+    return NextWindowFound();
 }
 
 void FakeHostServices::KeepCrashDialogFromChildren() {

@@ -69,7 +69,7 @@ public:
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
     std::map<std::wstring, std::wstring> announcedElsewhere;  // name: the program of the process announced under it
-    std::deque<bool> windowsFound;  // one per BringProgramWindowToFront; beyond the script one is found
+    std::deque<bool> windowsFound;  // one per window brought to the front; beyond the script one is found
     std::map<std::wstring, std::uint64_t> writeTimes;  // files' write times; 0 where none is given
     std::map<std::wstring, LocalTime> localTimes;      // what LocalWriteTime says of a file
     std::set<std::wstring> readOnlyFiles;              // KindOfPath: ReadOnlyFile
@@ -170,6 +170,7 @@ private:
     bool Move(const std::wstring& from, const std::wstring& to);  // a move, unrecorded
     bool Record(std::wstring call);                               // false: the script refuses it
     NativeHandle NewHandle(const std::wstring& what);
+    bool NextWindowFound();  // the next of `windowsFound`, for either way of bringing a window up
     std::wstring NameOf(NativeHandle handle);
     std::uintptr_t nextHandle_ = 0x100;
     std::map<NativeHandle, std::wstring> handleNames_;

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
@@ -12,6 +10,7 @@
 #include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
 #include "settings/ini_writer.h"
+#include "shared_table.h"
 #include "window/window_words.h"
 
 namespace velmora {
@@ -670,26 +669,15 @@ TEST(RunLogView, ThePreviousRunIsTheNewestLogButTheLastRunsOwn) {
     }
 }
 
-std::wstring FromUtf8(const std::string& bytes) {
-    return DecodeUtf8Lossy(bytes);
-}
-
 TEST(ExitCodeLine, EveryCodeReadsAsTheSharedTableSays) {
-    std::ifstream table(std::string(VELMORA_TEST_DATA_DIR) + "/exit_code_lines.txt", std::ios::binary);
-    ASSERT_TRUE(table.is_open());
-    std::string line;
-    int rows = 0;
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const auto tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        const auto code = static_cast<ExitCode>(std::stoul(line.substr(0, tab), nullptr, 16));
-        EXPECT_EQ(ExitCodeLine(code), FromUtf8(line.substr(tab + 1))) << line;
-        ++rows;
+    const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/exit_code_lines.txt");
+    ASSERT_TRUE(rows.has_value());
+    for (const auto& columns : *rows) {
+        ASSERT_EQ(columns.size(), 2U) << columns[0];
+        const auto code = static_cast<ExitCode>(std::stoul(columns[0], nullptr, 16));
+        EXPECT_EQ(ExitCodeLine(code), columns[1]) << columns[0];
     }
-    EXPECT_GT(rows, 10);
+    EXPECT_GT(rows->size(), 10U);
 }
 
 TEST(SettingsWindowModel, TheFileChecksWordsForTheStatusLineAndTheLogsPlace) {

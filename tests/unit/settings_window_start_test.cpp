@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/engine_run.h"
 #include "host/folder_path.h"
-#include "host/utf8_text.h"
+#include "shared_table.h"
 #include "fake_host_services.h"
 
 namespace velmora {
@@ -67,29 +65,16 @@ TEST(SettingsWindowStart, TheLockIsTheFoldersHoweverAPathReachesItAndNotTheEngin
 // Both settings windows and Velmora.exe make every lock's name alike, whichever spelling of the
 // folder they were given: the rows the Python window checks too.
 TEST(FolderLockName, EveryProgramOfTheGameNamesAFoldersLocksAsTheSharedTableSays) {
-    std::ifstream table(std::string(VELMORA_TEST_DATA_DIR) + "/folder_lock_names.txt", std::ios::binary);
-    ASSERT_TRUE(table.is_open());
-    std::string line;
-    int rows = 0;
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::vector<std::wstring> columns;
-        std::size_t start = 0;
-        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-            columns.push_back(DecodeUtf8Lossy(line.substr(start, tab - start)));
-            start = tab + 1;
-        }
-        columns.push_back(DecodeUtf8Lossy(line.substr(start)));
-        ASSERT_EQ(columns.size(), 4U) << line;
+    const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/folder_lock_names.txt");
+    ASSERT_TRUE(rows.has_value());
+    for (const auto& columns : *rows) {
+        ASSERT_EQ(columns.size(), 4U) << columns[0];
         const auto identity = columns[2] == L"-" ? std::nullopt : std::optional<std::wstring>(columns[2]);
         const auto name = FolderLockName(L"Local\\" + columns[0], columns[1], identity);
-        EXPECT_EQ(name, L"Local\\" + columns[3]) << line;
+        EXPECT_EQ(name, L"Local\\" + columns[3]) << columns[1];
         EXPECT_EQ(SettingsWindowMark(name), columns[3]);
-        ++rows;
     }
-    EXPECT_GE(rows, 4);
+    EXPECT_GE(rows->size(), 4U);
     // The two prefixes of the table are the programs' own.
     FakeHostServices host;
     EXPECT_EQ(SettingsWindowLockName(host, kDir).rfind(L"Local\\Velmora-settings-", 0), 0U);
