@@ -5,6 +5,7 @@ window's own."""
 
 from __future__ import annotations
 
+import functools
 import os
 from pathlib import Path
 
@@ -91,12 +92,19 @@ def _image_of(kernel32, process) -> str | None:
     return image.value
 
 
+@functools.lru_cache(maxsize=None)
+def announcement_name(folder: Path) -> str:
+    """Where this folder's Velmora.exe announces itself. The folder's identity does not change
+    while the window is open: asked once, not every time the window looks."""
+    return "Local\\" + lock_name_of(ENGINE_PREFIX, folder) + ANNOUNCEMENT_SUFFIX
+
+
 def running_game(folder: Path) -> RunningGame | None:
     """This folder's game while it runs, whoever started it; None when it does not run."""
     if os.name != "nt":
         return None
     kernel32 = _kernel32()
-    name = "Local\\" + lock_name_of(ENGINE_PREFIX, folder) + ANNOUNCEMENT_SUFFIX
+    name = announcement_name(Path(folder))
     process_id = announced_process_id(kernel32, name)
     if process_id == 0:
         return None

@@ -69,6 +69,7 @@ def test_only_the_folders_own_running_velmora_is_the_game(monkeypatch, announced
     monkeypatch.setattr(olm_running_game, "os", types.SimpleNamespace(name="nt"))
     monkeypatch.setattr(olm_running_game, "_kernel32", lambda: kernel32)
     monkeypatch.setattr(olm_running_game, "lock_name_of", lambda prefix, folder: prefix + "0123456789abcdef")
+    olm_running_game.announcement_name.cache_clear()
     monkeypatch.setattr(olm_running_game, "folder_identity", lambda path: IDENTITIES.get(str(path)))
     game = olm_running_game.running_game(FOLDER)
     assert kernel32.opened == ["Local\\Velmora-engine-0123456789abcdef-process"]

@@ -2,6 +2,7 @@
 its lists, "Guardar", "Jugar" with a stand-in engine, the run log, the questions it asks and the
 file it writes."""
 
+import contextlib
 import os
 import re
 import shutil
@@ -270,13 +271,19 @@ def test_the_focus_waits_during_a_game_and_comes_back_and_enter_in_the_log_plays
     window.install.wait_for_records("bin/olm_engine.exe", 2)
 
 
-def play_from_outside(window) -> threading.Thread:
-    """The game started as a shortcut starts it, while the test goes on. Only boxes are answered,
-    never the settings window, whose title is the game's name alone: a key meant for a box would
-    press its "Jugar"."""
+@contextlib.contextmanager
+def played_from_outside(window, engine: str):
+    """The game started as a shortcut starts it, while the test goes on; afterwards its engine
+    (a probe that holds) is let go and the start waited for. Only boxes are answered, never the
+    settings window, whose title is the game's name alone: a key meant for a box would press its
+    "Jugar"."""
     started = threading.Thread(target=lambda: window.install.run("--play", trace=False, box_title="Velmora - "))
     started.start()
-    return started
+    try:
+        yield
+    finally:
+        window.install.release_probe(engine)
+        started.join(timeout=120)
 
 
 def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_end_is_told(window):
@@ -288,25 +295,20 @@ def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_e
     assert "El juego está en marcha." not in page.text
 
     # Started from a shortcut while the window is open: the window notices within moments.
-    outside = play_from_outside(window)
-    try:
+    with played_from_outside(window, engine):
         running = window.driver.wait_for("El juego está en marcha.")
         assert IDOK not in running.enabled_controls
         window.install.wait_for_records(engine)
         window.install.release_probe(engine)
         ended = window.driver.wait_for("El juego terminó con el código 3.")
         assert IDOK in ended.enabled_controls
-    finally:
-        window.install.release_probe(engine)
-        outside.join(timeout=120)
     window.driver.close()
     window.wait_closed()
 
     # A window opened while the game runs says so from its first paint, and Enter starts no
     # second game.
     Path(str(window.install.folder / engine) + ".release").unlink()
-    outside = play_from_outside(window)
-    try:
+    with played_from_outside(window, engine):
         window.install.wait_for_records(engine, 2)
         window.processes.clear()
         page = window.open("El juego está en marcha.")
@@ -317,9 +319,6 @@ def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_e
         window.install.release_probe(engine)
         ended = window.driver.wait_for("El juego terminó con el código 3.")
         assert IDOK in ended.enabled_controls
-    finally:
-        window.install.release_probe(engine)
-        outside.join(timeout=120)
     # The twin: with no game running, Enter plays.
     window.driver.key(VK_RETURN)
     window.install.wait_for_records(engine, 3)
@@ -464,19 +463,26 @@ def test_a_second_start_through_another_path_to_the_folder_gives_no_second_windo
         assert len(window.main_windows()) == 2 and second.poll() is None
 
 
-def dpi_screenshot(window, dpi: int) -> Path:
-    window.install.write_settings(b"# ajustes\r\nfps_limit=45\r\n")
-    (window.install.folder / "game_last_run.log").write_bytes(b"motor: iniciado\r\nmotor: terminado\r\n")
+@contextlib.contextmanager
+def at_scale(window, dpi: int):
+    """Windows started meanwhile draw at `dpi`; afterwards the prefix is at its own scale again."""
     key = r"HKCU\Control Panel\Desktop"
     window.wine._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
     try:
+        yield
+    finally:
+        window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
+
+
+def dpi_screenshot(window, dpi: int) -> Path:
+    window.install.write_settings(b"# ajustes\r\nfps_limit=45\r\n")
+    (window.install.folder / "game_last_run.log").write_bytes(b"motor: iniciado\r\nmotor: terminado\r\n")
+    with at_scale(window, dpi):
         page = window.open("motor: terminado")
         png = SCREENSHOTS / f"settings-window-{dpi}dpi.png"
         time.sleep(0.5)
         window.driver.capture(png)
         return png, page
-    finally:
-        window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
 
 
 def test_screenshots_at_96_and_144_dpi_are_kept(window):
@@ -508,17 +514,17 @@ def label_margins(window, box, button: int) -> tuple:
 
 @pytest.mark.parametrize("dpi", [96, 120, 144])
 def test_every_box_label_fits_its_button_at_each_scale(window, dpi):
-    key = r"HKCU\Control Panel\Desktop"
-    window.wine._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
-    try:
+    def change_a_setting_and_close():
+        window.driver.select(RCAS, 1)
+        window.driver.wait_for("Cambios sin guardar")
+        window.driver.close()
+
+    with at_scale(window, dpi):
         window.install.write_settings(b"\xef\xbb\xbffps_limit=30\r\nrcas=0\r\n")
         window.open("marca BOM de UTF-8")
         questions = [(lambda: window.driver.click(IDOK), "el juego no leerá el ajuste «fps_limit»"),
-                     (lambda: window.driver.close(), "¿Guardar los cambios antes de salir?")]
+                     (change_a_setting_and_close, "¿Guardar los cambios antes de salir?")]
         for ask, text in questions:
-            if text.startswith("¿Guardar"):
-                window.driver.select(RCAS, 1)
-                window.driver.wait_for("Cambios sin guardar")
             ask()
             box = window.driver.wait_for(text)
             buttons = [n for n in (FIRST, SECOND, CANCEL) if n in box.places]
@@ -532,8 +538,6 @@ def test_every_box_label_fits_its_button_at_each_scale(window, dpi):
                 assert min(margins) >= 3, (dpi, box.control(button), margins)
             window.driver.click(CANCEL)
             window.driver.wait_for("Límite de fotogramas por segundo")
-    finally:
-        window.wine._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
 
 
 # A high-contrast scheme as Windows' "Night sky" sets it: light text on black.
