@@ -31,9 +31,22 @@ ALL_FILES_WELL_TEXT = "Los %N archivos del juego están bien."
 NO_FILE_LIST_TEXT = ("No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión "
                      "anterior del juego).")
 NO_HASHING_TEXT = "No se puede comprobar: Windows no ha dejado calcular las sumas de los archivos."
+# What the checks say of lines that name no file of the game's folder, and of a list longer than
+# they read: neither is ever passed over without a word.
+NOT_GAME_FILES_TEXT = "La lista de archivos tiene %N líneas que no son archivos del juego; no se han comprobado."
+ONE_NOT_GAME_FILE_TEXT = "La lista de archivos tiene 1 línea que no es un archivo del juego; no se ha comprobado."
+LIST_CUT_TEXT = ("La lista de archivos es más larga de lo que se lee (64 MB): solo se han comprobado los archivos de "
+                 "su principio.")
 FILES_NAMED = 5
-_SIZE_COMMENT = re.compile(r"# (\d{1,19}) (.+)")
-_CHECKSUM_LINE = re.compile(r"([0-9a-f]{64})  (.+)")
+# How much of a list the readers take: more than any game ships.
+LONGEST_FILE_LIST = 64 * 1024 * 1024
+# The largest size a file can have: sizes are signed 64-bit numbers to Windows and every runtime.
+LARGEST_FILE_SIZE = 2 ** 63 - 1
+# On the list's bytes, so that only ASCII digits make a size and a path is compared as written.
+_SIZE_COMMENT = re.compile(rb"# ([0-9]{1,19}) (.+)")
+_CHECKSUM_LINE = re.compile(rb"([0-9a-f]{64})  (.+)")
+_REFUSED_CHARACTERS = re.compile(r'[\x00-\x1f<>:"|?*]')
+_DEVICE = re.compile(r"(CON|PRN|AUX|NUL|COM[1-9\u00b9\u00b2\u00b3]|LPT[1-9\u00b9\u00b2\u00b3]) *", re.ASCII)
 # How much of a file one read takes while hashing: a cancel or a progress step never waits longer.
 _CHUNK = 1024 * 1024
 
@@ -44,33 +57,86 @@ class ListedFile(NamedTuple):
     sha256: str
 
 
+class FileList(NamedTuple):
+    files: list
+    # Entries whose path reaches outside the game's folder or names what no file can be (a device,
+    # an absolute or drive-relative path, "..", a control character), or whose size no file has:
+    # a list someone changed. Counted, never read.
+    not_game_files: int = 0
+    cut: bool = False  # longer than LONGEST_FILE_LIST: only its beginning was read
+
+
 class FileProblem(NamedTuple):
     path: str
     missing: bool  # else there, but not the same
 
 
-def parse_file_list(data: bytes) -> list:
-    """The entries of a list: each checksum line after the size comment that names its path."""
-    files, sized = [], None
-    for raw in data.split(b"\n"):
-        line = raw.rstrip(b"\r").decode("utf-8", errors="replace")
+def is_game_file_path(path: str) -> bool:
+    """Whether a listed path names a file inside the game's folder that Windows can hold: relative,
+    parts neither empty, "." nor "..", none ending in a dot or a space or naming a device (CON,
+    PRN, AUX, NUL, COM1-9, LPT1-9, with any extension, any case), and no control character or
+    character Windows refuses in a name (":" also makes a drive-relative path)."""
+    if not path or _REFUSED_CHARACTERS.search(path):
+        return False
+    for part in re.split(r"[\\/]", path):
+        if part in ("", ".", "..") or part[-1] in ". " or _DEVICE.fullmatch(part.split(".", 1)[0].upper()):
+            return False
+    return True
+
+
+def parse_file_list(data: bytes) -> FileList:
+    """The entries of a list: each checksum line after the size comment that names its path. Lines
+    end at "\\n", with one "\\r" before it dropped."""
+    files, refused, sized = [], 0, None
+    for line in data.split(b"\n"):
+        if line.endswith(b"\r"):
+            line = line[:-1]
         comment = _SIZE_COMMENT.fullmatch(line)
         if comment:
             sized = comment
             continue
         checksum = _CHECKSUM_LINE.fullmatch(line)
         if checksum and sized and checksum.group(2) == sized.group(2):
-            files.append(ListedFile(sized.group(2).replace("/", "\\"), int(sized.group(1)), checksum.group(1)))
+            path = sized.group(2).decode("utf-8", errors="replace").replace("/", "\\")
+            size = int(sized.group(1))
+            if size > LARGEST_FILE_SIZE or not is_game_file_path(path):
+                refused += 1
+            else:
+                files.append(ListedFile(path, size, checksum.group(1).decode("ascii")))
         sized = None
-    return files
+    return FileList(files, refused)
 
 
-def read_file_list(folder: Path) -> list | None:
-    """The folder's list, or None where it has none (an installation from before the list)."""
+def read_file_list(folder: Path) -> FileList | None:
+    """The folder's list, its first LONGEST_FILE_LIST bytes; None where it has none (an
+    installation from before the list)."""
     try:
-        return parse_file_list((folder / FILE_LIST_NAME).read_bytes())
+        with open(folder / FILE_LIST_NAME, "rb") as stream:
+            data = stream.read(LONGEST_FILE_LIST + 1)
     except OSError:
         return None
+    if len(data) <= LONGEST_FILE_LIST:
+        return parse_file_list(data)
+    # Whole lines only: a line the limit cuts in two is not read at all.
+    data = data[:LONGEST_FILE_LIST]
+    return parse_file_list(data[:data.rfind(b"\n") + 1])._replace(cut=True)
+
+
+def file_list_note(listed: FileList) -> str:
+    """What the list held besides the game's files, in the player's words; empty when nothing."""
+    notes = []
+    if listed.not_game_files == 1:
+        notes.append(ONE_NOT_GAME_FILE_TEXT)
+    elif listed.not_game_files:
+        notes.append(NOT_GAME_FILES_TEXT.replace("%N", str(listed.not_game_files)))
+    if listed.cut:
+        notes.append(LIST_CUT_TEXT)
+    return "\n".join(notes)
+
+
+def total_bytes(files: list) -> int:
+    """The listed sizes together, as far as a 64-bit count goes (as Velmora's own window counts)."""
+    return min(sum(f.size for f in files), 2 ** 64 - 1)
 
 
 def _on_disk(folder: Path, listed: ListedFile) -> Path:
@@ -113,21 +179,32 @@ def problems_line(problems: list) -> str:
     return f"{first}: {GET_FILES_BACK_LINE_TEXT}"
 
 
+def _with_note(text: str, note: str, between: str) -> str:
+    return text + between + note if text and note else text + note
+
+
 def installation_check_line(folder: Path) -> str:
     """The quick check of a game that could not start, as one sentence for the outcome line."""
-    files = read_file_list(folder)
-    return problems_line(quick_check(folder, files)) if files else ""
+    listed = read_file_list(folder)
+    if listed is None:
+        return ""
+    return _with_note(problems_line(quick_check(folder, listed.files)), file_list_note(listed), " ")
 
 
 def installation_check_text(folder: Path) -> str:
-    """The quick check of a game that could not start: empty without a list or with every file whole."""
-    files = read_file_list(folder)
-    return problems_text(quick_check(folder, files)) if files else ""
+    """The quick check of a game that could not start: empty without a list, or with every file
+    whole and nothing else in the list."""
+    listed = read_file_list(folder)
+    if listed is None:
+        return ""
+    return _with_note(problems_text(quick_check(folder, listed.files)), file_list_note(listed), "\n\n")
 
 
-def full_check_text(files_checked: int, problems: list) -> str:
-    """What the window says when the check ends: every file well, or the problems and what to do."""
-    return problems_text(problems) if problems else ALL_FILES_WELL_TEXT.replace("%N", str(files_checked))
+def full_check_text(listed: FileList, problems: list) -> str:
+    """What the window says when the check ends: every file well, or the problems and what to do,
+    and what the list held besides the game's files."""
+    text = problems_text(problems) if problems else ALL_FILES_WELL_TEXT.replace("%N", str(len(listed.files)))
+    return _with_note(text, file_list_note(listed), "\n\n")
 
 
 class Progress(NamedTuple):
@@ -146,10 +223,13 @@ def full_check(folder: Path, files: list, progress: Callable[[Progress], None] =
     """Hashes every listed file (hashlib's SHA-256), telling `progress` after each piece read; raises
     Cancelled as soon as `cancelled` says so. The files missing or not the same."""
     problems = []
-    total = sum(f.size for f in files)
+    total = total_bytes(files)
     done_bytes = 0
     for index, listed in enumerate(files):
         digest = hashlib.sha256()
+        # What the files before this one count: their listed sizes; a file grown beyond its size
+        # counts only that far.
+        before, read = done_bytes, 0
         try:
             with open(_on_disk(folder, listed), "rb") as stream:
                 while True:
@@ -159,12 +239,14 @@ def full_check(folder: Path, files: list, progress: Callable[[Progress], None] =
                     if not piece:
                         break
                     digest.update(piece)
-                    done_bytes += len(piece)
-                    progress(Progress(index, len(files), min(done_bytes, total), total))
+                    read += len(piece)
+                    done_bytes = min(before + min(read, listed.size), total)
+                    progress(Progress(index, len(files), done_bytes, total))
         except OSError:
             problems.append(FileProblem(listed.path, True))
         else:
             if digest.hexdigest() != listed.sha256:
                 problems.append(FileProblem(listed.path, False))
+        done_bytes = min(before + listed.size, total)
         progress(Progress(index + 1, len(files), min(done_bytes, total), total))
     return problems

@@ -13,7 +13,7 @@ from typing import NamedTuple
 
 import olm_settings
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import NO_FILE_LIST_TEXT, problems_text, quick_check, read_file_list
+from olm_file_list import NO_FILE_LIST_TEXT, file_list_note, problems_text, quick_check, read_file_list
 
 # The five variables the settings give the engine, in the order Velmora.exe sets them.
 ENGINE_VARIABLES = (("KEST_RCAS", "rcas"), ("KEST_ANISOTROPY", "anisotropy"), ("KEST_FRAMES_AHEAD", "frames_queued"),
@@ -118,13 +118,15 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
     if error_log.exists():
         parts.append(f"== El último error de la ventana ({ERROR_LOG_NAME}) ==\n" +
                      _file_text(error_log, 256 * 1024, "No se pudo leer."))
-    files = read_file_list(folder)
-    if files is None:
+    listed = read_file_list(folder)
+    if listed is None:
         checked = NO_FILE_LIST_TEXT
     else:
-        problems = quick_check(folder, files)
+        problems = quick_check(folder, listed.files)
         checked = problems_text(problems) if problems else \
-            f"Los {len(files)} archivos de la lista están en su sitio y con su tamaño."
+            f"Los {len(listed.files)} archivos de la lista están en su sitio y con su tamaño."
+        if file_list_note(listed):
+            checked += "\n" + file_list_note(listed)
     parts.append("== Los archivos del juego ==\n" + checked)
     return _without_profile("\n\n".join(parts) + "\n", profile)
 

@@ -12,7 +12,8 @@ from pathlib import Path
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, version_string, write_error_log
-from olm_file_list import NO_FILE_LIST_TEXT, Cancelled, Progress, full_check, full_check_text, read_file_list
+from olm_check_run import CheckRun
+from olm_file_list import NO_FILE_LIST_TEXT, Progress, read_file_list, total_bytes
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
 from olm_running_game import running_game
@@ -68,9 +69,10 @@ class LauncherWindow(QtWidgets.QWidget):
         self._filling = False
         self.watcher = GameWatcher()
         self.watcher.ended.connect(self.game_ended)
-        # "Comprobar archivos": the check under way (its thread and its stop), and its last words.
-        self.check_thread = None
-        self.check_stop = False
+        # "Comprobar archivos": the check under way, and the words and time of the last one that
+        # ended, for the report.
+        self.check_run: CheckRun | None = None
+        self.last_full_check: tuple | None = None
         self.showing_check = False
         self.check_watcher = CheckWatcher()
         self.check_watcher.advanced.connect(self.check_advanced)
@@ -485,57 +487,59 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def check_files(self) -> None:
         """Every listed file hashed on a thread of its own; the button stops it meanwhile."""
-        if self.check_thread is not None:
-            self.check_stop = True
+        if self.check_run is not None:
+            self.stop_check()
+            self.show_check_result(words.CHECK_STOPPED_TEXT)
             return
-        files = read_file_list(self.folder)
-        if files is None:
+        listed = read_file_list(self.folder)
+        if listed is None:
             self.show_check_result(NO_FILE_LIST_TEXT)
             return
-        import threading
-
-        self.check_stop = False
-        self.check_button.setText(words.STOP_CHECK_TEXT)
-        self.check_bar.setValue(0)
-        self.check_bar.setVisible(True)
-        total = sum(f.size for f in files)
-        self.status.setText(check_progress_text(Progress(0, len(files), 0, total)))
-        self.check_thread = threading.Thread(target=self._run_check, args=(files,), daemon=True)
-        self.check_thread.start()
-
-    def _run_check(self, files: list) -> None:
         last = [0.0]
 
-        def advanced(progress: Progress) -> None:
+        def advanced(run: CheckRun, progress: Progress) -> None:
             now = time.monotonic()
             if now - last[0] >= 0.1 or progress.files_done == progress.files_total:
                 last[0] = now
-                self.check_watcher.advanced.emit(progress)
+                self.check_watcher.advanced.emit((run, progress))
 
-        try:
-            problems = full_check(self.folder, files, advanced, lambda: self.check_stop)
-            words_shown = full_check_text(len(files), problems)
-        except Cancelled:
-            words_shown = words.CHECK_STOPPED_TEXT
-        except BaseException:  # noqa: BLE001 - the window must hear of the end, whatever happened
-            words_shown = f"No se pudo comprobar por un error inesperado. Los detalles están en:\n" \
-                          f"{write_error_log(current_traceback(), self.folder)}"
-        self.check_watcher.ended.emit(words_shown)
+        def unexpected() -> str:
+            return (f"No se pudo comprobar por un error inesperado. Los detalles están en:\n"
+                    f"{write_error_log(current_traceback(), self.folder)}")
 
-    def check_advanced(self, progress: Progress) -> None:
-        if self.check_thread is None:
-            return
-        self.check_bar.setValue(1000 if progress.bytes_total == 0 else progress.bytes_done * 1000 // progress.bytes_total)
+        self.check_run = CheckRun(self.folder, listed, advanced,
+                                  lambda run, text: self.check_watcher.ended.emit((run, text)), unexpected)
+        self.check_button.setText(words.STOP_CHECK_TEXT)
+        self.check_bar.setValue(0)
+        self.check_bar.setVisible(True)
+        self.status.setText(check_progress_text(Progress(0, len(listed.files), 0, total_bytes(listed.files))))
+        # The last check's words go: while this one runs, only its progress shows.
+        self.show_check_result("")
+        self.check_run.start()
+
+    def check_advanced(self, message) -> None:
+        run, progress = message
+        if run is not self.check_run:
+            return  # a run stopped and abandoned: it speaks for nothing shown
+        self.check_bar.setValue(1000 if progress.bytes_total == 0 else
+                                min(progress.bytes_done, progress.bytes_total) * 1000 // progress.bytes_total)
         self.status.setText(check_progress_text(progress))
 
-    def check_ended(self, text: str) -> None:
-        if self.check_thread is not None:
-            self.check_thread.join()
-        self.check_thread = None
+    def check_ended(self, message) -> None:
+        run, text = message
+        if run is not self.check_run:
+            return
+        self.check_finished()
+        if text is not None:
+            self.last_full_check = (text, run.started)
+        self.show_check_result(words.CHECK_STOPPED_TEXT if text is None else text)
+
+    def check_finished(self) -> None:
+        """The window back as it is without a check."""
+        self.check_run = None
         self.check_bar.setVisible(False)
         self.check_button.setText(words.CHECK_FILES_TEXT)
         self.status.setText(words.UNSAVED_TEXT if self.changes() else "")
-        self.show_check_result(text)
 
     def create_report(self) -> None:
         """One file on the desktop with what the game's support needs; its folder opens with it."""
@@ -575,11 +579,11 @@ class LauncherWindow(QtWidgets.QWidget):
         self.outcome.setVisible(False)
 
     def stop_check(self) -> None:
-        """A check still running ends before the window does."""
-        if self.check_thread is not None:
-            self.check_stop = True
-            self.check_thread.join()
-            self.check_thread = None
+        """Stops a check under way at once, never waiting for its thread: a read that blocks is
+        cancelled or left behind, and the window goes on (or closes) without it."""
+        if self.check_run is not None:
+            self.check_run.stop()
+            self.check_finished()
 
     def ask(self, title: str, text: str, detail: str | None = None, question: str | None = None) -> bool:
         """One box: what happened in Spanish, the system's own text only as a detail line, and,

@@ -30,7 +30,7 @@ def test_the_words_are_velmoras_own():
     cpp = {name: "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals)) for name, literals in
            re.findall(r'inline constexpr wchar_t k(\w+Text)\[\] =\s*((?:L"(?:[^"\\]|\\.)*"\s*)+);', source)}
     python = {re.sub(r"(?<!^)(?=[A-Z])", "_", name).upper(): text for name, text in cpp.items()}
-    assert len(python) == 14
+    assert len(python) == 17
     for name, text in python.items():
         assert getattr(olm_file_list, name) == text, name
     assert f"kFilesNamed = {olm_file_list.FILES_NAMED};" in source
@@ -40,7 +40,7 @@ def test_each_entry_is_its_size_comment_and_its_checksum_line(tmp_path):
     (tmp_path / "mazmorra ñ").mkdir()
     (tmp_path / "mazmorra ñ" / "sala 1.dat").write_bytes(b"sala")
     listed = file_list(tmp_path, ["mazmorra ñ/sala 1.dat"]) + b"a" * 64 + b"  sin_talla.dat\n"
-    [entry] = olm_file_list.parse_file_list(listed)
+    [entry] = olm_file_list.parse_file_list(listed).files
     assert (entry.path, entry.size) == ("mazmorra ñ\\sala 1.dat", 4)
 
 
@@ -65,7 +65,7 @@ def test_the_quick_check_names_the_first_five_and_how_many_more(tmp_path, missin
 
 def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(tmp_path):
     names = lay_out(tmp_path, 3)
-    files = olm_file_list.read_file_list(tmp_path)
+    files = olm_file_list.read_file_list(tmp_path).files
     assert olm_file_list.full_check(tmp_path, files) == []
     (tmp_path / names[1]).write_bytes(b"DATOS")  # the same size: only the hash tells
     assert olm_file_list.quick_check(tmp_path, files) == []
@@ -75,3 +75,57 @@ def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(
     with pytest.raises(olm_file_list.Cancelled):
         olm_file_list.full_check(tmp_path, files, cancelled=lambda: True)
     assert olm_file_list.read_file_list(tmp_path / "ninguna") is None
+
+
+def _list_bytes(cell: str) -> bytes:
+    """A cell of the shared table of list lines as the bytes it stands for: \\n, \\r, \\t, \\xNN (two
+    hexadecimal digits) and {h} for a checksum; every other character stands for itself."""
+    text = cell.encode("utf-8").replace(b"{h}", b"a" * 64)
+    text = re.sub(rb"\\x([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]), text)
+    return re.sub(rb"\\([nrt])", lambda m: {b"n": b"\n", b"r": b"\r", b"t": b"\t"}[m.group(1)], text)
+
+
+def test_odd_lines_read_as_the_shared_table_says():
+    rows = [line.split("\t") for line in (ROOT / "tests" / "data" / "file_list_lines.txt").read_text("utf-8").splitlines()
+            if line and not line.startswith("#")]
+    assert len(rows) > 20
+    for name, cell, read, refused in rows:
+        listed = olm_file_list.parse_file_list(_list_bytes(cell))
+        assert "|".join(f.path for f in listed.files) == read, name
+        assert listed.not_game_files == int(refused), name
+        assert not listed.cut, name
+
+
+def test_a_tampered_list_is_never_read_outside_and_is_said_once(tmp_path, monkeypatch):
+    lay_out(tmp_path, 1)
+    opened = []
+    real_stat = Path.stat
+    monkeypatch.setattr(Path, "stat", lambda self, **kw: opened.append(str(self)) or real_stat(self, **kw))
+    said = "La lista de archivos tiene 3 líneas que no son archivos del juego; no se han comprobado."
+    for tampered in (False, True):
+        if tampered:
+            with open(tmp_path / "olm_files.sha256", "ab") as listed:
+                for name in ("../fuera/secreto.txt", "D:x", "COM1"):
+                    listed.write(f"# 1 {name}\n{'a' * 64}  {name}\n".encode())
+        assert olm_file_list.installation_check_text(tmp_path) == (said if tampered else "")
+        assert olm_file_list.installation_check_line(tmp_path) == (said if tampered else "")
+        listed = olm_file_list.read_file_list(tmp_path)
+        problems = olm_file_list.full_check(tmp_path, listed.files)
+        assert olm_file_list.full_check_text(listed, problems) == \
+            "Los 1 archivos del juego están bien." + ("\n\n" + said if tampered else "")
+    assert not [p for p in opened if "fuera" in p or "COM1" in p or "D:x" in p]
+
+
+@pytest.mark.parametrize("over", [False, True])
+def test_a_list_over_the_limit_is_said_not_silently_cut(tmp_path, monkeypatch, over):
+    monkeypatch.setattr(olm_file_list, "LONGEST_FILE_LIST", 4096)
+    lay_out(tmp_path, 2)
+    data = (tmp_path / "olm_files.sha256").read_bytes()
+    last = data.index(b"# 5 datos/f01.dat")
+    # Comments up to the limit, then the last entry; over it, one byte more cuts that entry off.
+    padded = data[:last] + b"#" + b" " * (4096 - len(data) - 2) + b"\n" + data[last:] + (b"\n" if over else b"")
+    (tmp_path / "olm_files.sha256").write_bytes(padded)
+    listed = olm_file_list.read_file_list(tmp_path)
+    assert listed.cut == over
+    assert len(listed.files) == 2, "the last whole line is still read"
+    assert olm_file_list.file_list_note(listed) == (olm_file_list.LIST_CUT_TEXT if over else "")

@@ -519,7 +519,7 @@ def lay_out_listed_game(folder):
 
 def check_and_wait(app, w):
     w.check_button.click()
-    wait_until(app, lambda: w.check_thread is None, "the check's end reached the window")
+    wait_until(app, lambda: w.check_run is None, "the check's end reached the window")
 
 
 def test_comprobar_archivos_says_every_file_is_well_or_names_what_is_missing_or_changed(window, app, tmp_path):
@@ -533,6 +533,13 @@ def test_comprobar_archivos_says_every_file_is_well_or_names_what_is_missing_or_
     check_and_wait(app, w)
     assert log_text(w) == ("Faltan o han cambiado estos archivos del juego:\nbin\\motor_sonido.dll (no está)\n"
                            "datos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n" + olm_file_list.GET_FILES_BACK_TEXT)
+    # A new check shows only its progress: the last one's words go while it runs.
+    (tmp_path / "bin" / "motor_sonido.dll").write_bytes(b"MZ sonido")
+    w.check_button.click()
+    assert log_text(w) == "" and w.log_title.text() == "Comprobación de los archivos del juego:"
+    wait_until(app, lambda: w.check_run is None, "the check's end reached the window")
+    assert log_text(w) == ("Falta o ha cambiado este archivo del juego:\ndatos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n"
+                           + olm_file_list.GET_FILES_BACK_TEXT)
     screenshot(w, "launcher-check.png")
     # The button beside the log goes back to it.
     w.previous_button.click()
@@ -544,7 +551,7 @@ def test_comprobar_archivos_without_a_list_says_it_cannot_check(window, app):
     w = window()
     w.check_button.click()
     assert log_text(w) == olm_file_list.NO_FILE_LIST_TEXT
-    assert w.check_thread is None
+    assert w.check_run is None
 
 
 def test_comprobar_archivos_can_be_stopped_and_the_window_answers_meanwhile(window, app, tmp_path):
@@ -560,14 +567,48 @@ def test_comprobar_archivos_can_be_stopped_and_the_window_answers_meanwhile(wind
     assert w.check_button.text() == "Detener" and w.check_bar.isVisible()
     choose(w, "fps_limit", "30")
     w.check_button.click()
-    wait_until(app, lambda: w.check_thread is None, "the stopped check's end")
+    assert w.check_run is None, "a stop never waits for the check's thread"
     assert log_text(w) == "Comprobación detenida: no se ha comprobado todo."
     assert w.check_button.text() == "Comprobar archivos" and not w.check_bar.isVisible()
     assert w.status.text() == "Cambios sin guardar", "the choice made meanwhile is the player's"
 
 
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="a read that blocks is made of a named pipe")
+def test_a_check_blocked_in_a_read_never_holds_the_window(window, app, tmp_path):
+    lay_out_listed_game(tmp_path)
+    os.mkfifo(tmp_path / "bloqueo.pak")  # no one writes: opening it to read waits for good
+    with open(tmp_path / "olm_files.sha256", "ab") as listed:
+        listed.write(f"# 3 bloqueo.pak\n{'0' * 64}  bloqueo.pak\n".encode())
+    w = window()
+    w.check_button.click()
+    run = w.check_run
+    wait_until(app, lambda: run._thread_id is not None and run._thread.is_alive(), "the check's thread")
+    time.sleep(0.3)
+    assert run._thread.is_alive(), "the read blocks"
+    started = time.monotonic()
+    w.check_button.click()
+    assert time.monotonic() - started < 1.0 and w.check_run is None
+    assert log_text(w) == "Comprobación detenida: no se ha comprobado todo."
+    # A new check and a close while the first still waits: neither waits for it.
+    w.check_button.click()
+    second = w.check_run
+    started = time.monotonic()
+    w.close()
+    assert time.monotonic() - started < 1.0 and not w.isVisible()
+    # Once the pipe has a writer, the abandoned threads end.
+    deadline = time.monotonic() + 10
+    while (run._thread.is_alive() or second._thread.is_alive()) and time.monotonic() < deadline:
+        try:
+            os.close(os.open(tmp_path / "bloqueo.pak", os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass  # no reader at this moment
+        time.sleep(0.05)
+    assert not run._thread.is_alive() and not second._thread.is_alive()
+
+
 @pytest.mark.parametrize("size, text", [(0, "0 bytes"), (1023, "1023 bytes"), (1024, "1 KB"), (350 * 1024, "350 KB"),
-                                        (1024 ** 2, "1,0 MB"), (13107200, "12,5 MB"), (3650722201, "3,4 GB")])
+                                        (1024 ** 2, "1,0 MB"), (13107200, "12,5 MB"), (3650722201, "3,4 GB"),
+                                        (1800000000000000000, "1676380634,3 GB")])
 def test_sizes_read_as_velmoras_window_writes_them(size, text):
     assert olm_window_model.size_text(size) == text
 

@@ -1,6 +1,7 @@
 #include "engine/installation_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "host/decimal_text.h"
@@ -11,8 +12,37 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kSha256Digits = 64;
-// More than any game ships: a list past it is not one of ours.
-constexpr std::size_t kLongestList = 64 * 1024 * 1024;
+// The largest size a file can have: Windows and every runtime give sizes as signed 64-bit numbers.
+constexpr std::uint64_t kLargestFileSize = 0x7FFFFFFFFFFFFFFFU;
+
+[[nodiscard]] std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
+    constexpr auto kMost = std::numeric_limits<std::uint64_t>::max();
+    return a > kMost - b ? kMost : a + b;
+}
+
+[[nodiscard]] wchar_t UpperAscii(wchar_t c) noexcept {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+}
+
+// Whether one part of a path is a device's name: its name before the first dot, any case. Windows
+// also takes the superscript digits for COM and LPT.
+[[nodiscard]] bool NamesADevice(std::wstring_view part) {
+    std::wstring base;
+    for (const wchar_t c : part.substr(0, part.find(L'.'))) {
+        base.push_back(UpperAscii(c));
+    }
+    while (!base.empty() && base.back() == L' ') {
+        base.pop_back();
+    }
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") {
+        return true;
+    }
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) {
+        return false;
+    }
+    const wchar_t digit = base[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
 
 [[nodiscard]] bool IsLowerHex(std::string_view text) {
     for (const char c : text) {
@@ -59,10 +89,40 @@ constexpr std::size_t kLongestList = 64 * 1024 * 1024;
     return text;
 }
 
+// The words with its count, in the singular where there is one.
+[[nodiscard]] std::wstring NotGameFilesText(std::size_t count) {
+    return count == 1 ? std::wstring(kOneNotGameFileText) : WithCount(kNotGameFilesText, count);
+}
+
 }  // namespace
 
-std::vector<ListedFile> ParseFileList(std::string_view bytes) {
-    std::vector<ListedFile> files;
+bool IsGameFilePath(std::wstring_view path) {
+    if (path.empty()) {
+        return false;
+    }
+    for (const wchar_t c : path) {
+        // ':' also makes a drive-relative path ("D:x") and a file's hidden stream ("x:y").
+        if (c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos) {
+            return false;
+        }
+    }
+    // Part by part; a leading separator (absolute, UNC) makes an empty first part.
+    while (true) {
+        const auto end = path.find_first_of(L"\\/");
+        const auto part = path.substr(0, end);
+        if (part.empty() || part == L"." || part == L".." || part.back() == L'.' || part.back() == L' ' ||
+            NamesADevice(part)) {
+            return false;
+        }
+        if (end == std::wstring_view::npos) {
+            return true;
+        }
+        path.remove_prefix(end + 1);
+    }
+}
+
+FileList ParseFileList(std::string_view bytes) {
+    FileList list;
     // The size comment just read, for the checksum line after it.
     bool sized = false;
     std::uint64_t size = 0;
@@ -81,28 +141,54 @@ std::vector<ListedFile> ParseFileList(std::string_view bytes) {
         // "<sha256>  <path>", the path the one its size comment named.
         if (sized && line.size() > kSha256Digits + 2 && line.substr(kSha256Digits, 2) == "  " &&
             IsLowerHex(line.substr(0, kSha256Digits)) && line.substr(kSha256Digits + 2) == sizedPath) {
-            files.push_back({WindowsPathOf(sizedPath), size, std::string(line.substr(0, kSha256Digits))});
+            auto path = WindowsPathOf(sizedPath);
+            if (size > kLargestFileSize || !IsGameFilePath(path)) {
+                ++list.notGameFiles;
+            } else {
+                list.files.push_back({std::move(path), size, std::string(line.substr(0, kSha256Digits))});
+            }
         }
         sized = false;
     }
-    return files;
+    return list;
 }
 
-std::optional<std::vector<ListedFile>> ReadFileList(HostServices& host, const std::wstring& folder) {
+std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder) {
     const auto stream = host.OpenFileForReading(JoinPath(folder, kFileListName));
     if (!stream) {
         return std::nullopt;
     }
     std::string bytes;
     char buffer[16 * 1024];
-    while (bytes.size() < kLongestList) {
+    bool cut = false;
+    while (true) {
         const auto got = stream->Read(buffer, sizeof(buffer));
         if (got == 0) {
             break;
         }
+        if (bytes.size() + got > kLongestFileList) {
+            // Whole lines only: a line the limit cuts in two is not read at all.
+            bytes.append(buffer, kLongestFileList - bytes.size());
+            bytes.erase(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
+            cut = true;
+            break;
+        }
         bytes.append(buffer, got);
     }
-    return ParseFileList(bytes);
+    auto list = ParseFileList(bytes);
+    list.cut = cut;
+    return list;
+}
+
+std::wstring FileListNote(const FileList& list) {
+    std::wstring note;
+    if (list.notGameFiles != 0) {
+        note = NotGameFilesText(list.notGameFiles);
+    }
+    if (list.cut) {
+        note += (note.empty() ? L"" : L"\n") + std::wstring(kListCutText);
+    }
+    return note;
 }
 
 std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::wstring& folder,
@@ -139,9 +225,7 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
     FullCheck check;
     CheckProgress done;
     done.filesTotal = files.size();
-    for (const auto& file : files) {
-        done.bytesTotal += file.size;
-    }
+    done.bytesTotal = TotalBytesOf(files);
     std::vector<char> buffer(kPiece);
     for (const auto& file : files) {
         const auto stream = host.OpenFileForReading(JoinPath(folder, file.path));
@@ -165,7 +249,7 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
             digest->Add(buffer.data(), got);
             read += got;
             // A file grown beyond its listed size still counts only that far in the total.
-            done.bytesDone = before + std::min(read, file.size);
+            done.bytesDone = SaturatingSum(before, std::min(read, file.size));
             progress(done);
         }
         if (!stream) {
@@ -173,21 +257,47 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
         } else if (digest->Finish() != file.sha256) {
             check.problems.push_back({file.path, false});
         }
-        done.bytesDone = before + file.size;
+        done.bytesDone = SaturatingSum(before, file.size);
         ++done.filesDone;
         progress(done);
     }
     return check;
 }
 
-std::wstring FullCheckText(std::size_t filesChecked, const FullCheck& check) {
+std::wstring FullCheckText(const FileList& list, const FullCheck& check) {
     if (check.hashingUnavailable) {
         return kNoHashingText;
     }
-    if (check.problems.empty()) {
-        return WithCount(kAllFilesWellText, filesChecked);
+    const auto note = FileListNote(list);
+    const auto problems =
+        check.problems.empty() ? WithCount(kAllFilesWellText, list.files.size()) : FileProblemsText(check.problems);
+    return note.empty() ? problems : problems + L"\n\n" + note;
+}
+
+std::uint64_t TotalBytesOf(const std::vector<ListedFile>& files) {
+    std::uint64_t total = 0;
+    for (const auto& file : files) {
+        total = SaturatingSum(total, file.size);
     }
-    return FileProblemsText(check.problems);
+    return total;
+}
+
+unsigned CheckPermille(const CheckProgress& progress) {
+    if (progress.bytesTotal == 0) {
+        return 1000;
+    }
+    const auto done = std::min(progress.bytesDone, progress.bytesTotal);
+    // Below 2^54 bytes the product fits; beyond, a thousandth of the total is whole bytes enough.
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 54;
+    const auto permille =
+        progress.bytesTotal < kExact ? done * 1000 / progress.bytesTotal : done / (progress.bytesTotal / 1000);
+    return static_cast<unsigned>(std::min<std::uint64_t>(permille, 1000));
+}
+
+std::uint64_t BytesAtPermille(std::uint64_t total, unsigned permille) {
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 54;
+    permille = std::min(permille, 1000U);
+    return total < kExact ? total * permille / 1000 : total / 1000 * permille;
 }
 
 std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
@@ -205,13 +315,23 @@ std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
 }
 
 std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder) {
-    const auto files = ReadFileList(host, folder);
-    return files ? FileProblemsLine(QuickCheckFiles(host, folder, *files)) : std::wstring{};
+    const auto list = ReadFileList(host, folder);
+    if (!list) {
+        return {};
+    }
+    const auto line = FileProblemsLine(QuickCheckFiles(host, folder, list->files));
+    const auto note = FileListNote(*list);
+    return line.empty() || note.empty() ? line + note : line + L" " + note;
 }
 
 std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder) {
-    const auto files = ReadFileList(host, folder);
-    return files ? FileProblemsText(QuickCheckFiles(host, folder, *files)) : std::wstring{};
+    const auto list = ReadFileList(host, folder);
+    if (!list) {
+        return {};
+    }
+    const auto text = FileProblemsText(QuickCheckFiles(host, folder, list->files));
+    const auto note = FileListNote(*list);
+    return text.empty() || note.empty() ? text + note : text + L"\n\n" + note;
 }
 
 }  // namespace velmora

@@ -50,8 +50,19 @@ inline constexpr wchar_t kNoFileListText[] =
     L"juego).";
 inline constexpr wchar_t kNoHashingText[] =
     L"No se puede comprobar: Windows no ha dejado calcular las sumas de los archivos.";
+// What the checks say of lines that name no file of the game's folder, and of a list longer than
+// they read: neither is ever passed over without a word.
+inline constexpr wchar_t kNotGameFilesText[] =
+    L"La lista de archivos tiene %N líneas que no son archivos del juego; no se han comprobado.";
+inline constexpr wchar_t kOneNotGameFileText[] =
+    L"La lista de archivos tiene 1 línea que no es un archivo del juego; no se ha comprobado.";
+inline constexpr wchar_t kListCutText[] =
+    L"La lista de archivos es más larga de lo que se lee (64 MB): solo se han comprobado los archivos de su "
+    L"principio.";
 // How many files the box names before it counts the rest.
 inline constexpr std::size_t kFilesNamed = 5;
+// How much of a list either reader takes: more than any game ships.
+inline constexpr std::size_t kLongestFileList = 64 * 1024 * 1024;
 
 struct ListedFile {
     std::wstring path;  // relative to the game's folder, with backslashes
@@ -59,12 +70,33 @@ struct ListedFile {
     std::string sha256;  // 64 lower-case hexadecimal digits
 };
 
-// The list's entries from its bytes: the size comment before each checksum line gives its size;
-// a checksum line without one, or a line of any other form, is passed over.
-[[nodiscard]] std::vector<ListedFile> ParseFileList(std::string_view bytes);
+struct FileList {
+    std::vector<ListedFile> files;
+    // Entries whose path reaches outside the game's folder or names what no file can be (a device,
+    // an absolute or drive-relative path, "..", a control character), or whose size no file has:
+    // a list someone changed. They are counted, never read.
+    std::size_t notGameFiles = 0;
+    // The list is longer than kLongestFileList: only its beginning was read.
+    bool cut = false;
+};
 
-// The folder's list; none when it has none (an installation from before the list).
-[[nodiscard]] std::optional<std::vector<ListedFile>> ReadFileList(HostServices& host, const std::wstring& folder);
+// Whether a listed path (relative, "/" or "\" between its parts) names a file inside the game's
+// folder that Windows can hold: relative, parts neither empty, "." nor "..", none ending in a dot
+// or a space or naming a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension, any case),
+// and no control character or character Windows refuses in a name.
+[[nodiscard]] bool IsGameFilePath(std::wstring_view path);
+
+// The list's entries from its bytes: the size comment before each checksum line gives its size;
+// a checksum line without one, or a line of any other form, is passed over. Lines end at "\n",
+// with one "\r" before it dropped.
+[[nodiscard]] FileList ParseFileList(std::string_view bytes);
+
+// The folder's list, its first kLongestFileList bytes; none when it has none (an installation
+// from before the list).
+[[nodiscard]] std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder);
+
+// What the list held besides the game's files, in the player's words; empty when nothing.
+[[nodiscard]] std::wstring FileListNote(const FileList& list);
 
 struct ListedFileProblem {
     std::wstring path;
@@ -99,8 +131,15 @@ struct FullCheck {
                                        const std::function<void(const CheckProgress&)>& progress,
                                        const std::atomic<bool>& cancelled);
 
-// What the window says when the check ends: every file well, or the problems and what to do.
-[[nodiscard]] std::wstring FullCheckText(std::size_t filesChecked, const FullCheck& check);
+// What the window says when the check ends: every file well, or the problems and what to do,
+// and what the list held besides the game's files.
+[[nodiscard]] std::wstring FullCheckText(const FileList& list, const FullCheck& check);
+
+// How far a check has come in thousandths of its bytes, and the bytes at so many thousandths,
+// without overflow for any total a list can give.
+[[nodiscard]] std::uint64_t TotalBytesOf(const std::vector<ListedFile>& files);
+[[nodiscard]] unsigned CheckPermille(const CheckProgress& progress);
+[[nodiscard]] std::uint64_t BytesAtPermille(std::uint64_t total, unsigned permille);
 
 // The one-sentence form of the same, for an outcome line: the first file, how many more, and what to do.
 [[nodiscard]] std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems);

@@ -125,10 +125,16 @@ std::wstring SizeText(std::uint64_t bytes) {
     if (bytes < kKilo * kKilo) {
         return DecimalText((bytes + kKilo / 2) / kKilo) + L" KB";
     }
-    // One decimal, with the comma Spanish writes: "12,5 MB".
+    // One decimal, with the comma Spanish writes: "12,5 MB". The whole units and the rest apart, so
+    // that no size overflows: the rest is below a unit.
     const std::uint64_t unit = bytes < kKilo * kKilo * kKilo ? kKilo * kKilo : kKilo * kKilo * kKilo;
-    const std::uint64_t tenths = (bytes * 10 + unit / 2) / unit;
-    return DecimalText(tenths / 10) + L"," + DecimalText(tenths % 10) + (unit == kKilo * kKilo ? L" MB" : L" GB");
+    std::uint64_t whole = bytes / unit;
+    std::uint64_t tenths = (bytes % unit * 10 + unit / 2) / unit;
+    if (tenths == 10) {
+        ++whole;
+        tenths = 0;
+    }
+    return DecimalText(whole) + L"," + DecimalText(tenths) + (unit == kKilo * kKilo ? L" MB" : L" GB");
 }
 
 std::wstring CheckProgressText(const CheckProgress& progress) {

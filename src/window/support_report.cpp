@@ -108,10 +108,13 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     if (!files) {
         text += kNoFileListText;
     } else {
-        const auto problems = QuickCheckFiles(host, folder, *files);
-        text += problems.empty()
-                    ? L"Los " + DecimalText(files->size()) + L" archivos de la lista están en su sitio y con su tamaño."
-                    : FileProblemsText(problems);
+        const auto problems = QuickCheckFiles(host, folder, files->files);
+        text += problems.empty() ? L"Los " + DecimalText(files->files.size()) +
+                                       L" archivos de la lista están en su sitio y con su tamaño."
+                                 : FileProblemsText(problems);
+        if (const auto note = FileListNote(*files); !note.empty()) {
+            text += L"\n" + note;
+        }
     }
     return WithoutProfile(std::move(text) + L"\n", host.UserProfileFolder());
 }

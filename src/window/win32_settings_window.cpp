@@ -181,7 +181,7 @@ struct FileCheck {
     HostServices* host;
     HWND window;
     std::wstring folder;
-    std::vector<ListedFile> files;
+    FileList list;
     std::atomic<bool> cancelled{false};
     // The thread's own: when it last told the window how far it is.
     std::atomic<ULONGLONG> lastProgress{0};
@@ -194,7 +194,7 @@ struct FileCheck {
 DWORD WINAPI RunFileCheck(void* parameter) {
     auto* check = static_cast<FileCheck*>(parameter);
     check->result = FullCheckFiles(
-        *check->host, check->folder, check->files,
+        *check->host, check->folder, check->list.files,
         [check](const CheckProgress& done) {
             const ULONGLONG now = ::GetTickCount64();
             if (now - check->lastProgress.load() < kCheckProgressMilliseconds && done.filesDone != done.filesTotal) {
@@ -202,8 +202,7 @@ DWORD WINAPI RunFileCheck(void* parameter) {
             }
             check->lastProgress = now;
             // The figures go in the message itself: nothing the window reads is written meanwhile.
-            const auto permille =
-                done.bytesTotal == 0 ? 1000U : static_cast<unsigned>(done.bytesDone * 1000 / done.bytesTotal);
+            const auto permille = CheckPermille(done);
             static_cast<void>(::PostMessageW(check->window, kCheckProgressMessage, static_cast<WPARAM>(done.filesDone),
                                              static_cast<LPARAM>(permille)));
         },
@@ -597,11 +596,9 @@ private:
         check->host = &host_;
         check->window = dialog_;
         check->folder = model_.Folder();
-        check->files = std::move(*files);
-        check->progress.filesTotal = check->files.size();
-        for (const auto& file : check->files) {
-            check->progress.bytesTotal += file.size;
-        }
+        check->list = std::move(*files);
+        check->progress.filesTotal = check->list.files.size();
+        check->progress.bytesTotal = TotalBytesOf(check->list.files);
         HANDLE thread = ::CreateThread(nullptr, 0, &RunFileCheck, check.get(), 0, nullptr);
         if (thread == nullptr) {
             return;
@@ -619,7 +616,7 @@ private:
             return;
         }
         check_->progress.filesDone = filesDone;
-        check_->progress.bytesDone = check_->progress.bytesTotal * permille / 1000;
+        check_->progress.bytesDone = BytesAtPermille(check_->progress.bytesTotal, permille);
         ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETPOS, permille, 0);
         SetStatus(CheckProgressText(check_->progress));
     }
@@ -636,7 +633,7 @@ private:
         SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
         SetStatus(model_.HasChanges() ? std::wstring(words::kUnsavedText) : std::wstring());
         ShowCheckResult(check->result.cancelled ? std::wstring(words::kCheckStoppedText)
-                                                : FullCheckText(check->files.size(), check->result));
+                                                : FullCheckText(check->list, check->result));
     }
 
     // One file on the desktop with what the game's support needs; its folder opens with it selected.

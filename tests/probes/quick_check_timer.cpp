@@ -33,11 +33,11 @@ int wmain(int argc, wchar_t** argv) {
         const auto files = velmora::ReadFileList(host, folder);
         std::vector<velmora::ListedFileProblem> problems;
         if (files) {
-            problems = velmora::QuickCheckFiles(host, folder, *files);
+            problems = velmora::QuickCheckFiles(host, folder, files->files);
         }
         const auto words = velmora::FileProblemsText(problems);
         ::QueryPerformanceCounter(&end);
-        std::printf("%lld %zu %zu\n", Microseconds(start, end), files ? files->size() : 0, problems.size());
+        std::printf("%lld %zu %zu\n", Microseconds(start, end), files ? files->files.size() : 0, problems.size());
         static_cast<void>(words);
     }
     return 0;

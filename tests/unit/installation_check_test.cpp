@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "engine/crash_report.h"
 #include "engine/engine_run.h"
 #include "fake_host_services.h"
+#include "host/utf8_text.h"
+#include "shared_table.h"
 #include "window/settings_window_model.h"
 
 namespace velmora {
@@ -54,7 +57,7 @@ TEST(FileList, EachEntryIsItsSizeCommentAndItsChecksumLine) {
                              // checksum of another path, a checksum that is no checksum.
                              kHash + "  sin_talla.dat\n" + "# 3 sola.dat\n" + "# 4 uno.dat\n" + kHash + "  otro.dat\n" +
                              "# 5 malo.dat\n" + std::string(64, 'G') + "  malo.dat\n" + Entry("ultimo.pak", 0);
-    const auto files = ParseFileList(list);
+    const auto files = ParseFileList(list).files;
     ASSERT_EQ(files.size(), 3U);
     EXPECT_EQ(files[0].path, L"bin\\olm_engine.exe");
     EXPECT_EQ(files[0].size, 10U);
@@ -63,6 +66,145 @@ TEST(FileList, EachEntryIsItsSizeCommentAndItsChecksumLine) {
     EXPECT_EQ(files[1].size, 7U);
     EXPECT_EQ(files[2].path, L"ultimo.pak");
     EXPECT_EQ(files[2].size, 0U);
+}
+
+std::string EncodeUtf8(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        AppendUtf8(bytes, static_cast<char32_t>(c));
+    }
+    return bytes;
+}
+
+// A cell of the shared table of list lines as the bytes it stands for: \n, \r, \t, \xNN (two
+// hexadecimal digits) and {h} for a checksum. Every other character stands for itself.
+std::string ListBytes(const std::wstring& cell) {
+    std::string text = EncodeUtf8(cell);
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "{h}") == 0) {
+            bytes += kHash;
+            i += 2;
+        } else if (text[i] == '\\' && i + 1 < text.size() && std::string_view("nrt").find(text[i + 1]) != std::string_view::npos) {
+            bytes += text[i + 1] == 'n' ? '\n' : text[i + 1] == 'r' ? '\r' : '\t';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0 &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 3])) != 0) {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+TEST(FileList, OddLinesReadAsTheSharedTableSays) {
+    const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/file_list_lines.txt");
+    ASSERT_TRUE(rows.has_value());
+    for (const auto& columns : *rows) {
+        ASSERT_EQ(columns.size(), 4U) << EncodeUtf8(columns[0]);
+        SCOPED_TRACE(EncodeUtf8(columns[0]));
+        const auto list = ParseFileList(ListBytes(columns[1]));
+        std::wstring read;
+        for (const auto& file : list.files) {
+            read += (read.empty() ? L"" : L"|") + file.path;
+        }
+        EXPECT_EQ(read, columns[2]);
+        EXPECT_EQ(list.notGameFiles, std::stoul(columns[3]));
+        EXPECT_FALSE(list.cut);
+    }
+    EXPECT_GT(rows->size(), 20U);
+}
+
+// A tampered list: what is not the game's own is neither read nor named, and is said once; the
+// twin without those lines says nothing of them.
+TEST(FileList, LinesThatAreNotTheGamesFilesAreNeverReadAndAreSaidOnce) {
+    for (const bool tampered : {true, false}) {
+        SCOPED_TRACE(tampered ? "tampered" : "as packaged");
+        FakeHostServices host;
+        LayOut(host, {{"bin/olm_engine.exe", "MZ"}});
+        if (tampered) {
+            host.files[kDir + L"\\olm_files.sha256"] += Entry("../fuera/secreto.txt", 7) + Entry("D:x", 1) +
+                                                         Entry("COM1", 1) + Entry("C:/Users/juan/x", 1);
+        }
+        const auto text = InstallationCheckText(host, kDir);
+        const auto line = InstallationCheckLine(host, kDir);
+        const std::wstring said =
+            L"La lista de archivos tiene 4 líneas que no son archivos del juego; no se han comprobado.";
+        EXPECT_EQ(text, tampered ? said : L"");
+        EXPECT_EQ(line, tampered ? said : L"");
+        for (const auto& call : host.calls) {
+            EXPECT_EQ(call.find(L"fuera"), std::wstring::npos) << EncodeUtf8(call);
+            EXPECT_EQ(call.find(L"COM1"), std::wstring::npos) << EncodeUtf8(call);
+            EXPECT_EQ(call.find(L"D:x"), std::wstring::npos) << EncodeUtf8(call);
+            EXPECT_EQ(call.find(L"Users"), std::wstring::npos) << EncodeUtf8(call);
+        }
+        const auto list = ReadFileList(host, kDir);
+        ASSERT_TRUE(list.has_value());
+        const std::atomic<bool> never{false};
+        const auto check = FullCheckFiles(host, kDir, list->files, [](const CheckProgress&) {}, never);
+        EXPECT_EQ(FullCheckText(*list, check),
+                  L"Los 1 archivos del juego están bien." + (tampered ? L"\n\n" + said : std::wstring()));
+        // A problem and the note together.
+        Remove(host, L"bin\\olm_engine.exe");
+        EXPECT_EQ(InstallationCheckText(host, kDir).find(said) != std::wstring::npos, tampered);
+        EXPECT_NE(InstallationCheckText(host, kDir).find(L"bin\\olm_engine.exe (no está)"), std::wstring::npos);
+    }
+}
+
+// A list longer than the reader takes is said, and its lines up to the limit are read whole.
+TEST(FileList, AListOverTheLimitIsSaidNotSilentlyCut) {
+    for (const bool over : {true, false}) {
+        SCOPED_TRACE(over ? "over the limit" : "at the limit");
+        FakeHostServices host;
+        LayOut(host, {{"a.dat", "a"}});
+        auto& list = host.files[kDir + L"\\olm_files.sha256"];
+        const std::string entry = Entry("b.dat", 1);
+        // Comments up to the limit, less the entry at its end, which a cut list loses.
+        const std::size_t room = kLongestFileList - list.size() - entry.size();
+        list += "#" + std::string(room - 2, ' ') + "\n" + entry;
+        if (over) {
+            list += "\n";
+        }
+        host.AddFile(kDir + L"\\b.dat", "b");
+        const auto read = ReadFileList(host, kDir);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->cut, over);
+        EXPECT_EQ(read->files.size(), 2U) << "the last whole line is still read";
+        EXPECT_EQ(FileListNote(*read).empty(), !over);
+        if (over) {
+            EXPECT_EQ(FileListNote(*read), kListCutText);
+        }
+    }
+}
+
+TEST(FileList, ProgressInThousandthsNeverOverflowsNorPassesTheTotal) {
+    const struct {
+        std::uint64_t done;
+        std::uint64_t total;
+        unsigned permille;
+    } rows[] = {{0, 0, 1000},
+                {1, 2, 500},
+                {3, 2, 1000},
+                {0x7FFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL, 500},
+                {0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL, 1000},
+                {1ULL << 60, 1ULL << 61, 500}};
+    for (const auto& row : rows) {
+        CheckProgress progress;
+        progress.bytesDone = row.done;
+        progress.bytesTotal = row.total;
+        EXPECT_EQ(CheckPermille(progress), row.permille) << row.done << " of " << row.total;
+        EXPECT_LE(BytesAtPermille(row.total, CheckPermille(progress)), row.total);
+    }
+    EXPECT_EQ(BytesAtPermille(2000, 500), 1000U);
+    EXPECT_EQ(BytesAtPermille(1ULL << 60, 500), (1ULL << 60) / 1000 * 500);
+    // Sizes a list may give whose sum no 64-bit number holds: the total stops at the largest.
+    EXPECT_EQ(TotalBytesOf({{L"a", 0x7FFFFFFFFFFFFFFFULL, kHash},
+                            {L"b", 0x7FFFFFFFFFFFFFFFULL, kHash},
+                            {L"c", 0x7FFFFFFFFFFFFFFFULL, kHash}}),
+              0xFFFFFFFFFFFFFFFFULL);
 }
 
 TEST(InstallationCheck, NamesTheMissingAndChangedFilesTheFirstFiveAndHowManyMore) {
@@ -232,13 +374,13 @@ TEST(InstallationCheck, TheFullCheckHashesEveryFileAndFindsOneChangedAtItsOwnSiz
         c.arrange(host);
         const auto files = ReadFileList(host, kDir);
         ASSERT_TRUE(files.has_value());
-        EXPECT_TRUE(QuickCheckFiles(host, kDir, *files).size() <= 1U);
+        EXPECT_TRUE(QuickCheckFiles(host, kDir, files->files).size() <= 1U);
         std::vector<CheckProgress> seen;
         const std::atomic<bool> cancelled{false};
         const auto check = FullCheckFiles(
-            host, kDir, *files, [&seen](const CheckProgress& p) { seen.push_back(p); }, cancelled);
+            host, kDir, files->files, [&seen](const CheckProgress& p) { seen.push_back(p); }, cancelled);
         EXPECT_FALSE(check.cancelled);
-        EXPECT_EQ(FullCheckText(files->size(), check), c.words);
+        EXPECT_EQ(FullCheckText(*files, check), c.words);
         if (!check.hashingUnavailable) {
             ASSERT_FALSE(seen.empty());
             EXPECT_EQ(seen.back().filesDone, 3U);
@@ -255,14 +397,14 @@ TEST(InstallationCheck, AFullCheckStopsAsSoonAsItIsCancelled) {
     ASSERT_TRUE(files.has_value());
     std::atomic<bool> cancelled{false};
     const auto check = FullCheckFiles(
-        host, kDir, *files, [&cancelled](const CheckProgress& p) { cancelled = p.filesDone == 1; }, cancelled);
+        host, kDir, files->files, [&cancelled](const CheckProgress& p) { cancelled = p.filesDone == 1; }, cancelled);
     EXPECT_TRUE(check.cancelled);
     EXPECT_TRUE(host.CallsStartingWith(L"OpenFileForReading " + kDir + L"\\c.dat").empty())
         << "no file after the cancel";
     // The twin: not cancelled, every file is read.
     const std::atomic<bool> never{false};
     EXPECT_FALSE(FullCheckFiles(
-                     host, kDir, *files, [](const CheckProgress&) {}, never)
+                     host, kDir, files->files, [](const CheckProgress&) {}, never)
                      .cancelled);
     EXPECT_EQ(host.CallsStartingWith(L"OpenFileForReading " + kDir + L"\\c.dat").size(), 1U);
 }

@@ -691,7 +691,10 @@ TEST(SettingsWindowModel, TheFileChecksWordsForTheStatusLineAndTheLogsPlace) {
                  {1024 * 1024, L"1,0 MB"},
                  {13107200, L"12,5 MB"},
                  {3650722201ULL, L"3,4 GB"},
-                 {1024ULL * 1024 * 1024 * 1024, L"1024,0 GB"}};
+                 {1024ULL * 1024 * 1024 * 1024, L"1024,0 GB"},
+                 // No overflow at the largest sizes a list can give: 1.8 EB read "0,0 GB".
+                 {1800000000000000000ULL, L"1676380634,3 GB"},
+                 {0xFFFFFFFFFFFFFFFFULL, L"17179869184,0 GB"}};
     for (const auto& row : sizes) {
         EXPECT_EQ(SizeText(row.bytes), row.text) << row.bytes;
     }
