@@ -14,6 +14,7 @@ from typing import NamedTuple
 import olm_settings
 from olm_crash_report import ERROR_LOG_NAME, version_string
 from olm_file_list import NO_FILE_LIST_TEXT, file_list_note, problems_text, quick_check, read_file_list
+from olm_report_privacy import PlayerNames, names_of_player, without_player_names
 
 # The five variables the settings give the engine, in the order Velmora.exe sets them.
 ENGINE_VARIABLES = (("KEST_RCAS", "rcas"), ("KEST_ANISOTROPY", "anisotropy"), ("KEST_FRAMES_AHEAD", "frames_queued"),
@@ -26,14 +27,20 @@ class ReportFacts(NamedTuple):
     version: str
     identifier: str
     last_outcome: str | None  # how the last game this window started ended; None when it started none
+    # The words of the last "Comprobar archivos" this window ran to its end and when it started;
+    # None when it ran none, and the report gives the quick check by sizes instead.
+    last_full_check: tuple | None = None
+
+QUICK_CHECK_ONLY_TEXT = ("Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta "
+                         "ventana):")
 
 
-def program_facts(folder: Path, last_outcome: str | None) -> ReportFacts:
+def program_facts(folder: Path, last_outcome: str | None, last_full_check: tuple | None = None) -> ReportFacts:
     """What Velmora.exe's version information says of the game."""
     program = folder / "Velmora.exe"
     return ReportFacts(version_string(program, "ProductName") or "Velmora",
                        version_string(program, "GameVersion") or "(desconocida)",
-                       version_string(program, "GameIdentifier") or "(desconocido)", last_outcome)
+                       version_string(program, "GameIdentifier") or "(desconocido)", last_outcome, last_full_check)
 
 
 def report_file_name(game: str, now: datetime.datetime) -> str:
@@ -74,13 +81,6 @@ def desktop_folder() -> Path:
     return user_profile() / "Desktop"
 
 
-def _without_profile(text: str, profile: Path) -> str:
-    written = str(profile)
-    if len(written) < 3:
-        return text
-    return re.sub(re.escape(written), lambda _: "%USERPROFILE%", text, flags=re.IGNORECASE)
-
-
 def _file_text(path: Path, limit: int, absent: str) -> str:
     try:
         data = path.read_bytes()[-limit:]
@@ -89,7 +89,7 @@ def _file_text(path: Path, limit: int, absent: str) -> str:
     return data.decode("utf-8", errors="replace").replace("\r\n", "\n").rstrip("\n")
 
 
-def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str, profile: Path) -> str:
+def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str, names: PlayerNames) -> str:
     folder = model.folder
     parts = [f"Informe de {facts.game} para su soporte\nHecho el {now:%d/%m/%Y} a las {now:%H:%M:%S}",
              f"== El juego ==\nJuego: {facts.game}\nVersión: {facts.version}\nIdentificador: {facts.identifier}\n"
@@ -119,16 +119,21 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
         parts.append(f"== El último error de la ventana ({ERROR_LOG_NAME}) ==\n" +
                      _file_text(error_log, 256 * 1024, "No se pudo leer."))
     listed = read_file_list(folder)
-    if listed is None:
+    if facts.last_full_check is not None:
+        words, when = facts.last_full_check
+        checked = f"Comprobación completa («Comprobar archivos») del {when:%d/%m/%Y} a las {when:%H:%M:%S}:\n{words}"
+    elif listed is None:
         checked = NO_FILE_LIST_TEXT
     else:
         problems = quick_check(folder, listed.files)
-        checked = problems_text(problems) if problems else \
-            f"Los {len(listed.files)} archivos de la lista están en su sitio y con su tamaño."
+        checked = QUICK_CHECK_ONLY_TEXT + "\n" + (problems_text(problems) if problems else
+                                                  f"Los {len(listed.files)} archivos de la lista están en su sitio y con "
+                                                  f"su tamaño.")
         if file_list_note(listed):
             checked += "\n" + file_list_note(listed)
     parts.append("== Los archivos del juego ==\n" + checked)
-    return _without_profile("\n\n".join(parts) + "\n", profile)
+    # A report may go to anybody, and the player's account is no business of theirs.
+    return without_player_names("\n\n".join(parts) + "\n", names)
 
 
 def write_report(model, facts: ReportFacts, desktop: Path | None = None, now: datetime.datetime | None = None,
@@ -136,7 +141,8 @@ def write_report(model, facts: ReportFacts, desktop: Path | None = None, now: da
     """Writes the report on the desktop, never over an earlier one; its path. Raises OSError."""
     now = now or datetime.datetime.now()
     desktop = desktop or desktop_folder()
-    text = report_text(model, facts, now, windows or windows_version_text(), profile or user_profile())
+    text = report_text(model, facts, now, windows or windows_version_text(),
+                       names_of_player(str(profile or user_profile())))
     data = b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
     base = report_file_name(facts.game, now)
     for copy in range(1, 100):

@@ -547,7 +547,7 @@ class LauncherWindow(QtWidgets.QWidget):
         if self.game_ended_once:
             last = self.outcome_text or words.ENDED_WELL_TEXT
         try:
-            path = write_report(self.model, program_facts(self.folder, last))
+            path = write_report(self.model, program_facts(self.folder, last, self.last_full_check))
         except OSError as error:
             self.show_in_log_place(words.REPORT_TITLE_TEXT,
                                    f"{words.REPORT_FAILED_TEXT}\n{words.SYSTEM_DETAIL_TEXT} {error.strerror or error}")

@@ -649,12 +649,22 @@ def test_crear_informe_writes_one_file_with_every_part_and_no_profile_path(windo
                  "Esta ventana no ha iniciado el juego desde que se abrió.",
                  "olm_engine: guardado en %USERPROFILE%\\Saves", "Traceback: %USERPROFILE%\\olm_window.py",
                  "No hay registro de la partida anterior.",
-                 "Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)"):
+                 olm_support_report.QUICK_CHECK_ONLY_TEXT +
+                 "\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)"):
         assert part in text, part
     assert str(profile).lower() not in text.lower()
-    # A second report never replaces the first.
+    # A second report never replaces the first; after "Comprobar archivos" it gives that check's
+    # words and time, not the quick check's.
+    (game / "bin" / "motor_sonido.dll").write_bytes(b"MZ SONIDO")  # its size, not its content
+    check_and_wait(app, w)
     w.report_button.click()
-    assert len(list(desktop.glob("Informe de La Sombra del Ñandú *.txt"))) == 2
+    reports = sorted(desktop.glob("Informe de La Sombra del Ñandú *.txt"), key=lambda p: p.stat().st_mtime_ns)
+    assert len(reports) == 2
+    text = reports[-1].read_bytes().decode("utf-8-sig").replace("\r\n", "\n")
+    assert re.search(r"== Los archivos del juego ==\nComprobación completa \(«Comprobar archivos»\) del "
+                     r"\d\d/\d\d/\d{4} a las \d\d:\d\d:\d\d:\nFalta o ha cambiado este archivo del juego:\n"
+                     r"bin\\motor_sonido\.dll \(ha cambiado\)", text), text
+    assert "en su sitio" not in text
     w.close()
 
 

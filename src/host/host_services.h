@@ -211,6 +211,11 @@ public:
     // The player's desktop and profile folders, as the shell names them; none when it cannot tell.
     [[nodiscard]] virtual std::optional<std::wstring> DesktopFolder() = 0;
     [[nodiscard]] virtual std::optional<std::wstring> UserProfileFolder() = 0;
+    // The 8.3 short form of an existing path, as the file system gives it; none where it has none.
+    [[nodiscard]] virtual std::optional<std::wstring> ShortPathOf(const std::wstring& path) = 0;
+    // The player's account name and the computer's name; none when the system does not say.
+    [[nodiscard]] virtual std::optional<std::wstring> AccountName() = 0;
+    [[nodiscard]] virtual std::optional<std::wstring> ComputerName() = 0;
     // Windows' version and build as the system itself reports it (compatibility shims that make
     // programs see an older Windows left aside): "Windows 10.0, compilación 19045".
     [[nodiscard]] virtual std::wstring WindowsVersionText() = 0;

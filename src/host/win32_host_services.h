@@ -27,6 +27,9 @@ public:
     std::unique_ptr<Sha256Digest> NewSha256() override;
     std::optional<std::wstring> DesktopFolder() override;
     std::optional<std::wstring> UserProfileFolder() override;
+    std::optional<std::wstring> ShortPathOf(const std::wstring& path) override;
+    std::optional<std::wstring> AccountName() override;
+    std::optional<std::wstring> ComputerName() override;
     std::wstring WindowsVersionText() override;
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;

@@ -123,6 +123,41 @@ std::optional<std::wstring> Win32HostServices::UserProfileFolder() {
     return KnownFolder(kProfileFolder);
 }
 
+std::optional<std::wstring> Win32HostServices::ShortPathOf(const std::wstring& path) {
+    std::wstring shortPath(MAX_PATH, L'\0');
+    DWORD length = ::GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length >= shortPath.size()) {
+        shortPath.resize(length);
+        length = ::GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    }
+    if (length == 0 || length >= shortPath.size()) {
+        return std::nullopt;
+    }
+    shortPath.resize(length);
+    return shortPath;
+}
+
+std::optional<std::wstring> Win32HostServices::AccountName() {
+    // advapi32 loaded only here, where a report is made: no program of the game imports it.
+    using UserNameFunction = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+    const auto userName = LoadSystemFunction<UserNameFunction>(L"advapi32.dll", "GetUserNameW");
+    wchar_t name[257];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!userName || !userName(name, &size) || size == 0) {
+        return std::nullopt;
+    }
+    return std::wstring(name, size - 1);  // the size counts the terminating NUL
+}
+
+std::optional<std::wstring> Win32HostServices::ComputerName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!::GetComputerNameW(name, &size) || size == 0) {
+        return std::nullopt;
+    }
+    return std::wstring(name, size);
+}
+
 std::wstring Win32HostServices::WindowsVersionText() {
     // RtlGetVersion answers what the system is; GetVersionExW answers what this program's manifest
     // lets it see.

@@ -1,6 +1,5 @@
 #include "window/support_report.h"
 
-#include <cwctype>
 #include <utility>
 
 #include "engine/engine_environment.h"
@@ -8,6 +7,7 @@
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
+#include "window/report_privacy.h"
 #include "window/run_log_view.h"
 
 namespace velmora {
@@ -15,35 +15,31 @@ namespace {
 
 constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
 constexpr std::size_t kSettingsFileShown = 64 * 1024;
+constexpr wchar_t kQuickCheckOnlyText[] =
+    L"Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta ventana):";
 
 [[nodiscard]] std::wstring TwoDigits(unsigned value) {
     return (value < 10 ? L"0" : L"") + DecimalText(value);
 }
 
-// Every place `profile` stands in `text`, in any letter case, as %USERPROFILE%: a report may go
-// to anybody, and the player's account name is no business of theirs.
-[[nodiscard]] std::wstring WithoutProfile(std::wstring text, const std::optional<std::wstring>& profile) {
-    if (!profile || profile->size() < 3) {
-        return text;
-    }
-    const auto lower = [](std::wstring_view of) {
-        std::wstring lowered;
-        for (const wchar_t c : of) {
-            lowered.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
+// "16/12/2026 a las 10:42:07".
+[[nodiscard]] std::wstring DateAndTimeText(const LocalTime& at) {
+    return TwoDigits(at.day) + L"/" + TwoDigits(at.month) + L"/" + DecimalText(at.year) + L" a las " +
+           TwoDigits(at.hour) + L":" + TwoDigits(at.minute) + L":" + TwoDigits(at.second);
+}
+
+// Whom the report must not name: the profile in its spellings, the account and the computer.
+[[nodiscard]] PlayerNames NamesOfPlayer(HostServices& host) {
+    PlayerNames names;
+    if (const auto profile = host.UserProfileFolder()) {
+        names.profileSpellings.push_back(*profile);
+        if (const auto shortProfile = host.ShortPathOf(*profile); shortProfile && *shortProfile != *profile) {
+            names.profileSpellings.push_back(*shortProfile);
         }
-        return lowered;
-    };
-    const std::wstring lowerText = lower(text);
-    const std::wstring lowerProfile = lower(*profile);
-    std::wstring out;
-    std::size_t from = 0;
-    for (auto at = lowerText.find(lowerProfile); at != std::wstring::npos; at = lowerText.find(lowerProfile, from)) {
-        out.append(text, from, at - from);
-        out += L"%USERPROFILE%";
-        from = at + lowerProfile.size();
     }
-    out.append(text, from, std::wstring::npos);
-    return out;
+    names.accountName = host.AccountName();
+    names.computerName = host.ComputerName();
+    return names;
 }
 
 [[nodiscard]] std::wstring FileTextOrNote(HostServices& host, const std::wstring& path, std::size_t maxBytes,
@@ -77,9 +73,8 @@ std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& 
 
 std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
     const auto now = host.LocalNow();
-    std::wstring text = L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + TwoDigits(now.day) + L"/" +
-                        TwoDigits(now.month) + L"/" + DecimalText(now.year) + L" a las " + TwoDigits(now.hour) + L":" +
-                        TwoDigits(now.minute) + L":" + TwoDigits(now.second) + L"\n\n";
+    std::wstring text =
+        L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(now) + L"\n\n";
     text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
             facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + host.WindowsVersionText() +
             L"\nCarpeta del juego: " + folder + L"\n\n";
@@ -105,10 +100,14 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
 
     text += L"== Los archivos del juego ==\n";
     const auto files = ReadFileList(host, folder);
-    if (!files) {
+    if (facts.lastFullCheck) {
+        text += L"Comprobación completa («Comprobar archivos») del " + DateAndTimeText(facts.lastFullCheckTime) +
+                L":\n" + *facts.lastFullCheck;
+    } else if (!files) {
         text += kNoFileListText;
     } else {
         const auto problems = QuickCheckFiles(host, folder, files->files);
+        text += std::wstring(kQuickCheckOnlyText) + L"\n";
         text += problems.empty() ? L"Los " + DecimalText(files->files.size()) +
                                        L" archivos de la lista están en su sitio y con su tamaño."
                                  : FileProblemsText(problems);
@@ -116,7 +115,8 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
             text += L"\n" + note;
         }
     }
-    return WithoutProfile(std::move(text) + L"\n", host.UserProfileFolder());
+    // A report may go to anybody, and the player's account is no business of theirs.
+    return WithoutPlayerNames(std::move(text) + L"\n", NamesOfPlayer(host));
 }
 
 ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {

@@ -19,6 +19,10 @@ struct ReportFacts {
     // How the last game this window started ended, in the outcome line's words; none when this
     // window started none.
     std::optional<std::wstring> lastOutcome;
+    // The words of the last "Comprobar archivos" this window ran to its end, and when it started;
+    // none when it ran none, and the report gives the quick check by sizes instead.
+    std::optional<std::wstring> lastFullCheck;
+    LocalTime lastFullCheckTime{};
 };
 
 // "Informe de La Sombra del Ñandú 2026-12-16 10-42.txt": the game and the time, and only characters

@@ -246,6 +246,19 @@ std::optional<std::wstring> FakeHostServices::UserProfileFolder() {
     return profile;
 }
 
+std::optional<std::wstring> FakeHostServices::ShortPathOf(const std::wstring& path) {
+    const auto found = shortPaths.find(path);
+    return found == shortPaths.end() ? std::nullopt : std::optional<std::wstring>(found->second);
+}
+
+std::optional<std::wstring> FakeHostServices::AccountName() {
+    return accountName;
+}
+
+std::optional<std::wstring> FakeHostServices::ComputerName() {
+    return computerName;
+}
+
 std::wstring FakeHostServices::WindowsVersionText() {
     return windowsVersion;
 }

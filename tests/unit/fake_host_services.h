@@ -63,6 +63,9 @@ public:
     bool hashing = true;                    // false: NewSha256 gives none
     std::optional<std::wstring> desktop = L"C:\\Users\\Ana\\Desktop";
     std::optional<std::wstring> profile = L"C:\\Users\\Ana";
+    std::map<std::wstring, std::wstring> shortPaths;  // paths and their 8.3 short forms
+    std::optional<std::wstring> accountName = L"Ana";
+    std::optional<std::wstring> computerName = L"SALON-PC";
     std::wstring windowsVersion = L"Windows 10.0, compilación 19045";
     LocalTime now{2026, 12, 16, 10, 42, 7};
     std::vector<std::wstring> shownInFolder;
@@ -124,6 +127,9 @@ public:
     std::unique_ptr<Sha256Digest> NewSha256() override;
     std::optional<std::wstring> DesktopFolder() override;
     std::optional<std::wstring> UserProfileFolder() override;
+    std::optional<std::wstring> ShortPathOf(const std::wstring& path) override;
+    std::optional<std::wstring> AccountName() override;
+    std::optional<std::wstring> ComputerName() override;
     std::wstring WindowsVersionText() override;
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;

@@ -16,7 +16,7 @@ const std::wstring kProfile = L"C:\\Users\\Ana";
 const std::wstring kDir = L"C:\\Users\\Ana\\AppData\\Local\\Programs\\La Sombra del Ñandú";
 
 ReportFacts Sombra() {
-    return {L"La Sombra del Ñandú", L"2.1.0", L"com.estudionandu.sombra", std::nullopt};
+    return {L"La Sombra del Ñandú", L"2.1.0", L"com.estudionandu.sombra", std::nullopt, std::nullopt, {}};
 }
 
 // An installation a player has played: settings, two runs' logs, the window's error, a list.
@@ -59,7 +59,8 @@ TEST(SupportReport, HoldsEveryPartAStudioNeedsAndNoProfilePath) {
              L"(15/12/2026 21:05:09)",
              L"olm_engine: la partida de antes",
              L"Traceback: %USERPROFILE%\\AppData\\olm_window.py",
-             L"== Los archivos del juego ==\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no "
+             L"== Los archivos del juego ==\nComprobación rápida, que solo compara los tamaños («Comprobar archivos» "
+             L"no se ha usado en esta ventana):\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no "
              L"está)",
          }) {
         EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
@@ -104,6 +105,42 @@ TEST(SupportReport, IsWrittenOnTheDesktopUnderANameOfItsOwnAndNeverOverAnEarlier
     EXPECT_FALSE(WriteSupportReport(host, kDir, Sombra()).path.has_value());
     EXPECT_EQ(SupportReportFileName(L"Tom & Ana: 2", {2027, 1, 2, 9, 5, 0}),
               L"Informe de Tom & Ana- 2 2027-01-02 09-05.txt");
+}
+
+// The full check this window ran stands for the files, with its time; the twin without one gives
+// the quick check and says it compares sizes only.
+TEST(SupportReport, TellsTheLastFullCheckOfThisWindowOrThatOnlySizesWereCompared) {
+    FakeHostServices host;
+    LayOutPlayedGame(host);
+    host.AddFile(kDir + L"\\bin\\motor_sonido.dll", std::string(9, 'x'));  // its listed size, not its content
+    auto facts = Sombra();
+    const auto quick = SupportReportText(host, kDir, facts);
+    EXPECT_NE(quick.find(L"solo compara los tamaños"), std::wstring::npos);
+    EXPECT_NE(quick.find(L"Los 2 archivos de la lista están en su sitio y con su tamaño."), std::wstring::npos);
+    facts.lastFullCheck = L"Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (ha cambiado)";
+    facts.lastFullCheckTime = {2026, 12, 16, 10, 40, 5};
+    const auto full = SupportReportText(host, kDir, facts);
+    EXPECT_NE(full.find(L"== Los archivos del juego ==\nComprobación completa («Comprobar archivos») del 16/12/2026 a "
+                        L"las 10:40:05:\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (ha cambiado)"),
+              std::wstring::npos);
+    EXPECT_EQ(full.find(L"en su sitio"), std::wstring::npos);
+}
+
+// The account and the computer alone, and the profile through its short name.
+TEST(SupportReport, NamesNeitherTheAccountNorTheComputer) {
+    FakeHostServices host;
+    host.profile = L"C:\\Users\\Juan Pérez";
+    host.shortPaths[L"C:\\Users\\Juan Pérez"] = L"C:\\Users\\JUANPR~1";
+    host.accountName = L"Juan Pérez";
+    host.computerName = L"SALON-PC";
+    const std::wstring folder = L"C:\\Users\\JUANPR~1\\AppData\\Local\\Programs\\Sombra";
+    host.AddFile(folder + L"\\olm.ini", "# de Juan Pérez en SALON-PC\r\nfps_limit=45\r\n");
+    const auto text = SupportReportText(host, folder, Sombra());
+    EXPECT_NE(text.find(L"Carpeta del juego: %USERPROFILE%\\AppData\\Local\\Programs\\Sombra\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"# de %USERNAME% en %COMPUTERNAME%\n"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"Juan"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"JUANPR"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"SALON"), std::wstring::npos);
 }
 
 }  // namespace

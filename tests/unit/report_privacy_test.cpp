@@ -1,0 +1,43 @@
+#include "window/report_privacy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/utf8_text.h"
+#include "shared_table.h"
+
+namespace velmora {
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        AppendUtf8(bytes, static_cast<char32_t>(c));
+    }
+    return bytes;
+}
+
+// Every spelling of the profile, the account and the computer in the shared table; the rows
+// without them (another folder that starts alike, a longer word) are their twins.
+TEST(ReportPrivacy, NamesNoOneInAnySpellingAsTheSharedTableSays) {
+    const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/report_privacy.txt");
+    ASSERT_TRUE(rows.has_value());
+    for (const auto& columns : *rows) {
+        ASSERT_EQ(columns.size(), 6U) << Utf8(columns[0]);
+        const PlayerNames names{{columns[0], columns[1]}, columns[2], columns[3]};
+        EXPECT_EQ(Utf8(WithoutPlayerNames(columns[4], names)), Utf8(columns[5])) << Utf8(columns[4]);
+    }
+    EXPECT_GT(rows->size(), 10U);
+}
+
+TEST(ReportPrivacy, WithoutNamesToHideTheTextStaysAsItIs) {
+    const std::wstring text = L"C:\\Users\\Ana\\x y Ana";
+    EXPECT_EQ(WithoutPlayerNames(text, {}), text);
+    // A one-letter account is a word of every sentence: only its profile folder goes.
+    EXPECT_EQ(WithoutPlayerNames(L"C:\\Users\\a\\x a las 10", {{L"C:\\Users\\a"}, L"a", std::nullopt}),
+              L"%USERPROFILE%\\x a las 10");
+}
+
+}  // namespace
+}  // namespace velmora
