@@ -80,5 +80,7 @@ def folder_identity(path: Path | str) -> str | None:
 
 
 def lock_name_of(prefix: str, folder: Path | str) -> str:
-    """The lock's name for this folder, without the session's "Local\\" namespace."""
-    return folder_lock_name(prefix, str(folder), folder_identity(folder))
+    """The lock's name for this folder, without the session's "Local\\" namespace. A drive alone,
+    "Y:", is its root: never the current folder on that drive."""
+    place = str(folder) + ("\\" if str(folder).endswith(":") else "")
+    return folder_lock_name(prefix, place, folder_identity(place))

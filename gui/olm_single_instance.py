@@ -166,16 +166,20 @@ def _claim_mutex(name: str) -> StartClaim:
     kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
     kernel32.CreateMutexW.restype = wintypes.HANDLE
     kernel32.CreateMutexW.argtypes = (ctypes.c_void_p, wintypes.BOOL, wintypes.LPCWSTR)
+    kernel32.WaitForSingleObject.argtypes = (wintypes.HANDLE, wintypes.DWORD)
+    kernel32.WaitForSingleObject.restype = wintypes.DWORD
     kernel32.CloseHandle.argtypes = (wintypes.HANDLE,)
     # A session's own namespace: another session's players never meet this name.
     handle = kernel32.CreateMutexW(None, False, "Local\\" + name)
-    error = ctypes.get_last_error()
     if not handle:
         return StartClaim(UNKNOWN)  # ERROR_ACCESS_DENIED: another user's object under this name
-    if error == 183:  # ERROR_ALREADY_EXISTS
-        kernel32.CloseHandle(handle)
-        return StartClaim(LATER)
-    return StartClaim(FIRST, lambda: kernel32.CloseHandle(handle))
+    # Whoever holds the mutex is first, as Velmora's own window decides: a mutex that merely
+    # exists (created and not taken, or left by a window that ended) is free to take.
+    waited = kernel32.WaitForSingleObject(handle, 0)
+    if waited in (0, 0x80):  # WAIT_OBJECT_0, WAIT_ABANDONED: its holder ended without letting go
+        return StartClaim(FIRST, lambda: kernel32.CloseHandle(handle))
+    kernel32.CloseHandle(handle)
+    return StartClaim(LATER if waited == 0x102 else UNKNOWN)  # WAIT_TIMEOUT: another start holds it
 
 
 def _claim_lock_file(name: str) -> StartClaim:

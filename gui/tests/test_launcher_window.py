@@ -1078,11 +1078,12 @@ def stays_open(process, seconds):
 
 class StandInKernel32:
     """Stands in for Windows' kernel32 to the one-window rule: CreateMutexW answers `handle` and
-    leaves `error` as the last error; every handle closed is recorded."""
+    leaves `error` as the last error, WaitForSingleObject answers `waited` (whether another holds
+    the mutex); every handle closed is recorded."""
 
-    def __init__(self, handle, error):
-        self.handle, self.error = handle, error
-        self.created, self.closed = [], []
+    def __init__(self, handle, error, waited=0):
+        self.handle, self.error, self.waited = handle, error, waited
+        self.created, self.closed, self.waits = [], [], []
 
         def create_mutex(attributes, owned, name):
             self.created.append((attributes, owned, name))
@@ -1092,25 +1093,36 @@ class StandInKernel32:
             self.closed.append(handle)
             return 1
 
+        def wait(handle, milliseconds):
+            self.waits.append((handle, milliseconds))
+            return self.waited
+
         self.CreateMutexW = create_mutex  # noqa: N815 - Windows' names
         self.CloseHandle = close_handle  # noqa: N815
+        self.WaitForSingleObject = wait  # noqa: N815
 
 
-@pytest.mark.parametrize("handle, error, state, held", [
-    (0x44, 0, olm_single_instance.FIRST, True),
-    (0x44, 183, olm_single_instance.LATER, False),  # ERROR_ALREADY_EXISTS
-    (0, 5, olm_single_instance.UNKNOWN, False),  # another user's object under this name
-], ids=["a new mutex: the first window", "an existing one: a later start", "no mutex at all"])
+# Whoever holds the mutex is first, as Velmora's own window decides: a mutex that exists and no
+# one holds (another window created it without taking it, or ended) is taken.
+@pytest.mark.parametrize("handle, error, waited, state, held", [
+    (0x44, 0, 0, olm_single_instance.FIRST, True),
+    (0x44, 183, 0x102, olm_single_instance.LATER, False),  # ERROR_ALREADY_EXISTS, WAIT_TIMEOUT
+    (0x44, 183, 0, olm_single_instance.FIRST, True),
+    (0x44, 183, 0x80, olm_single_instance.FIRST, True),  # WAIT_ABANDONED
+    (0, 5, 0, olm_single_instance.UNKNOWN, False),  # another user's object under this name
+], ids=["a new mutex: the first window", "one another window holds: a later start", "one that exists, held by no one",
+        "one whose holder ended", "no mutex at all"])
 def test_on_windows_the_first_start_holds_a_session_mutex_and_a_later_one_lets_go_at_once(monkeypatch, handle,
-                                                                                         error, state, held):
+                                                                                         error, waited, state, held):
     import ctypes
 
-    kernel32 = StandInKernel32(handle, error)
+    kernel32 = StandInKernel32(handle, error, waited)
     monkeypatch.setattr(ctypes, "WinDLL", lambda name, use_last_error=False: kernel32, raising=False)
     monkeypatch.setattr(ctypes, "get_last_error", lambda: kernel32.error, raising=False)
     claim = olm_single_instance._claim_mutex("velmora-launcher-x")
     assert claim.state == state
     assert kernel32.created == [(None, False, "Local\\velmora-launcher-x")]
+    assert kernel32.waits == ([(handle, 0)] if handle else []), "taken without waiting"
     # The first start keeps its mutex until it lets go; a later one closes its handle at once, so
     # the name dies with the first window.
     assert kernel32.closed == ([] if held else [handle] if handle else [])

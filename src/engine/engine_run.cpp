@@ -135,7 +135,7 @@ private:
 }  // namespace
 
 std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory) {
-    return FolderLockName(L"Local\\Velmora-engine-", executableDirectory, host.IdentityOf(executableDirectory));
+    return LockNameOfFolder(host, L"Local\\Velmora-engine-", executableDirectory);
 }
 
 std::wstring EngineRunAnnouncementName(const std::wstring& lockName) {

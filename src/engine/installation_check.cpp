@@ -27,21 +27,24 @@ constexpr std::uint64_t kLargestFileSize = 0x7FFFFFFFFFFFFFFFU;
 // Whether one part of a path is a device's name: its name before the first dot, any case. Windows
 // also takes the superscript digits for COM and LPT.
 [[nodiscard]] bool NamesADevice(std::wstring_view part) {
-    std::wstring base;
-    for (const wchar_t c : part.substr(0, part.find(L'.'))) {
-        base.push_back(UpperAscii(c));
-    }
+    std::wstring_view base = part.substr(0, part.find(L'.'));
     while (!base.empty() && base.back() == L' ') {
-        base.pop_back();
+        base.remove_suffix(1);
     }
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") {
-        return true;
-    }
-    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) {
+    if (base.size() != 3 && base.size() != 4) {
         return false;
     }
+    wchar_t upper[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        upper[i] = UpperAscii(base[i]);
+    }
+    const std::wstring_view stem(upper, 3);
+    if (base.size() == 3) {
+        return stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL";
+    }
     const wchar_t digit = base[3];
-    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+    return (stem == L"COM" || stem == L"LPT") &&
+           ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
 }
 
 [[nodiscard]] bool IsLowerHex(std::string_view text) {

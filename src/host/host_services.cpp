@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/folder_path.h"
+
 namespace velmora {
 
 UniqueHostHandle::UniqueHostHandle(HostServices& host, NativeHandle handle) noexcept : host_(&host), handle_(handle) {}
@@ -58,6 +60,11 @@ void ArgumentVector::Release() noexcept {
         host_->ReleaseArguments(storage_);
     }
     storage_ = nullptr;
+}
+
+std::wstring LockNameOfFolder(HostServices& host, std::wstring_view prefix, std::wstring_view folder) {
+    const std::wstring place = FolderToStandIn(folder);
+    return FolderLockName(prefix, place, host.IdentityOf(place));
 }
 
 }  // namespace velmora

@@ -311,4 +311,9 @@ protected:
     virtual void ReleaseArguments(void* storage) noexcept = 0;
 };
 
+// The name of one folder's lock (FolderLockName) from what the file system calls the folder. A
+// drive's root given as "Y:" is its root "Y:\\", never the caller's current folder on that drive:
+// every start of a game at a drive's root takes the one lock.
+[[nodiscard]] std::wstring LockNameOfFolder(HostServices& host, std::wstring_view prefix, std::wstring_view folder);
+
 }  // namespace velmora

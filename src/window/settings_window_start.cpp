@@ -5,7 +5,7 @@
 namespace velmora {
 
 std::wstring SettingsWindowLockName(HostServices& host, const std::wstring& folder) {
-    return FolderLockName(L"Local\\Velmora-settings-", folder, host.IdentityOf(folder));
+    return LockNameOfFolder(host, L"Local\\Velmora-settings-", folder);
 }
 
 std::wstring SettingsWindowMark(const std::wstring& lockName) {

@@ -176,10 +176,22 @@ DWORD WINAPI WaitForGame(void* parameter) {
 }
 
 // "Comprobar archivos" off the window's thread, so the window stays usable while every file is
-// hashed. The window owns it; the thread only reads it, writes its result, and posts.
+// hashed. The window and the thread share it: a stop or a close never waits for the thread (a read
+// may block for good on a device or a dead share), so the last of the two to let go frees it.
+struct FileCheck;
+void LetGo(FileCheck* check) noexcept;
+struct LetGoOfCheck {
+    void operator()(FileCheck* check) const noexcept { LetGo(check); }
+};
+using HeldCheck = std::unique_ptr<FileCheck, LetGoOfCheck>;
+
 struct FileCheck {
+    // The window and the thread.
+    std::atomic<int> holders{2};
     HostServices* host;
     HWND window;
+    // Which check this is: the window tells a check it let go from the one under way by it.
+    unsigned number = 0;
     std::wstring folder;
     FileList list;
     std::atomic<bool> cancelled{false};
@@ -191,13 +203,21 @@ struct FileCheck {
     FullCheck result;
 };
 
+void LetGo(FileCheck* check) noexcept {
+    if (check->holders.fetch_sub(1) == 1) {
+        delete check;
+    }
+}
+
 DWORD WINAPI RunFileCheck(void* parameter) {
-    auto* check = static_cast<FileCheck*>(parameter);
+    const HeldCheck held(static_cast<FileCheck*>(parameter));
+    FileCheck* check = held.get();
     check->result = FullCheckFiles(
         *check->host, check->folder, check->list.files,
         [check](const CheckProgress& done) {
             const ULONGLONG now = ::GetTickCount64();
-            if (now - check->lastProgress.load() < kCheckProgressMilliseconds && done.filesDone != done.filesTotal) {
+            if (check->cancelled.load() ||
+                (now - check->lastProgress.load() < kCheckProgressMilliseconds && done.filesDone != done.filesTotal)) {
                 return;
             }
             check->lastProgress = now;
@@ -207,7 +227,9 @@ DWORD WINAPI RunFileCheck(void* parameter) {
                                              static_cast<LPARAM>(permille)));
         },
         check->cancelled);
-    static_cast<void>(::PostMessageW(check->window, kCheckEndedMessage, 0, 0));
+    if (!check->cancelled.load()) {
+        static_cast<void>(::PostMessageW(check->window, kCheckEndedMessage, check->number, 0));
+    }
     return 0;
 }
 
@@ -252,7 +274,7 @@ private:
                 CheckAdvanced(static_cast<std::size_t>(wParam), static_cast<unsigned>(lParam));
                 return TRUE;
             case kCheckEndedMessage:
-                CheckEnded();
+                CheckEnded(static_cast<unsigned>(wParam));
                 return TRUE;
             case WM_DESTROY:
                 static_cast<void>(::RemovePropW(dialog_, mark_.c_str()));
@@ -426,7 +448,8 @@ private:
                 break;
             case IDC_CHECK_FILES:
                 if (check_) {
-                    check_->cancelled = true;
+                    StopCheck();
+                    ShowCheckResult(words::kCheckStoppedText);
                 } else {
                     StartCheck();
                 }
@@ -592,19 +615,24 @@ private:
             ShowCheckResult(kNoFileListText);
             return;
         }
-        auto check = std::make_unique<FileCheck>();
+        HeldCheck check(new FileCheck);
         check->host = &host_;
         check->window = dialog_;
+        check->number = ++checksStarted_;
         check->folder = model_.Folder();
         check->list = std::move(*files);
         check->progress.filesTotal = check->list.files.size();
         check->progress.bytesTotal = TotalBytesOf(check->list.files);
         HANDLE thread = ::CreateThread(nullptr, 0, &RunFileCheck, check.get(), 0, nullptr);
         if (thread == nullptr) {
+            check->holders = 1;  // the thread never held it
             return;
         }
         checkThread_ = UniqueHostHandle(host_, thread);
         check_ = std::move(check);
+        checkStarted_ = host_.LocalNow();
+        // The last check's words go: while this one runs, only its progress shows.
+        ShowCheckResult(L"");
         SetText(IDC_CHECK_FILES, WithAccessKey(words::kStopCheckText, L'D'));
         ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETPOS, 0, 0);
         ::ShowWindow(Control(IDC_CHECK_PROGRESS), SW_SHOW);
@@ -621,24 +649,30 @@ private:
         SetStatus(CheckProgressText(check_->progress));
     }
 
-    void CheckEnded() {
-        if (!check_) {
-            return;
+    void CheckEnded(unsigned number) {
+        if (!check_ || check_->number != number) {
+            return;  // a check let go: it speaks for nothing shown
         }
-        // The thread has posted its last message: it ends now, if it has not already.
-        static_cast<void>(::WaitForSingleObject(checkThread_.Get(), INFINITE));
-        checkThread_.Reset();
+        // The thread has posted its last message and touches nothing more of the window's.
         const auto check = std::move(check_);
+        CheckFinished();
+        lastFullCheck_ = FullCheckText(check->list, check->result);
+        lastFullCheckTime_ = checkStarted_;
+        ShowCheckResult(*lastFullCheck_);
+    }
+
+    // The window as it is without a check.
+    void CheckFinished() {
+        checkThread_.Reset();
         ::ShowWindow(Control(IDC_CHECK_PROGRESS), SW_HIDE);
         SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
         SetStatus(model_.HasChanges() ? std::wstring(words::kUnsavedText) : std::wstring());
-        ShowCheckResult(check->result.cancelled ? std::wstring(words::kCheckStoppedText)
-                                                : FullCheckText(check->list, check->result));
     }
 
     // One file on the desktop with what the game's support needs; its folder opens with it selected.
     void CreateReport() {
-        ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt};
+        ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt,
+                          lastFullCheck_, lastFullCheckTime_};
         if (lastGameEnded_) {
             facts.lastOutcome = outcome_.empty() ? std::wstring(words::kEndedWellText) : outcome_;
         }
@@ -669,13 +703,16 @@ private:
         ::ShowWindow(Control(IDC_OUTCOME), SW_HIDE);
     }
 
-    // A check still running is stopped first: its thread reads the window's host.
+    // Stops a check under way at once, never waiting for its thread: a read it waits in is
+    // cancelled where Windows can (a device, a network share), and the thread is let go where it
+    // cannot, to end by itself or with the process. It shares only its own state and the host,
+    // which has none.
     void StopCheck() {
         if (check_) {
             check_->cancelled = true;
-            static_cast<void>(::WaitForSingleObject(checkThread_.Get(), INFINITE));
-            checkThread_.Reset();
+            static_cast<void>(::CancelSynchronousIo(checkThread_.Get()));
             check_.reset();
+            CheckFinished();
         }
     }
 
@@ -775,8 +812,13 @@ private:
     std::wstring status_;
     std::wstring outcome_;
     UniqueHostHandle gameProcess_;
-    std::unique_ptr<FileCheck> check_;  // the file check under way, if any
+    HeldCheck check_;  // the file check under way, if any
     UniqueHostHandle checkThread_;
+    unsigned checksStarted_ = 0;
+    LocalTime checkStarted_{};
+    // The words of the last check that ran to its end, and when it started, for the report.
+    std::optional<std::wstring> lastFullCheck_;
+    LocalTime lastFullCheckTime_{};
 };
 
 }  // namespace

@@ -81,5 +81,21 @@ TEST(FolderLockName, EveryProgramOfTheGameNamesAFoldersLocksAsTheSharedTableSays
     EXPECT_EQ(EngineRunLockName(host, kDir).rfind(L"Local\\Velmora-engine-", 0), 0U);
 }
 
+// A game at a drive's root: its program's folder reads "Y:", which alone means the caller's current
+// folder on Y:. Both locks are the root's, whoever starts it from wherever; another drive's root
+// is its own.
+TEST(FolderLockName, AGameAtADrivesRootTakesTheRootsLocksWhateverTheCurrentFolder) {
+    FakeHostServices host;
+    host.fileIdentities[L"Y:\\"] = 7;
+    EXPECT_EQ(EngineRunLockName(host, L"Y:"), EngineRunLockName(host, L"Y:\\"));
+    EXPECT_EQ(SettingsWindowLockName(host, L"Y:"), SettingsWindowLockName(host, L"Y:\\"));
+    EXPECT_EQ(host.CallsStartingWith(L"IdentityOf Y:").size(), 4U);
+    EXPECT_EQ(host.CallsStartingWith(L"IdentityOf Y:\\").size(), 4U) << "never the drive alone";
+    EXPECT_NE(EngineRunLockName(host, L"Y:"), EngineRunLockName(host, L"Z:"));
+    // A folder below the root is asked as it is written.
+    EXPECT_NE(EngineRunLockName(host, L"Y:\\Juego"), EngineRunLockName(host, L"Y:"));
+    EXPECT_EQ(host.CallsStartingWith(L"IdentityOf Y:\\Juego").size(), 1U);
+}
+
 }  // namespace
 }  // namespace velmora
