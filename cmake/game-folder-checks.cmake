@@ -1,5 +1,32 @@
 # Checks of a game folder before it becomes a release: what Windows and the setup would do with
 # its names is found here, at configure time, rather than by players.
+include_guard(GLOBAL)
+
+# OUT is ON when `text` holds a control character (a tab, a line break), which no Windows name holds.
+function(velmora_has_control_character text out)
+  foreach(code RANGE 1 31)
+    string(ASCII ${code} control)
+    string(FIND "${text}" "${control}" at)
+    if(NOT at EQUAL -1)
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# OUT is the device `part` (one part of a path) names, in upper case, or "": its name before the
+# first dot, blanks at its end dropped, in any letter case, as Windows reads it.
+function(velmora_device_name part out)
+  string(TOUPPER "${part}" upper)
+  string(REGEX REPLACE "\\..*$" "" base "${upper}")
+  string(REGEX REPLACE " +$" "" base "${base}")
+  if(base MATCHES "^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$")
+    set(${out} "${base}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The entry of `folder` named `name` however its letters are written, as Windows finds it:
 # OUT is its name as written, or "". `kind` is FILE or DIRECTORY.
@@ -94,25 +121,20 @@ function(velmora_name_problem relative out)
   elseif(relative MATCHES "[:*?\"<>|]")
     set(problem "it holds a character Windows refuses in a file name (: * ? \" < > |)")
   else()
-    foreach(code RANGE 1 31)
-      string(ASCII ${code} control)
-      string(FIND "${relative}" "${control}" at)
-      if(NOT at EQUAL -1)
-        set(problem "it holds a control character, which Windows refuses in a file name")
-        break()
-      endif()
-    endforeach()
+    velmora_has_control_character("${relative}" control)
+    if(control)
+      set(problem "it holds a control character, which Windows refuses in a file name")
+    endif()
   endif()
   if(problem STREQUAL "")
     string(REPLACE "/" ";" parts "${relative}")
     foreach(part IN LISTS parts)
-      string(TOUPPER "${part}" upper)
-      string(REGEX REPLACE "\\..*$" "" base "${upper}")
+      velmora_device_name("${part}" device)
       if(part MATCHES "[. ]$")
         set(problem "its part \"${part}\" ends in a dot or a space, which Windows drops from a name")
         break()
-      elseif(base MATCHES "^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$")
-        set(problem "its part \"${part}\" is the name of a Windows device (${base}), which no file can have")
+      elseif(NOT device STREQUAL "")
+        set(problem "its part \"${part}\" is the name of a Windows device (${device}), which no file can have")
         break()
       endif()
     endforeach()
@@ -124,6 +146,17 @@ endfunction()
 # entries that are not packaged. Two names that differ only in letter case are one on Windows,
 # for every letter its file system folds, not only ASCII's.
 function(velmora_check_game_names folder left_out)
+  # On a studio's Linux or macOS disk a backslash is a letter of a name, and CMake's globbing
+  # reads it as a "/": the file would meet a folder of that name on Windows, and one of the two
+  # would be lost. Asked of the file system itself.
+  if(CMAKE_HOST_UNIX)
+    execute_process(COMMAND find "${folder}" -name "*\\\\*" -print -quit OUTPUT_VARIABLE backslashed
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found)
+    if(found EQUAL 0 AND NOT backslashed STREQUAL "")
+      message(FATAL_ERROR "VELMORA_GAME_DIR: ${backslashed} cannot be installed on Windows: its name holds a "
+                          "backslash, which divides a path on Windows. Rename it.")
+    endif()
+  endif()
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
   list(SORT entries)
   set(seen)
@@ -132,6 +165,20 @@ function(velmora_check_game_names folder left_out)
     string(REGEX REPLACE "/.*$" "" top "${relative}")
     if(top IN_LIST left_out OR relative MATCHES "(^|/)\\.([Gg][Ii][Tt]|[Ss][Vv][Nn])/")
       continue()
+    endif()
+    # A link would pack what it points at, wherever that is, and a ZIP would keep the link itself.
+    if(IS_SYMLINK "${folder}/${relative}")
+      file(READ_SYMLINK "${folder}/${relative}" target)
+      if(IS_DIRECTORY "${folder}/${relative}")
+        set(kind "a folder")
+      elseif(EXISTS "${folder}/${relative}")
+        set(kind "a file")
+      else()
+        set(kind "nothing that exists")
+      endif()
+      message(FATAL_ERROR "VELMORA_GAME_DIR: ${folder}/${relative} is a symbolic link to ${kind} (${target}), and "
+                          "a release never follows a link out of the game folder. Copy what the game needs into "
+                          "the game folder in its place.")
     endif()
     velmora_name_problem("${relative}" problem)
     if(NOT problem STREQUAL "")

@@ -97,12 +97,36 @@ NAME_CASES = [
     pytest.param({"a:b.txt": b"x"}, "character Windows refuses", id="a colon"),
     pytest.param({'di"me.txt': b"x"}, "character Windows refuses", id="a quotation mark"),
     pytest.param({"tab\x01.txt": b"x"}, "control character", id="a control character"),
+    # On the studio's Linux disk a backslash is a letter; on Windows it divides the path, and the
+    # file would meet a folder of that name.
+    pytest.param({"datos\\a.dat": b"x", "datos/b.dat": b"y"}, "holds a backslash", id="a backslash"),
     pytest.param({"d/" + "x" * 159: b"x"}, "characters long", id="a path of 161 characters"),
     pytest.param({"d/" + "x" * 158: b"x"}, None, id="the twin, 160 characters"),
     # Counted as Windows counts them: 160 characters of two bytes each are 160, not 320.
     pytest.param({"d/" + "ñ" * 78 + "/" + "ñ" * 79: b"x"}, None, id="160 characters with accents"),
     pytest.param({"d/" + "ñ" * 78 + "/" + "ñ" * 80: b"x"}, "161 characters long", id="161 characters with accents"),
 ]
+
+
+@pytest.mark.parametrize("kind, words", [("file", "a symbolic link to a file"),
+                                         ("folder", "a symbolic link to a folder"), ("copy", None)])
+def test_a_link_in_the_game_folder_stops_the_configure_naming_it(tmp_path, kind, words):
+    outside = lay_out(tmp_path / "fuera", {"clave.dat": b"secreto", "datos/nivel.dat": b"nivel"})
+    game = lay_out(tmp_path / "game", dict(GOOD_GAME))
+    (game / "datos").mkdir(exist_ok=True)
+    if kind == "file":
+        (game / "datos" / "clave.dat").symlink_to(outside / "clave.dat")
+    elif kind == "folder":
+        (game / "niveles").symlink_to(outside / "datos", target_is_directory=True)
+    else:  # the twin: the file copied in
+        (game / "datos" / "clave.dat").write_bytes(b"secreto")
+    result = configure(tmp_path / "build", game)
+    if words is None:
+        assert result.returncode == 0, result.stderr
+        return
+    assert result.returncode != 0
+    assert words in result.stderr and str(outside) in result.stderr, result.stderr
+    assert "Copy what the game needs into the game folder" in result.stderr
 
 
 @pytest.mark.parametrize("files, words", NAME_CASES)
@@ -218,6 +242,8 @@ def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_versio
 @pytest.mark.parametrize("name, refused", [
     ("La Sombra del Ñandú", False), ("Juego: el regreso", True), ('Juego "2"', True), ("Juego $uper", True),
     ("Juego/2", True), ("Juego.", True), (" Juego", True), ("", True),
+    # Names no folder can have, and the twins that only begin alike.
+    ("Aux", True), ("NUL.txt", True), ("Com1", True), ("Juego\tdos", True), ("Auxilio", False), ("Com10", False),
     # 60 characters as Windows counts them, and 61: accents and Cyrillic letters take two bytes each.
     ("Ñandú y Лиса " + "á" * 40 + " Жжжжжж", False), ("Ñandú y Лиса " + "á" * 40 + " Жжжжжжж", True),
 ], ids=lambda value: f"{len(value)} characters" if isinstance(value, str) and len(value) > 50 else None)
