@@ -78,6 +78,10 @@ Var StoppedTitle
 Var StoppedText
 Var Changed
 Var KeptFiles
+; The links inside the folder (junctions, symbolic links, mount points) a removal stopped at, one a
+; line: nothing is removed through one, as it may lead anywhere, another drive included.
+Var LeftAtLinks
+!define VELMORA_LEFT_AT_LINKS_TEXT "No se ha quitado nada a través de estos enlaces de la carpeta del juego, que pueden llevar a otra carpeta o a otra unidad; lo que hay donde llevan sigue como estaba:$\r$\n$LeftAtLinks"
 ; What this run does, in the progress page's and the last page's words: an installation, an
 ; update, a reinstallation or an older version over a newer one.
 Var WorkTitle
@@ -255,6 +259,7 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
 ; reaches must carry the very name written (FindFirst gives the real long name).
 !macro VELMORA_FOR_EACH_RECORDED_FUNCTION UN
   !insertmacro VELMORA_NAMES_A_DEVICE_FUNCTION "${UN}"
+  !insertmacro VELMORA_LINK_FUNCTIONS "${UN}"
   Function ${UN}ForEachRecorded
     Push $R1
     Push $R2
@@ -296,7 +301,12 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
       !insertmacro VELMORA_SKIP_RUN_TIME_NAME next_line
       StrCmp $R1 "${UNINSTALLER}" next_line
       StrCmp $R1 "${RECORD}" next_line
+      Call ${UN}LinkOnTheWay
+      StrCmp $R2 "" 0 at_a_link
       Call $R6
+      Goto next_line
+      at_a_link:
+      Call ${UN}NoteLink
       Goto next_line
     end_of_record:
     FileClose $R5
@@ -422,12 +432,137 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
     folder:
     StrCpy $R1 $R0 -1
     ; What the game's own Python made below a folder the setup installed is the program's too.
-    RMDir /r "$INSTDIR\$R1\__pycache__"
+    Push "$INSTDIR\$R1\__pycache__"
+    Call ${UN}RemoveTreeUnlessLink
     RMDir "$INSTDIR\$R1"
+  FunctionEnd
+!macroend
+
+; Links: a junction, a symbolic link or a mount point inside the installation may lead anywhere
+; (a folder the player moved to another drive and linked back): no removal goes through one.
+!macro VELMORA_LINK_FUNCTIONS UN
+  ; The path on the stack: "yes" when it is a reparse point, else "no" (also when it is not there).
+  Function ${UN}IsLink
+    Exch $R3
+    Push $R4
+    System::Call 'kernel32::GetFileAttributesW(w R3) i .R4'
+    StrCpy $R3 "no"
+    IntCmp $R4 -1 done  ; INVALID_FILE_ATTRIBUTES: nothing there
+    IntOp $R4 $R4 & 0x400  ; FILE_ATTRIBUTE_REPARSE_POINT
+    IntCmp $R4 0 done
+    StrCpy $R3 "yes"
+    done:
+    Pop $R4
+    Exch $R3
+  FunctionEnd
+
+  ; $R0: a name below $INSTDIR (a folder's with its trailing backslash). $R2 becomes the first part
+  ; of it, from the top, that is a link, else "".
+  Function ${UN}LinkOnTheWay
+    Push $R3
+    Push $R4
+    StrCpy $R2 ""
+    StrCpy $R3 0
+    next:
+      StrCpy $R4 $R0 1 $R3
+      StrCmp $R4 "" whole
+      StrCmp $R4 "\" 0 step
+      StrCpy $R4 $R0 $R3
+      Push "$INSTDIR\$R4"
+      Call ${UN}IsLink
+      Pop $R4
+      StrCmp $R4 "yes" 0 step
+      StrCpy $R2 $R0 $R3
+      Goto done
+      step:
+      IntOp $R3 $R3 + 1
+      Goto next
+    whole:
+    StrCpy $R4 $R0 1 -1
+    StrCmp $R4 "\" done
+    Push "$INSTDIR\$R0"
+    Call ${UN}IsLink
+    Pop $R4
+    StrCmp $R4 "yes" 0 done
+    StrCpy $R2 $R0
+    done:
+    Pop $R4
+    Pop $R3
+  FunctionEnd
+
+  ; $R2: a link a removal stopped at, added to $LeftAtLinks once.
+  Function ${UN}NoteLink
+    Push $R3
+    Push $R4
+    StrCpy $R3 "$\r$\n$LeftAtLinks"
+    StrCpy $R4 "$\r$\n- $R2$\r$\n"
+    System::Call 'shlwapi::StrStrIW(w R3, w R4) p .R3'
+    StrCmp $R3 0 0 known
+    StrCpy $LeftAtLinks "$LeftAtLinks- $R2$\r$\n"
+    known:
+    Pop $R4
+    Pop $R3
+  FunctionEnd
+
+  ; The folder on the stack and all it holds, unless it is itself a link; below it, a link is
+  ; removed as the entry it is, never followed (RMDir /r would empty what it points at).
+  Function ${UN}RemoveTreeUnlessLink
+    Exch $R3
+    Push $R4
+    Push $R5
+    Push $R6
+    Push $R3
+    Call ${UN}IsLink
+    Pop $R4
+    StrCmp $R4 "yes" done
+    ClearErrors
+    FindFirst $R5 $R4 "$R3\*.*"
+    IfErrors removed
+    entry:
+      StrCmp $R4 "." next_entry
+      StrCmp $R4 ".." next_entry
+      Push "$R3\$R4"
+      Call ${UN}IsLink
+      Pop $R6
+      StrCmp $R6 "yes" link_entry
+      IfFileExists "$R3\$R4\*.*" 0 file_entry
+      Push "$R3\$R4"
+      Call ${UN}RemoveTreeUnlessLink
+      Goto next_entry
+      link_entry:
+      ; A link to a folder goes with RMDir, which removes the link and not its target; a link to
+      ; a file goes with Delete, likewise.
+      RMDir "$R3\$R4"
+      Delete "$R3\$R4"
+      Goto next_entry
+      file_entry:
+      Delete "$R3\$R4"
+      next_entry:
+      ClearErrors
+      FindNext $R5 $R4
+      IfErrors 0 entry
+    FindClose $R5
+    removed:
+    RMDir "$R3"
+    done:
+    Pop $R6
+    Pop $R5
+    Pop $R4
+    Pop $R3
   FunctionEnd
 !macroend
 !insertmacro VELMORA_FOR_EACH_RECORDED_FUNCTION ""
 !insertmacro VELMORA_FOR_EACH_RECORDED_FUNCTION "un."
+
+; A name of the package's own list, for an installation from before the record: removed as a
+; recorded one, unless a link stands on its way. $R0: the name.
+Function un.RemoveListed
+  Call un.LinkOnTheWay
+  StrCmp $R2 "" 0 +3
+  Call un.RemoveRecorded
+  Return
+  Call un.NoteLink
+FunctionEnd
 
 ; Checks every file about to be replaced or removed (the package's, the record's)
 ; before touching any, and offers to retry until none is in use. Cancel, and a
@@ -1038,6 +1173,8 @@ Section "${GAME_NAME}"
   StrCmp $FolderIsOurs "yes" 0 +3
   GetFunctionAddress $R6 RemoveRecorded
   Call ForEachRecorded
+  StrCmp $LeftAtLinks "" +2
+  StrCpy $FinishText "$FinishText$\r$\n$\r$\n${VELMORA_LEFT_AT_LINKS_TEXT}"
   !insertmacro VELMORA_SAY "Copiando ${GAME_NAME} ${VERSION} y los archivos del juego…"
   !insertmacro VELMORA_INSTALL_FILES
   ; The default settings only where the player has none.
@@ -1239,10 +1376,13 @@ Function un.DescribeKeptFiles
   StrCmp $KeptFiles "" 0 kept
   IfFileExists "$INSTDIR\*.*" folder_stays
   StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo y la carpeta del juego se ha borrado: no quedaba en ella ningún archivo tuyo.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
-  Return
+  Goto links
   folder_stays:
   StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo. La carpeta$\r$\n$INSTDIR$\r$\nse conserva porque guarda archivos que no instaló ${GAME_NAME}.$\r$\n$\r$\nPulsa Terminar para cerrar el asistente."
-  Return
+  Goto links
   kept:
   StrCpy $KeptFiles "${GAME_NAME} se ha quitado de este equipo. Se han conservado tus archivos en:$\r$\n$INSTDIR$\r$\n$KeptFiles$\r$\n$\r$\nSi ya no los necesitas, puedes borrarlos tú."
+  links:
+  StrCmp $LeftAtLinks "" +2
+  StrCpy $KeptFiles "$KeptFiles$\r$\n$\r$\n${VELMORA_LEFT_AT_LINKS_TEXT}"
 FunctionEnd

@@ -393,6 +393,40 @@ def test_the_uninstaller_removes_only_names_inside_the_folder_that_are_not_the_p
     assert not (folder / "bin" / "recorded.txt").exists()
 
 
+def _tree(folder: Path) -> dict:
+    return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+# A folder the player moved elsewhere and linked back (a junction to another drive, which Wine shows
+# as a symbolic link), and the game's own Python cache linked out: nothing at the link's target is
+# removed, or emptied. The twin, the same folders as plain folders, goes.
+@pytest.mark.parametrize("linked", [True, False], ids=["linked out", "the twin, plain folders"])
+def test_an_uninstall_never_removes_anything_through_a_link(installer_wine, setup_program, linked):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    elsewhere = folder.parent / "otra unidad"
+    (folder / "__pycache__").mkdir(exist_ok=True)
+    (folder / "__pycache__" / "olm_window.cpython-312.pyc").write_bytes(b"cache")
+    (folder / "bin" / "__pycache__").mkdir(exist_ok=True)
+    (folder / "bin" / "__pycache__" / "x.pyc").write_bytes(b"cache")
+    if linked:
+        for name in ("out", "__pycache__", "bin/__pycache__"):
+            (elsewhere / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.move(folder / name, elsewhere / name)
+            (folder / name).symlink_to(elsewhere / name, target_is_directory=True)
+        (elsewhere / "__pycache__" / "otro.pyc").write_bytes(b"another program's")
+        before = _tree(elsewhere)
+        assert "out/olm_test/boot-linked.bin" in before
+    uninstall(installer_wine, folder)
+    assert not (folder / "Velmora.exe").exists()
+    if linked:
+        assert _tree(elsewhere) == before, "every file at the links' targets, byte for byte"
+        assert (folder / "out").is_symlink(), "the link itself stays, and the folder with it"
+    else:
+        for name in ("out", "__pycache__", "bin"):
+            assert not (folder / name).exists(), name
+
+
 # Every way a record line could reach a file of the player's through how Windows resolves names
 # (a trailing dot or space dropped, "." parts, 8.3 short names, devices, wildcards), and lines
 # that once made the in-use check report a file in use and so blocked every upgrade.
