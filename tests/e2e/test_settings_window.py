@@ -814,6 +814,54 @@ def test_comprobar_archivos_can_be_stopped_half_way_and_the_window_stays_usable(
     window.driver.wait_for("Cambios sin guardar")
 
 
+# A tampered list: a path out of the folder, a drive-relative one, a device, and a listed file that
+# is a named pipe held open and never written, so that its read waits for good. Nothing outside is named, the
+# lines are said once, Detener and closing return at once. The twin list, without the pipe, ends.
+@pytest.mark.parametrize("blocking", [True, False], ids=["a read that blocks", "the twin, every read ends"])
+def test_a_tampered_list_reads_nothing_outside_and_a_blocked_read_never_holds_the_window(window, blocking):
+    folder = window.install.folder
+    lay_out_listed_game(folder)
+    (folder.parent / "fuera").mkdir(exist_ok=True)
+    (folder.parent / "fuera" / "secreto.txt").write_bytes(b"secreto")
+    extra = ["../fuera/secreto.txt", "D:x", "COM1"]
+    if blocking:
+        os.mkfifo(folder / "bloqueo.pak")
+        extra.append("bloqueo.pak")
+        # Without a writer a pipe's read ends at once; this one stays open, unwritten, to the end.
+        writer = os.open(folder / "bloqueo.pak", os.O_RDWR | os.O_NONBLOCK)
+    with open(folder / "olm_files.sha256", "ab") as listed:
+        for name in extra:
+            listed.write(f"# 7 {name}\n{'0' * 64}  {name}\n".encode())
+    window.open()
+    said = "La lista de archivos tiene 3 líneas que no son archivos del juego; no se han comprobado."
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    if not blocking:
+        done = window.driver.wait_for("La lista de archivos tiene 3")
+        shown = done.control(IDS["IDC_LOG"]).replace("\r\n", " ")
+        assert shown == "Los 6 archivos del juego están bien.  " + said
+        assert "secreto" not in shown and "COM1" not in shown and "D:x" not in shown
+        window.driver.key(VK_ESCAPE)
+        assert window.wait_closed() == 0
+        return
+    running = window.driver.wait_for("Comprobando los archivos:")
+    assert running.control(IDS["IDC_CHECK_FILES"]) == "&Detener"
+    time.sleep(1)  # the check is now waiting in the pipe's read
+    assert window.driver.wait_for("Comprobando los archivos:").control(IDS["IDC_CHECK_FILES"]) == "&Detener"
+    started = time.monotonic()
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    stopped = window.driver.wait_for("Comprobación detenida: no se ha comprobado todo.")
+    assert time.monotonic() - started < 5
+    assert stopped.control(IDS["IDC_CHECK_FILES"]) == "Compro&bar archivos"
+    # A new check waits in the same read; closing the window does not wait for it.
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    window.driver.wait_for("Comprobando los archivos:")
+    started = time.monotonic()
+    window.driver.key(VK_ESCAPE)
+    assert window.wait_closed(seconds=10) == 0
+    assert time.monotonic() - started < 5, "the process ends once its window goes"
+    os.close(writer)
+
+
 def test_crear_informe_writes_one_file_on_the_desktop_with_what_support_needs(window):
     folder = window.install.folder
     lay_out_listed_game(folder)
