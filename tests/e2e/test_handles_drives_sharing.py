@@ -3,12 +3,13 @@ installation at the root of a drive, and a settings file another program holds o
 
 import os
 import shutil
+import threading
 from pathlib import Path
 
 import pytest
 
 from boxes import LAUNCHER_BOX
-from wine_session import Installation, environment_of, lookup
+from wine_session import Installation, environment_of, lookup, wait_for_file
 
 
 def test_a_handle_the_caller_left_inheritable_never_reaches_the_engine(make_install):
@@ -112,6 +113,36 @@ def test_at_a_drive_root_the_engine_starts_in_the_root_not_where_the_caller_was(
     assert record["argv"][:2] == [f"{letter}:\\bin\\olm_engine.exe", f"{letter}:\\out\\olm_test\\boot-linked.bin"]
     assert lookup(environment_of(record), "KEST_CONFIG") == f"{letter}:\\olm.ini"
     assert (folder / "game_last_run.log").exists() and not (folder / "sub" / "game_last_run.log").exists()
+
+
+# "Y:" alone is the caller's current folder on Y:, and a lock named from that folder would let a
+# second start from another current folder run a second engine on the same user\ folder.
+def test_at_a_drive_root_two_starts_from_two_current_folders_run_one_engine(wine, drive):
+    letter, folder = drive
+    install = root_install(wine, folder)
+    install.add_probe("bin/olm_engine.exe", hold=True)
+    engine = folder / "bin" / "olm_engine.exe"
+    for sub in ("uno", "dos"):
+        (folder / sub).mkdir()
+    first = {}
+    thread = threading.Thread(target=lambda: first.update(
+        result=wine.run(f"{letter}:\\Velmora.exe", "--play", cwd=f"{letter}:\\uno", trace=False)))
+    thread.start()
+    try:
+        install.wait_for_records("bin/olm_engine.exe")
+        assert wait_for_file(Path(str(engine) + ".holding"))
+        Path(str(engine) + ".hold").unlink()
+        second = wine.run(f"{letter}:\\Velmora.exe", "--play", cwd=f"{letter}:\\dos")
+        assert second.exit_code == 0
+        assert second.process_starts == [], "no second engine"
+    finally:
+        install.release_probe("bin/olm_engine.exe")
+        thread.join(timeout=60)
+    assert first["result"].exit_code == 0
+    assert len(install.records("bin/olm_engine.exe")) == 1
+    # The twin: once the game has ended, a start from the other folder plays.
+    assert wine.run(f"{letter}:\\Velmora.exe", "--play", cwd=f"{letter}:\\dos", trace=False).exit_code == 0
+    assert len(install.records("bin/olm_engine.exe")) == 2
 
 
 def test_at_a_drive_root_a_python_in_the_callers_folder_on_that_drive_is_never_started(wine, drive):
