@@ -129,3 +129,31 @@ def test_a_list_over_the_limit_is_said_not_silently_cut(tmp_path, monkeypatch, o
     assert listed.cut == over
     assert len(listed.files) == 2, "the last whole line is still read"
     assert olm_file_list.file_list_note(listed) == (olm_file_list.LIST_CUT_TEXT if over else "")
+
+
+class StandInThreadCalls:
+    """Stands in for kernel32 to the cancel of a blocked read: OpenThread refuses any access but
+    THREAD_TERMINATE, which CancelSynchronousIo needs; what is asked is recorded."""
+
+    def __init__(self):
+        self.calls = []
+        self.OpenThread = lambda access, inherit, thread: self.calls.append(("open", access, inherit, thread)) or (
+            0x70 if access == 0x0001 else 0)  # noqa: N815 - Windows' names
+        self.CancelSynchronousIo = lambda handle: self.calls.append(("cancel", handle)) or 1  # noqa: N815
+        self.CloseHandle = lambda handle: self.calls.append(("close", handle)) or 1  # noqa: N815
+
+
+def test_a_stop_cancels_the_read_the_checks_thread_waits_in_on_windows(monkeypatch):
+    import ctypes
+
+    import olm_check_run
+
+    kernel32 = StandInThreadCalls()
+    monkeypatch.setattr(olm_check_run.os, "name", "nt")
+    monkeypatch.setattr(ctypes, "WinDLL", lambda name, use_last_error=False: kernel32, raising=False)
+    olm_check_run.cancel_blocked_read(4242)
+    assert kernel32.calls == [("open", 0x0001, False, 4242), ("cancel", 0x70), ("close", 0x70)]
+    # The twin: a thread that has not started yet has nothing to cancel.
+    kernel32.calls.clear()
+    olm_check_run.cancel_blocked_read(None)
+    assert kernel32.calls == []
