@@ -317,24 +317,30 @@ std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
     return line + L": " + kGetFilesBackLineText;
 }
 
-std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder) {
+namespace {
+
+// The quick check in the words `problemsWords` gives, and what the list held besides the game's
+// files after them, `between` the two.
+[[nodiscard]] std::wstring QuickCheckWords(HostServices& host, const std::wstring& folder,
+                                           std::wstring (*problemsWords)(const std::vector<ListedFileProblem>&),
+                                           std::wstring_view between) {
     const auto list = ReadFileList(host, folder);
     if (!list) {
         return {};
     }
-    const auto line = FileProblemsLine(QuickCheckFiles(host, folder, list->files));
+    const auto problems = problemsWords(QuickCheckFiles(host, folder, list->files));
     const auto note = FileListNote(*list);
-    return line.empty() || note.empty() ? line + note : line + L" " + note;
+    return problems.empty() || note.empty() ? problems + note : problems + std::wstring(between) + note;
+}
+
+}  // namespace
+
+std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder) {
+    return QuickCheckWords(host, folder, &FileProblemsLine, L" ");
 }
 
 std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder) {
-    const auto list = ReadFileList(host, folder);
-    if (!list) {
-        return {};
-    }
-    const auto text = FileProblemsText(QuickCheckFiles(host, folder, list->files));
-    const auto note = FileListNote(*list);
-    return text.empty() || note.empty() ? text + note : text + L"\n\n" + note;
+    return QuickCheckWords(host, folder, &FileProblemsText, L"\n\n");
 }
 
 }  // namespace velmora

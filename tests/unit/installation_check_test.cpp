@@ -68,13 +68,7 @@ TEST(FileList, EachEntryIsItsSizeCommentAndItsChecksumLine) {
     EXPECT_EQ(files[2].size, 0U);
 }
 
-std::string EncodeUtf8(const std::wstring& text) {
-    std::string bytes;
-    for (const wchar_t c : text) {
-        AppendUtf8(bytes, static_cast<char32_t>(c));
-    }
-    return bytes;
-}
+using testing::EncodeUtf8;
 
 // A cell of the shared table of list lines as the bytes it stands for: \n, \r, \t, \xNN (two
 // hexadecimal digits) and {h} for a checksum. Every other character stands for itself.

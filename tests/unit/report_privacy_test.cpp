@@ -4,19 +4,12 @@
 
 #include <string>
 
-#include "host/utf8_text.h"
 #include "shared_table.h"
 
 namespace velmora {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    std::string bytes;
-    for (const wchar_t c : text) {
-        AppendUtf8(bytes, static_cast<char32_t>(c));
-    }
-    return bytes;
-}
+using testing::EncodeUtf8;
 
 // Every spelling of the profile, the account and the computer in the shared table; the rows
 // without them (another folder that starts alike, a longer word) are their twins.
@@ -24,9 +17,9 @@ TEST(ReportPrivacy, NamesNoOneInAnySpellingAsTheSharedTableSays) {
     const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/report_privacy.txt");
     ASSERT_TRUE(rows.has_value());
     for (const auto& columns : *rows) {
-        ASSERT_EQ(columns.size(), 6U) << Utf8(columns[0]);
+        ASSERT_EQ(columns.size(), 6U) << EncodeUtf8(columns[0]);
         const PlayerNames names{{columns[0], columns[1]}, columns[2], columns[3]};
-        EXPECT_EQ(Utf8(WithoutPlayerNames(columns[4], names)), Utf8(columns[5])) << Utf8(columns[4]);
+        EXPECT_EQ(EncodeUtf8(WithoutPlayerNames(columns[4], names)), EncodeUtf8(columns[5])) << EncodeUtf8(columns[4]);
     }
     EXPECT_GT(rows->size(), 10U);
 }

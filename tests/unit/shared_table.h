@@ -9,6 +9,15 @@
 
 namespace velmora::testing {
 
+// A wide text as UTF-8, for messages and for the tables' bytes.
+inline std::string EncodeUtf8(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        AppendUtf8(bytes, static_cast<char32_t>(c));
+    }
+    return bytes;
+}
+
 // The rows of a table in tests/data that the Python tests read too: one row a line, its columns
 // UTF-8 text between tabs; blank lines and lines starting with "#" left out. None when the file
 // cannot be opened.
