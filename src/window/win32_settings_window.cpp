@@ -671,8 +671,9 @@ private:
 
     // One file on the desktop with what the game's support needs; its folder opens with it selected.
     void CreateReport() {
-        ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt,
-                          lastFullCheck_, lastFullCheckTime_};
+        ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}};
+        facts.lastFullCheck = lastFullCheck_;
+        facts.lastFullCheckTime = lastFullCheckTime_;
         if (lastGameEnded_) {
             facts.lastOutcome = outcome_.empty() ? std::wstring(words::kEndedWellText) : outcome_;
         }

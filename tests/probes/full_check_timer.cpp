@@ -33,7 +33,8 @@ int wmain(int argc, wchar_t** argv) {
     std::uint64_t bytes = 0;
     ::QueryPerformanceCounter(&start);
     const auto check = velmora::FullCheckFiles(
-        host, folder, files->files, [&bytes](const velmora::CheckProgress& done) { bytes = done.bytesDone; }, cancelled);
+        host, folder, files->files, [&bytes](const velmora::CheckProgress& done) { bytes = done.bytesDone; },
+        cancelled);
     ::QueryPerformanceCounter(&end);
     std::printf("%lld %llu %zu\n", Microseconds(start, end), static_cast<unsigned long long>(bytes),
                 check.problems.size());

@@ -79,7 +79,8 @@ std::string ListBytes(const std::wstring& cell) {
         if (text.compare(i, 3, "{h}") == 0) {
             bytes += kHash;
             i += 2;
-        } else if (text[i] == '\\' && i + 1 < text.size() && std::string_view("nrt").find(text[i + 1]) != std::string_view::npos) {
+        } else if (text[i] == '\\' && i + 1 < text.size() &&
+                   std::string_view("nrt").find(text[i + 1]) != std::string_view::npos) {
             bytes += text[i + 1] == 'n' ? '\n' : text[i + 1] == 'r' ? '\r' : '\t';
             ++i;
         } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
@@ -120,8 +121,8 @@ TEST(FileList, LinesThatAreNotTheGamesFilesAreNeverReadAndAreSaidOnce) {
         FakeHostServices host;
         LayOut(host, {{"bin/olm_engine.exe", "MZ"}});
         if (tampered) {
-            host.files[kDir + L"\\olm_files.sha256"] += Entry("../fuera/secreto.txt", 7) + Entry("D:x", 1) +
-                                                         Entry("COM1", 1) + Entry("C:/Users/juan/x", 1);
+            host.files[kDir + L"\\olm_files.sha256"] +=
+                Entry("../fuera/secreto.txt", 7) + Entry("D:x", 1) + Entry("COM1", 1) + Entry("C:/Users/juan/x", 1);
         }
         const auto text = InstallationCheckText(host, kDir);
         const auto line = InstallationCheckLine(host, kDir);
@@ -138,7 +139,8 @@ TEST(FileList, LinesThatAreNotTheGamesFilesAreNeverReadAndAreSaidOnce) {
         const auto list = ReadFileList(host, kDir);
         ASSERT_TRUE(list.has_value());
         const std::atomic<bool> never{false};
-        const auto check = FullCheckFiles(host, kDir, list->files, [](const CheckProgress&) {}, never);
+        const auto check = FullCheckFiles(
+            host, kDir, list->files, [](const CheckProgress&) {}, never);
         EXPECT_EQ(FullCheckText(*list, check),
                   L"Los 1 archivos del juego están bien." + (tampered ? L"\n\n" + said : std::wstring()));
         // A problem and the note together.

@@ -60,7 +60,8 @@ TEST(SupportReport, HoldsEveryPartAStudioNeedsAndNoProfilePath) {
              L"olm_engine: la partida de antes",
              L"Traceback: %USERPROFILE%\\AppData\\olm_window.py",
              L"== Los archivos del juego ==\nComprobación rápida, que solo compara los tamaños («Comprobar archivos» "
-             L"no se ha usado en esta ventana):\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no "
+             L"no se ha usado en esta ventana):\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll "
+             L"(no "
              L"está)",
          }) {
         EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
@@ -120,9 +121,10 @@ TEST(SupportReport, TellsTheLastFullCheckOfThisWindowOrThatOnlySizesWereCompared
     facts.lastFullCheck = L"Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (ha cambiado)";
     facts.lastFullCheckTime = {2026, 12, 16, 10, 40, 5};
     const auto full = SupportReportText(host, kDir, facts);
-    EXPECT_NE(full.find(L"== Los archivos del juego ==\nComprobación completa («Comprobar archivos») del 16/12/2026 a "
-                        L"las 10:40:05:\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (ha cambiado)"),
-              std::wstring::npos);
+    EXPECT_NE(
+        full.find(L"== Los archivos del juego ==\nComprobación completa («Comprobar archivos») del 16/12/2026 a "
+                  L"las 10:40:05:\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (ha cambiado)"),
+        std::wstring::npos);
     EXPECT_EQ(full.find(L"en su sitio"), std::wstring::npos);
 }
 
