@@ -11,7 +11,7 @@ from typing import NamedTuple
 
 # What carries a name on after a match: a letter or a digit, a sign names are made of, a dot
 # before more of the name, or an encoded character of an address.
-_GOES_ON = r"(?![^\W]|[-~]|\.[^\W.]|\.[-~]|%[0-9A-Fa-f]{2})"
+_GOES_ON = r"(?![^\W]|[-~]|\.[^\W.]|\.[-~]|\.?%[0-9A-Fa-f]{2})"
 _STANDS_ALONE_BEFORE = r"(?<![^\W])(?<![-~])"
 SHORTEST_WORD = 2
 
