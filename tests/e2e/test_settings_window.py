@@ -294,14 +294,15 @@ def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_e
     assert IDOK in page.enabled_controls
     assert "El juego está en marcha." not in page.text
 
-    # Started from a shortcut while the window is open: the window notices within moments.
+    # Started from a shortcut while the window is open: the window notices within moments. Its
+    # words and "Jugar" are one state, waited for together: a reading can fall between the two.
     with played_from_outside(window, engine):
-        running = window.driver.wait_for("El juego está en marcha.")
-        assert IDOK not in running.enabled_controls
+        window.driver.wait_until(lambda w: "El juego está en marcha." in w.text and IDOK not in w.enabled_controls,
+                                 "the game running and Jugar off")
         window.install.wait_for_records(engine)
         window.install.release_probe(engine)
-        ended = window.driver.wait_for("El juego terminó con el código 3.")
-        assert IDOK in ended.enabled_controls
+        window.driver.wait_until(lambda w: "El juego terminó con el código 3." in w.text and IDOK in w.enabled_controls,
+                                 "the game's end and Jugar on")
     window.driver.close()
     window.wait_closed()
 
@@ -311,14 +312,15 @@ def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_e
     with played_from_outside(window, engine):
         window.install.wait_for_records(engine, 2)
         window.processes.clear()
-        page = window.open("El juego está en marcha.")
-        assert IDOK not in page.enabled_controls
+        window.open("El juego está en marcha.")
+        window.driver.wait_until(lambda w: "El juego está en marcha." in w.text and IDOK not in w.enabled_controls,
+                                 "the game running and Jugar off")
         window.driver.key(VK_RETURN)
         time.sleep(1.5)
         assert len(window.install.records(engine)) == 2
         window.install.release_probe(engine)
-        ended = window.driver.wait_for("El juego terminó con el código 3.")
-        assert IDOK in ended.enabled_controls
+        window.driver.wait_until(lambda w: "El juego terminó con el código 3." in w.text and IDOK in w.enabled_controls,
+                                 "the game's end and Jugar on")
     # The twin: with no game running, Enter plays.
     window.driver.key(VK_RETURN)
     window.install.wait_for_records(engine, 3)

@@ -114,6 +114,22 @@ class Wizard:
         raise HarnessError(f"no page showed {showing!r} within {WAIT_SECONDS} s; last seen: "
                            f"{[(w.title, w.text) for w in last]}")
 
+    def wait_until(self, holds, what: str) -> Window:
+        """The enabled window once `holds(window)` is true of one reading of it. A window changes a
+        text and then a control's state, and a reading can fall between the two: a test that needs
+        both waits for both at once rather than reading one after the other."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        last = []
+        while time.monotonic() < deadline:
+            last = self.windows()
+            for window in last:
+                if window.enabled and holds(window):
+                    self.seen.append(window)
+                    return window
+            time.sleep(0.3)
+        raise HarnessError(f"no page showed {what} within {WAIT_SECONDS} s; last seen: "
+                           f"{[(w.title, w.text, w.enabled_controls) for w in last]}")
+
     def wait_until_closed(self) -> None:
         deadline = time.monotonic() + WAIT_SECONDS
         while self.windows():
