@@ -21,3 +21,13 @@ def test_off_windows_no_folder_has_an_identity_and_its_path_names_the_lock(tmp_p
     assert olm_folder_lock.folder_identity(tmp_path) is None
     assert olm_folder_lock.lock_name_of("Velmora-engine-", tmp_path) == olm_folder_lock.folder_lock_name(
         "Velmora-engine-", str(tmp_path), None)
+
+
+def test_a_drive_alone_is_its_root_never_the_current_folder_on_it(monkeypatch):
+    asked = []
+    monkeypatch.setattr(olm_folder_lock, "folder_identity", lambda path: asked.append(str(path)) or "7:1")
+    assert olm_folder_lock.lock_name_of("Velmora-engine-", "Y:") == olm_folder_lock.lock_name_of("Velmora-engine-", "Y:\\")
+    assert asked == ["Y:\\", "Y:\\"]
+    # A folder below the root is asked as it is written.
+    olm_folder_lock.lock_name_of("Velmora-engine-", "Y:\\Juego")
+    assert asked[-1] == "Y:\\Juego"

@@ -854,9 +854,11 @@ def test_a_tampered_list_reads_nothing_outside_and_a_blocked_read_never_holds_th
     stopped = window.driver.wait_for("Comprobación detenida: no se ha comprobado todo.")
     assert time.monotonic() - started < 5
     assert stopped.control(IDS["IDC_CHECK_FILES"]) == "Compro&bar archivos"
-    # A new check waits in the same read; closing the window does not wait for it.
+    # A new check waits in the same read, showing only its progress; closing the window does not
+    # wait for it.
     window.driver.click(IDS["IDC_CHECK_FILES"])
-    window.driver.wait_for("Comprobando los archivos:")
+    again = window.driver.wait_for("Comprobando los archivos:")
+    assert "detenida" not in again.control(IDS["IDC_LOG"]), "the last check's words are gone"
     started = time.monotonic()
     window.driver.key(VK_ESCAPE)
     assert window.wait_closed(seconds=10) == 0
