@@ -547,3 +547,18 @@ def test_an_unexpected_error_after_a_save_never_says_nothing_changed(tmp_path, m
         "a blank line", "no BOM"])
 def test_the_setting_a_bom_hides_is_the_first_lines_key(data, hidden):
     assert olm_settings.key_hidden_by_bom(data) == hidden
+
+
+def test_utf16_without_a_mark_at_the_edges_of_the_rule_reads_as_the_shared_table_says():
+    table = Path(__file__).resolve().parents[2] / "tests" / "data" / "utf16_layout_edges.txt"
+    rows = [line.split("\t") for line in table.read_text("utf-8").splitlines() if line and not line.startswith("#")]
+    assert len(rows) >= 10
+    for name, order, units, nuls, others, where, expected in rows:
+        units, nuls, others = int(units), int(nuls), int(others)
+        data = bytearray(b"x" * (2 * units + 1))  # one byte more, which is no code unit
+        for i in range(nuls + others):
+            unit = units - 1 - i if where == "last" else i
+            second = (i < nuls) == (order == "le")
+            data[2 * unit + (1 if second else 0)] = 0
+        codec = olm_settings.utf16_codec(bytes(data))
+        assert {None: "none", "utf-16-le": "le", "utf-16-be": "be"}[codec] == expected, name

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared_table.h"
+
 #include <optional>
 #include <string>
 
@@ -129,6 +131,32 @@ TEST(Utf16Layout, AMarkOrNulsBesideMostCharactersTellUtf16AndItsByteOrder) {
             EXPECT_EQ(ConvertedSettings(c.bytes), "rcas=0");
         }
     }
+}
+
+// The rule's counts at their limits, in both byte orders, and the bytes it looks at: the table
+// the Python window reads too. Each file ends in one byte more, which is no code unit.
+TEST(Utf16Layout, TheCountsAtTheirLimitsReadAsTheSharedTableSays) {
+    const auto rows = testing::SharedTableRows(std::string(VELMORA_TEST_DATA_DIR) + "/utf16_layout_edges.txt");
+    ASSERT_TRUE(rows.has_value());
+    for (const auto& columns : *rows) {
+        ASSERT_EQ(columns.size(), 7U);
+        SCOPED_TRACE(testing::EncodeUtf8(columns[0]));
+        const bool little = columns[1] == L"le";
+        const auto units = std::stoul(columns[2]);
+        const auto nuls = std::stoul(columns[3]);
+        const auto others = std::stoul(columns[4]);
+        const bool last = columns[5] == L"last";
+        std::string bytes(2 * units + 1, 'x');
+        for (std::size_t i = 0; i < nuls + others; ++i) {
+            const std::size_t unit = last ? units - 1 - i : i;
+            const bool where = (i < nuls) == little;  // the second byte, for a little-endian NUL
+            bytes[2 * unit + (where ? 1 : 0)] = '\0';
+        }
+        const auto layout = Utf16LayoutOf(bytes);
+        const std::wstring read = !layout ? L"none" : layout->littleEndian ? L"le" : L"be";
+        EXPECT_EQ(read, columns[6]);
+    }
+    EXPECT_GE(rows->size(), 10U);
 }
 
 }  // namespace
