@@ -319,6 +319,10 @@ TEST(RunLogRotation, EveryRunHasALogAndTheNumberedOnesOfRunsBeforeThePreviousGo)
         {"the usual log again: the newest numbered one is the previous run and stays", false, {2, 3, 4}, 50, kLast,
          {4}},
         {"the usual log again after a newer previous log: every numbered one goes", false, {2, 3}, 500, kLast, {}},
+        {"the last numbered name, while it is free", true, {2, 3, 4, 5, 6, 7, 8}, 50, FallbackRunLogPath(kDir, 9), all},
+        // A FAT disk's clock counts two seconds: a numbered log and the previous one of one tick
+        // are the same run's time, and the numbered one is kept.
+        {"a numbered log of the previous log's tick stays", false, {2, 3}, 103, kLast, {3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +354,33 @@ TEST(RunLogRotation, EveryRunHasALogAndTheNumberedOnesOfRunsBeforeThePreviousGo)
             }
         }
         EXPECT_EQ(left, c.left);
+    }
+}
+
+// The log shown as the previous run's: the newest but the last run's own; of two of one tick, the
+// previous log, where the rotation put that run.
+TEST(RunLogRotation, ThePreviousRunsLogIsTheNewestAndThePreviousLogWinsATie) {
+    const struct {
+        const char* name;
+        std::uint64_t previousTime;
+        std::uint64_t numberedTime;  // game_last_run-3.log's
+        std::wstring shown;
+    } rows[] = {
+        {"the previous log newer", 200, 100, kPrevious},
+        {"a numbered log newer", 100, 200, FallbackRunLogPath(kDir, 3)},
+        {"one tick for both", 150, 150, kPrevious},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeHostServices host;
+        Put(host, {"this run", "the previous log"});
+        host.AddFile(FallbackRunLogPath(kDir, 3), "beside 3");
+        host.writeTimes[kLast] = 300;
+        host.writeTimes[kPrevious] = row.previousTime;
+        host.writeTimes[FallbackRunLogPath(kDir, 3)] = row.numberedTime;
+        const auto shown = PreviousRunLog(host, kDir, kLast);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->path, row.shown);
     }
 }
 
