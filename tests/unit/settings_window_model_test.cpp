@@ -236,6 +236,10 @@ TEST(SettingsWindowModel, ASaveThatCannotHappenLeavesTheFileAndKeepsTheChanges) 
          [](FakeHostServices& h) { h.replaceErrors.assign(30, 32U); },
          L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: otro programa lo tiene abierto y bloqueado; ciérralo y "
          L"vuelve a intentarlo."},
+        {"a program that locks a region of the file (ERROR_LOCK_VIOLATION)",
+         [](FakeHostServices& h) { h.replaceErrors.assign(30, 33U); },
+         L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: otro programa lo tiene abierto y bloqueado; ciérralo y "
+         L"vuelve a intentarlo."},
         {"a full disk", [](FakeHostServices& h) { h.replaceErrors.assign(1, 112U); },
          L"No se pudo guardar C:\\Juegos\\Velmora\\olm.ini: el disco está lleno."},
     };
