@@ -668,6 +668,36 @@ def test_crear_informe_writes_one_file_with_every_part_and_no_profile_path(windo
     w.close()
 
 
+@pytest.mark.parametrize("over", [False, True], ids=["at the limit", "one byte over"])
+def test_the_report_copies_files_up_to_their_limits_and_counts_a_whole_installation(tmp_path, over):
+    import datetime
+
+    import olm_report_privacy
+    import olm_support_report
+
+    settings = b"# primera\r\n"
+    settings += b"x" * (64 * 1024 - len(settings) - 9 + over) + b"\r\n# fin\r\n"
+    assert len(settings) == 64 * 1024 + over
+    (tmp_path / "olm.ini").write_bytes(settings)
+    (tmp_path / "olm_launcher_error.log").write_bytes(b"Traceback: el principio\r\n" + b"y" * (300 * 1024) +
+                                                      b"\r\nEl final del error\r\n")
+    sys.path.insert(0, str(ROOT / "tests" / "data"))
+    from file_lists import write_file_list
+
+    names = [f"datos/f{i}.dat" for i in range(37)]
+    (tmp_path / "datos").mkdir()
+    for name in names:
+        (tmp_path / name).write_bytes(b"z")
+    write_file_list(tmp_path, names)
+    facts = olm_support_report.ReportFacts("Sombra", "1.0.0", "sombra", None)
+    text = olm_support_report.report_text(olm_window_model.WindowModel(tmp_path), facts, datetime.datetime.now(),
+                                          "Windows 10.0", olm_report_privacy.PlayerNames((), None, None))
+    assert ("# primera" in text) == (not over)
+    assert ("[…] (se muestra solo el final del registro)\n" in text.split("== Lo que el juego")[0]) == over
+    assert "# fin" in text and "El final del error" in text and "el principio" not in text
+    assert "Los 37 archivos de la lista están en su sitio y con su tamaño." in text
+
+
 # --- a settings file the game cannot read -------------------------------------------------------
 
 NOTICE_FILES = [

@@ -128,6 +128,36 @@ TEST(SupportReport, TellsTheLastFullCheckOfThisWindowOrThatOnlySizesWereCompared
     EXPECT_EQ(full.find(L"en su sitio"), std::wstring::npos);
 }
 
+// What the report copies, at its limits: an olm.ini of 64 KiB whole and one byte more cut at its
+// start; the end of a long error log, not its start; and every file of a whole installation counted.
+TEST(SupportReport, CopiesFilesUpToTheirLimitsAndCountsAWholeInstallation) {
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "one byte over" : "at the limit");
+        FakeHostServices host;
+        std::string settings = "# primera\r\n";
+        settings += std::string(64 * 1024 - settings.size() - 9 + (over ? 1 : 0), 'x') + "\r\n# fin\r\n";
+        ASSERT_EQ(settings.size(), 64U * 1024 + (over ? 1 : 0));
+        host.AddFile(kDir + L"\\olm.ini", settings);
+        std::string errors = "Traceback: el principio\r\n" + std::string(300 * 1024, 'y') + "\r\nEl final del error\r\n";
+        host.AddFile(kDir + L"\\olm_launcher_error.log", errors);
+        std::string list;
+        for (int i = 0; i < 37; ++i) {
+            const std::string name = "datos/f" + std::to_string(i) + ".dat";
+            list += "# 1 " + name + "\n" + std::string(64, 'a') + "  " + name + "\n";
+            host.AddFile(kDir + L"\\datos\\f" + std::to_wstring(i) + L".dat", "z");
+        }
+        host.AddFile(kDir + L"\\olm_files.sha256", list);
+        const auto text = SupportReportText(host, kDir, Sombra());
+        EXPECT_EQ(text.find(L"# primera") != std::wstring::npos, !over);
+        const auto settingsPart = text.substr(0, text.find(L"== Lo que el juego"));
+        EXPECT_EQ(settingsPart.find(L"[…] (se muestra solo el final del registro)\n") != std::wstring::npos, over);
+        EXPECT_NE(text.find(L"# fin"), std::wstring::npos);
+        EXPECT_NE(text.find(L"El final del error"), std::wstring::npos);
+        EXPECT_EQ(text.find(L"el principio"), std::wstring::npos);
+        EXPECT_NE(text.find(L"Los 37 archivos de la lista están en su sitio y con su tamaño."), std::wstring::npos);
+    }
+}
+
 // The account and the computer alone, and the profile through its short name.
 TEST(SupportReport, NamesNeitherTheAccountNorTheComputer) {
     FakeHostServices host;
