@@ -83,6 +83,7 @@ NAME_CASES = [
     pytest.param({"ПЕСНЯ.ogg": b"x", "песня.ogg": b"y"}, "differ only in letter case", id="Cyrillic"),
     pytest.param({"ПЕСНЯ.ogg": b"x", "песни.ogg": b"y"}, None, id="the twin, two Cyrillic names"),
     pytest.param({"ΛΥΡΑ.ogg": b"x", "λυρα.ogg": b"y"}, "differ only in letter case", id="Greek"),
+    pytest.param({"×.dat": b"x", "÷.dat": b"y"}, None, id="the twin, × and ÷ are no letters"),
     pytest.param({"aux.cfg": b"x"}, "name of a Windows device (AUX)", id="aux.cfg"),
     pytest.param({"datos/con": b"x"}, "name of a Windows device (CON)", id="con in a folder"),
     pytest.param({"nul.txt": b"x"}, "name of a Windows device (NUL)", id="nul.txt"),
@@ -246,6 +247,8 @@ def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_versio
     ("Aux", True), ("NUL.txt", True), ("Com1", True), ("Juego\tdos", True), ("Auxilio", False), ("Com10", False),
     # 60 characters as Windows counts them, and 61: accents and Cyrillic letters take two bytes each.
     ("Ñandú y Лиса " + "á" * 40 + " Жжжжжж", False), ("Ñandú y Лиса " + "á" * 40 + " Жжжжжжж", True),
+    # Every plane as Windows counts it: a CJK character is one, an emoji (beyond U+FFFF) two.
+    ("影" * 60, False), ("影" * 61, True), ("影" * 58 + "🎮", False), ("影" * 59 + "🎮", True),
 ], ids=lambda value: f"{len(value)} characters" if isinstance(value, str) and len(value) > 50 else None)
 def test_the_games_name_is_checked_when_configuring(tmp_path, name, refused):
     result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}")
@@ -291,12 +294,13 @@ def test_a_studios_machine_files_are_left_out_with_a_warning_each(tmp_path):
     assert "gitignore.txt is not packaged" not in result.stderr
 
 
-def bmp(width: int, height: int, bits: int = 24) -> bytes:
+def bmp(width: int, height: int, bits: int = 24, compression: int = 0) -> bytes:
     """A BMP file's headers and blank pixels."""
     stride = (width * bits // 8 + 3) // 4 * 4
     pixels = bytes(stride * height)
     return (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) +
-            struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0) + pixels)
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels), 2835, 2835, 0, 0) +
+            pixels)
 
 
 @pytest.mark.parametrize("wizard, header, words", [
@@ -304,8 +308,9 @@ def bmp(width: int, height: int, bits: int = 24) -> bytes:
     (bmp(164, 314), None, "The setup's pictures go together"),
     (bmp(160, 314), bmp(150, 57), "it is 160 x 314 pixels"),
     (bmp(164, 314), bmp(150, 57, 32), "it is a 32-bit BMP"),
+    (bmp(164, 314), bmp(150, 57, compression=1), "(compression 1)"),
     (b"\x89PNG\r\n\x1a\n" + bytes(64), bmp(150, 57), "it is not a BMP file"),
-], ids=["both, of the right size", "the side one alone", "a wrong size", "32 bits", "a PNG"])
+], ids=["both, of the right size", "the side one alone", "a wrong size", "32 bits", "compressed", "a PNG"])
 def test_a_studios_own_setup_pictures_are_checked_when_configuring(tmp_path, wizard, header, words):
     options = []
     for name, content in (("VELMORA_SETUP_WIZARD_IMAGE", wizard), ("VELMORA_SETUP_HEADER_IMAGE", header)):
@@ -361,6 +366,8 @@ def test_every_package_lists_its_files_for_the_checksum_tools_and_the_player_fil
     ("mailto:soporte@estudionandu.example?subject=Sombra", False),
     ("ftp://estudionandu.example/soporte", True),
     ("javascript:alert(1)", True),
+    # The scheme at the start, not anywhere: an address that only holds one further on is refused.
+    ("javascript:alert(1)//https://estudionandu.example/", True),
     ("https://estudionandu.example/$INSTDIR", True),
     ('https://estudionandu.example/"x', True),
     ("https://estudionandu.example/con espacio", True),
