@@ -157,3 +157,14 @@ def test_a_stop_cancels_the_read_the_checks_thread_waits_in_on_windows(monkeypat
     kernel32.calls.clear()
     olm_check_run.cancel_blocked_read(None)
     assert kernel32.calls == []
+
+
+def test_a_full_checks_progress_never_shows_more_bytes_than_its_total(tmp_path):
+    lay_out(tmp_path, 2)
+    (tmp_path / "datos" / "f00.dat").write_bytes(b"a" * (3 * 1024 * 1024))  # grown well past its 5 bytes
+    seen = []
+    listed = olm_file_list.read_file_list(tmp_path)
+    assert len(olm_file_list.full_check(tmp_path, listed.files, seen.append)) == 1
+    assert len(seen) > 3
+    assert all(p.bytes_done <= p.bytes_total == 10 for p in seen)
+    assert seen[-1].bytes_done == 10

@@ -176,6 +176,27 @@ TEST(FileList, AListOverTheLimitIsSaidNotSilentlyCut) {
     }
 }
 
+// A file grown since the list was made still counts only its listed size: no progress shows more
+// bytes done than the total, and the last shows the total.
+TEST(FileList, AFullChecksProgressNeverShowsMoreBytesThanItsTotal) {
+    FakeHostServices host;
+    LayOut(host, {{"a.dat", "aaaa"}, {"b.dat", "bb"}});
+    host.files[kDir + L"\\a.dat"] = std::string(3 * 1024 * 1024, 'a');  // grown well past its 4 bytes
+    const auto list = ReadFileList(host, kDir);
+    ASSERT_TRUE(list.has_value());
+    std::vector<CheckProgress> seen;
+    const std::atomic<bool> never{false};
+    const auto check = FullCheckFiles(
+        host, kDir, list->files, [&seen](const CheckProgress& p) { seen.push_back(p); }, never);
+    ASSERT_EQ(check.problems.size(), 1U);
+    ASSERT_GT(seen.size(), 3U);
+    for (const auto& p : seen) {
+        EXPECT_LE(p.bytesDone, p.bytesTotal);
+        EXPECT_EQ(p.bytesTotal, 6U);
+    }
+    EXPECT_EQ(seen.back().bytesDone, 6U);
+}
+
 TEST(FileList, ProgressInThousandthsNeverOverflowsNorPassesTheTotal) {
     const struct {
         std::uint64_t done;
