@@ -4,6 +4,7 @@
 // without min and max).
 #include "host/win32_startup_block.h"
 
+#include <cwchar>
 #include <memory>
 
 namespace velmora {
@@ -17,13 +18,29 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 // A function of a system DLL, loaded only when it is first wanted: user32 and shell32 when a box
 // has to be shown or a file opened, bcrypt when files are hashed. Loading them costs a start
 // more than everything else the program does. None when the system lacks it.
+// Only ever from the system folder: a DLL of that name in the game's folder or the current one is
+// never loaded.
+[[nodiscard]] inline HMODULE LoadSystemLibrary(const wchar_t* library) {
+    HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return module;
+    }
+    // A system without the search flags (Windows 7 before its update): the system folder's full
+    // path, which no search can take elsewhere.
+    wchar_t path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    const std::size_t name = std::wcslen(library);
+    if (length == 0 || length + 1 + name >= MAX_PATH) {
+        return nullptr;
+    }
+    path[length] = L'\\';
+    std::wmemcpy(path + length + 1, library, name + 1);
+    return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 template <typename Function>
 Function LoadSystemFunction(const wchar_t* library, const char* name) {
-    HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) {
-        // Systems without the search flags; each is a known DLL, always taken from the system folder.
-        module = ::LoadLibraryW(library);
-    }
+    HMODULE module = LoadSystemLibrary(library);
     if (module == nullptr) {
         return nullptr;
     }

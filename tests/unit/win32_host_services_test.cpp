@@ -9,10 +9,35 @@
 #include <cwctype>
 #include <string>
 
+#include "host/win32_host_internal.h"
 #include "host/win32_startup_block.h"
 
 namespace velmora {
 namespace {
+
+// A DLL laid beside the program under a system DLL's kind of name is never what a program of the
+// game loads at run time: the system folder's own copy or nothing. The twin, the same DLL asked
+// for by its full path, loads.
+TEST(Win32HostServices, ADllBesideTheProgramIsNeverLoadedForASystemOne) {
+    wchar_t program[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    ASSERT_GT(length, 0U);
+    std::wstring folder(program, length);
+    folder.resize(folder.find_last_of(L'\\'));
+    const std::wstring probe = folder + L"\\..\\probes\\motor_sonido.dll";
+    const std::wstring planted = folder + L"\\velmora_planted.dll";
+    ASSERT_TRUE(::CopyFileW(probe.c_str(), planted.c_str(), FALSE)) << ::GetLastError();
+    using Version = int (*)();
+    EXPECT_EQ(LoadSystemFunction<Version>(L"velmora_planted.dll", "GameSoundVersion"), nullptr);
+    EXPECT_EQ(::GetModuleHandleW(L"velmora_planted.dll"), nullptr);
+    // A system DLL is found as before.
+    EXPECT_NE(LoadSystemFunction<Version>(L"kernel32.dll", "GetTickCount"), nullptr);
+    const HMODULE direct = ::LoadLibraryW(planted.c_str());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_NE(::GetProcAddress(direct, "GameSoundVersion"), nullptr);
+    ::FreeLibrary(direct);
+    static_cast<void>(::DeleteFileW(planted.c_str()));
+}
 
 HANDLE FakeHandle(std::uintptr_t value) {
     return reinterpret_cast<HANDLE>(value);
