@@ -148,10 +148,14 @@ endfunction()
 function(velmora_check_game_names folder left_out)
   # On a studio's Linux or macOS disk a backslash is a letter of a name, and CMake's globbing
   # reads it as a "/": the file would meet a folder of that name on Windows, and one of the two
-  # would be lost. Asked of the file system itself.
+  # would be lost. Asked of the file system itself, below what is packaged only.
   if(CMAKE_HOST_UNIX)
-    execute_process(COMMAND find "${folder}" -name "*\\\\*" -print -quit OUTPUT_VARIABLE backslashed
-                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found)
+    set(pruned)
+    foreach(entry IN LISTS left_out)
+      list(APPEND pruned -path "${folder}/${entry}" -prune -o)
+    endforeach()
+    execute_process(COMMAND find "${folder}" -mindepth 1 ${pruned} -name "*\\\\*" -print -quit
+                    OUTPUT_VARIABLE backslashed OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found)
     if(found EQUAL 0 AND NOT backslashed STREQUAL "")
       message(FATAL_ERROR "VELMORA_GAME_DIR: ${backslashed} cannot be installed on Windows: its name holds a "
                           "backslash, which divides a path on Windows. Rename it.")

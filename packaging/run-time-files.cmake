@@ -28,6 +28,10 @@ set(VELMORA_RUN_TIME_FILES
   "Desinstalar.exe|installation|"
   "Desinstalar.dat|installation|"
 )
+# Where a run writes when the last log's own name is held: game_last_run-2.log to -9.log.
+foreach(number RANGE 2 9)
+  list(APPEND VELMORA_RUN_TIME_FILES "game_last_run-${number}.log|kept|el registro de una partida escrito al lado")
+endforeach()
 
 # The parts of one entry of the list: its name without the trailing / of a folder, its shape
 # (file, folder or extension; an extension's name is its suffix, ".pyc"), whether it is kept,

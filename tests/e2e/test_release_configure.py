@@ -190,11 +190,18 @@ def test_what_an_installation_leaves_in_a_game_folder_is_left_out_with_a_warning
     leftovers = {"Desinstalar.exe": b"MZ uninstaller", "Desinstalar.dat": "bin\\olm_engine.exe\r\n".encode("utf-16-le"),
                  "Velmora.exe": b"MZ an older Velmora", "VelmoraAjustes.exe": b"MZ an older window",
                  "olm_launcher.py": b"# an older window",
-                 "olm.ini": b"fps_limit=30\r\n"}
-    game = lay_out(tmp_path / "game", {**GOOD_GAME, "notas.txt": b"the studio's notes", **leftovers})
+                 "olm.ini": b"fps_limit=30\r\n", "game_last_run.log": b"the player's last run",
+                 "olm_launcher_error.log": b"Traceback", "game_last_run-2.log": b"a run beside"}
+    # The player's own files below user\, with names the checks of the game's names would refuse.
+    players = {"user/saves/con.sav": b"a save", "user/saves/partida~1.sav": b"a save",
+               "user/saves/partida\\2.sav": b"a save", "user/cach\xe9:x": b"a cache"}
+    game = lay_out(tmp_path / "game", {**GOOD_GAME, "notas.txt": b"the studio's notes", **leftovers, **players})
+    (game / "user" / "enlace").symlink_to(tmp_path, target_is_directory=True)
     result = configure(tmp_path / "build", game)
     assert result.returncode == 0, result.stderr
     rules = packaged(tmp_path / "build")
+    assert "VELMORA_GAME_DIR: user is not packaged" in result.stderr
+    assert f"{game}/user" not in rules
     for name in leftovers:
         assert f"VELMORA_GAME_DIR: {name} is not packaged" in result.stderr, name
         assert f"{game}/{name}" not in rules, name
