@@ -249,6 +249,25 @@ def test_an_upgrade_replaces_the_program_and_keeps_the_players_files(installer_w
     assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
 
 
+# An earlier setup wrote its record without the identity lines: the installation its own entry names
+# is this game's all the same, and a silent upgrade goes into it. The twin is every upgrade above.
+def test_an_installation_whose_record_has_no_identity_lines_is_upgraded_in_place(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    record = folder / "Desinstalar.dat"
+    lines = record.read_bytes().decode("utf-16-le").split("\r\n")
+    assert lines[0].startswith(":id=") and lines[1].startswith(":name=")
+    record.write_bytes("\r\n".join(lines[2:]).encode("utf-16-le"))
+    player_files = lay_out_player_files(folder)
+    (folder / "olm_launcher.py").write_bytes(b"# an older launcher\n")
+    assert run_setup(installer_wine, setup_program) == 0
+    assert not folder.with_name(folder.name + " (2)").exists()
+    assert (folder / "olm_launcher.py").read_bytes() == staged("olm_launcher.py")
+    for name, content in player_files.items():
+        assert (folder / name).read_bytes() == content, name
+    assert record.read_bytes().decode("utf-16-le").startswith(":id=Velmora\r\n"), "the record is whole again"
+
+
 def test_a_silent_uninstall_removes_what_it_installed_and_keeps_the_players_files(installer_wine, setup_program):
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
