@@ -16,6 +16,8 @@ from test_setup import (ROOT, UNINSTALL_KEY, engine_running, lay_out_player_file
 from wine_session import windows_path
 from wizard import CANCEL, NEXT, NO, PROGRESS_BAR, YES, Wizard, Started
 
+VK_RETURN = 0x0D
+
 # The progress page's status line, above the bar.
 STATUS_LINE = 1006
 # A box's "Reintentar" (IDRETRY).
@@ -185,13 +187,15 @@ def test_the_welcome_says_what_a_setup_over_an_installation_does(installer_wine,
     wizard = Wizard(installer_wine)
     run = Started(installer_wine, setup_program)
     if older:
-        # Asked first; "No" ends it with nothing changed, "Sí" goes on.
-        question = wizard.wait_for("¿Quieres instalar la versión anterior?")
-        assert f"Tienes instalado Velmora {installed}, que es más nuevo que esta versión ({new})." in question.text
-        wizard.click(NO)
-        assert run.exit_code() != 0
-        assert uninstall_entry(installer_wine)["DisplayVersion"] == installed
-        run = Started(installer_wine, setup_program)
+        # Asked first; "No" ends it with nothing changed, and so does Enter, whose answer is the
+        # safe one; "Sí" goes on.
+        for answer in (lambda: wizard.click(NO), lambda: wizard.key(VK_RETURN)):
+            question = wizard.wait_for("¿Quieres instalar la versión anterior?")
+            assert f"Tienes instalado Velmora {installed}, que es más nuevo que esta versión ({new})." in question.text
+            answer()
+            assert run.exit_code() != 0
+            assert uninstall_entry(installer_wine)["DisplayVersion"] == installed
+            run = Started(installer_wine, setup_program)
         wizard.wait_for("¿Quieres instalar la versión anterior?")
         wizard.click(YES)
     welcome = wizard.wait_for("Te damos la bienvenida a Velmora")
