@@ -287,14 +287,18 @@ def test_a_folder_left_by_a_setup_that_installed_over_another_game_is_mended(ins
         forget_game(installer_wine, game, folder)
     assert silent_setup(installer_wine, full) == 0
     entry = uninstall_entry(installer_wine, SOMBRA["id"])
-    stale = UNINSTALLS + "\\" + SOMBRA_DEMO["id"]
-    for name in ("DisplayName", "InstallLocation", "UninstallString"):
-        subprocess.run(["wine", "reg", "add", stale, "/v", name, "/t", "REG_SZ", "/d", entry[name], "/f"],
-                       env=installer_wine.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
-    assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"])["InstallLocation"] == entry["InstallLocation"]
+    # Two such entries, one right after the other among the keys: each goes, not only the first.
+    stale_ids = (SOMBRA_DEMO["id"], SOMBRA_DEMO["id"] + "2")
+    for stale_id in stale_ids:
+        for name in ("DisplayName", "InstallLocation", "UninstallString"):
+            subprocess.run(["wine", "reg", "add", UNINSTALLS + "\\" + stale_id, "/v", name, "/t", "REG_SZ", "/d",
+                            entry[name], "/f"], env=installer_wine.env, stdin=subprocess.DEVNULL, capture_output=True,
+                           check=True, timeout=60)
+        assert uninstall_entry(installer_wine, stale_id)["InstallLocation"] == entry["InstallLocation"]
     uninstall(installer_wine, folder)
     assert uninstall_entry(installer_wine, SOMBRA["id"]) == {}
-    assert uninstall_entry(installer_wine, SOMBRA_DEMO["id"]) == {}, "an entry without its uninstaller"
+    for stale_id in stale_ids:
+        assert uninstall_entry(installer_wine, stale_id) == {}, f"an entry without its uninstaller: {stale_id}"
 
 
 def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_nothing_of_its_old_name(
