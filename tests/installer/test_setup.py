@@ -249,6 +249,26 @@ def test_an_upgrade_replaces_the_program_and_keeps_the_players_files(installer_w
     assert (folder / "bin" / "olm_engine.exe").read_bytes() == staged("bin/olm_engine.exe")
 
 
+# The uninstall entry is the player's registry to edit: a shortcut name read back from it that
+# holds a part of a path reaches nothing outside the Start menu's folder. The twin, the game's own
+# name there, has its shortcuts removed.
+@pytest.mark.parametrize("name", ["..\\..\\Fuera", "Velmora"], ids=["a path out", "the twin, the game's name"])
+def test_a_shortcut_name_from_the_entry_never_reaches_outside_the_start_menu(installer_wine, setup_program, name):
+    folder = new_folder(installer_wine)
+    assert run_setup(installer_wine, setup_program, folder) == 0
+    subprocess.run(["wine", "reg", "add", UNINSTALL_KEY, "/v", "ShortcutName", "/t", "REG_SZ", "/d", name, "/f"],
+                   env=installer_wine.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
+    reached = [Path(os.path.normpath(shortcut(installer_wine, name.replace("\\", "/") + suffix)))
+               for suffix in ("", " - Jugar")]
+    for path in reached:
+        path.parent.mkdir(parents=True, exist_ok=True)
+        if not path.exists():
+            path.write_bytes(b"another program's")
+    uninstall(installer_wine, folder)
+    for path in reached:
+        assert path.exists() == (name != "Velmora"), path
+
+
 # An earlier setup wrote its record without the identity lines: the installation its own entry names
 # is this game's all the same, and a silent upgrade goes into it. The twin is every upgrade above.
 def test_an_installation_whose_record_has_no_identity_lines_is_upgraded_in_place(installer_wine, setup_program):
