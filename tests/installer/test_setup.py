@@ -269,6 +269,40 @@ def test_a_shortcut_name_from_the_entry_never_reaches_outside_the_start_menu(ins
         assert path.exists() == (name != "Velmora"), path
 
 
+# Another game's play shortcut alone takes the name: this game's go under "Velmora (2)", and the
+# other's is never overwritten. The twin, a free name, is the first test's.
+def test_a_name_whose_play_shortcut_is_another_games_is_taken(installer_wine, setup_program):
+    folder = new_folder(installer_wine)
+    theirs = shortcut(installer_wine, "Velmora - Jugar")
+    theirs.parent.mkdir(parents=True, exist_ok=True)
+    theirs.write_bytes(b"another game's shortcut")
+    try:
+        assert run_setup(installer_wine, setup_program, folder) == 0
+        assert theirs.read_bytes() == b"another game's shortcut"
+        assert not shortcut(installer_wine).exists()
+        for name in ("Velmora (2)", "Velmora (2) - Jugar"):
+            assert read_shortcut(shortcut(installer_wine, name))["target"] == windows_path(folder) + "\\Velmora.exe"
+    finally:
+        theirs.unlink()
+        uninstall(installer_wine, folder)
+
+
+# A folder that holds nothing but another game's record is that game's, whether its record names
+# the game or, written by an earlier setup, does not: a silent setup into it changes nothing and
+# ends with 3. The twin, an empty folder, is every other install here.
+@pytest.mark.parametrize("identity", [":id=com.otro.juego\r\n:name=Otro juego\r\n", ""],
+                         ids=["a record that names its game", "an earlier setup's record"])
+def test_a_folder_holding_only_another_games_record_is_another_games(installer_wine, setup_program, identity):
+    folder = new_folder(installer_wine)
+    folder.mkdir(parents=True)
+    record = (identity + "bin\\\r\n").encode("utf-16-le")
+    (folder / "Desinstalar.dat").write_bytes(record)
+    assert run_setup(installer_wine, setup_program, folder) == 3
+    assert sorted(p.name for p in folder.iterdir()) == ["Desinstalar.dat"]
+    assert (folder / "Desinstalar.dat").read_bytes() == record
+    assert uninstall_entry(installer_wine) == {}
+
+
 # An earlier setup wrote its record without the identity lines: the installation its own entry names
 # is this game's all the same, and a silent upgrade goes into it. The twin is every upgrade above.
 def test_an_installation_whose_record_has_no_identity_lines_is_upgraded_in_place(installer_wine, setup_program):
