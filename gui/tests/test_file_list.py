@@ -2,6 +2,7 @@
 Velmora.exe's (src/engine/installation_check.h) word for word."""
 
 import re
+import types
 import sys
 from pathlib import Path
 
@@ -149,7 +150,7 @@ def test_a_stop_cancels_the_read_the_checks_thread_waits_in_on_windows(monkeypat
     import olm_check_run
 
     kernel32 = StandInThreadCalls()
-    monkeypatch.setattr(olm_check_run.os, "name", "nt")
+    monkeypatch.setattr(olm_check_run, "os", types.SimpleNamespace(name="nt"))
     monkeypatch.setattr(ctypes, "WinDLL", lambda name, use_last_error=False: kernel32, raising=False)
     olm_check_run.cancel_blocked_read(4242)
     assert kernel32.calls == [("open", 0x0001, False, 4242), ("cancel", 0x70), ("close", 0x70)]

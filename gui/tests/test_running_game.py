@@ -13,7 +13,10 @@ FOLDER = Path("C:/Juegos/Velmora")
 
 class StandInKernel32:
     """Answers for one announced process: `announced` its id (0: none), `image` its program's
-    file, `running` whether it has not ended. Every handle closed is recorded."""
+    file, `running` whether it has not ended. Every handle closed is recorded. It refuses, as a
+    system that grants only what it must would, any call that asks for other access than the
+    window needs: reading the announcement, and waiting for the process and asking its image and
+    exit code."""
 
     def __init__(self, announced, image, running):
         self.announced, self.image, self.running = announced, image, running
@@ -21,11 +24,15 @@ class StandInKernel32:
 
     def OpenFileMappingW(self, access, inherit, name):  # noqa: N802 - Windows' names
         self.opened.append(name)
+        if access != olm_running_game.FILE_MAP_READ or inherit:
+            return 0
         return 0x10 if self.announced else 0
 
-    def MapViewOfFile(self, *args):  # noqa: N802
+    def MapViewOfFile(self, mapping, access, high, low, size):  # noqa: N802
         import ctypes
 
+        if mapping != 0x10 or access != olm_running_game.FILE_MAP_READ or (high, low) != (0, 0) or size not in (0, 4):
+            return None
         self.view = ctypes.c_uint32(self.announced)
         return ctypes.addressof(self.view)
 
@@ -34,13 +41,18 @@ class StandInKernel32:
 
     def OpenProcess(self, access, inherit, process):  # noqa: N802
         assert process == self.announced
-        return 0x20
+        wanted = olm_running_game.SYNCHRONIZE | olm_running_game.PROCESS_QUERY_LIMITED_INFORMATION
+        return 0x20 if access == wanted and not inherit else 0
 
     def WaitForSingleObject(self, handle, milliseconds):  # noqa: N802
         return olm_running_game.WAIT_TIMEOUT if self.running and milliseconds == 0 else 0
 
     def QueryFullProcessImageNameW(self, process, flags, image, size):  # noqa: N802
+        # The Win32 form of the path (flags 0), and only where the buffer holds it whole.
+        if process != 0x20 or flags != 0 or len(self.image) >= size._obj.value:
+            return 0
         image.value = self.image
+        size._obj.value = len(self.image)
         return 1
 
     def GetExitCodeProcess(self, process, code):  # noqa: N802
@@ -52,9 +64,11 @@ class StandInKernel32:
         return 1
 
 
-# Two spellings of the folder's Velmora.exe, one file; another installation's is another file.
+# Two spellings of the folder's Velmora.exe, one file, and one past MAX_PATH; another
+# installation's is another file.
+LONG_IMAGE = "\\\\?\\C:\\" + "\\".join(["carpeta larga"] * 25) + "\\Velmora.exe"
 IDENTITIES = {str(FOLDER / "Velmora.exe"): "7:1", r"C:\JUEGOS~1\Velmora\VELMORA.EXE": "7:1",
-              r"D:\Otro\Velmora.exe": "7:2"}
+              LONG_IMAGE: "7:1", r"D:\Otro\Velmora.exe": "7:2"}
 
 
 @pytest.mark.parametrize("announced, image, running, found", [
@@ -62,8 +76,10 @@ IDENTITIES = {str(FOLDER / "Velmora.exe"): "7:1", r"C:\JUEGOS~1\Velmora\VELMORA.
     (0, None, False, False),
     (4242, r"D:\Otro\Velmora.exe", True, False),
     (4242, r"C:\JUEGOS~1\Velmora\VELMORA.EXE", False, False),
+    (4242, LONG_IMAGE, True, True),
 ], ids=["the folder's Velmora.exe runs, however its path is spelled", "the twin: nothing announced",
-        "the id went to another installation's program", "the process has just ended"])
+        "the id went to another installation's program", "the process has just ended",
+        "a path longer than MAX_PATH"])
 def test_only_the_folders_own_running_velmora_is_the_game(monkeypatch, announced, image, running, found):
     kernel32 = StandInKernel32(announced, image, running)
     monkeypatch.setattr(olm_running_game, "os", types.SimpleNamespace(name="nt"))

@@ -16,6 +16,7 @@
 #include "engine/installation_check.h"
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
+#include "host/win32_host_internal.h"
 #include "settings_window_ids.h"
 #include "velmora_version.h"
 #include "window/support_report.h"
@@ -65,12 +66,9 @@ std::wstring WithWindowsLineEnds(const std::wstring& text) {
 // here and kept for the window's life: the window imports nothing more for it.
 void DrawInSystemColours(HWND control) {
     using SetThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    const HMODULE themes = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (themes == nullptr) {
-        return;
-    }
-    const auto setTheme = reinterpret_cast<SetThemeFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(themes, "SetWindowTheme")));
+    // From the system folder only, as every DLL the programs load at run time: never a uxtheme.dll
+    // laid in the game's folder.
+    const auto setTheme = LoadSystemFunction<SetThemeFunction>(L"uxtheme.dll", "SetWindowTheme");
     if (setTheme != nullptr) {
         static_cast<void>(setTheme(control, L" ", L" "));
     }
