@@ -980,7 +980,9 @@ def test_a_game_started_elsewhere_is_said_running_and_its_end_told_and_choices_m
     w = window(b"rcas=1\n", b"antes\n", running=elsewhere)
     if found > 1:
         assert not w.game_running and w.play_button.isEnabled(), "the twin: no game runs yet"
+        started = time.monotonic()
         wait_until(app, lambda: w.game_running, "the window noticed the game")
+        assert time.monotonic() - started < 2.0, "noticed within about a second"
     assert label(w, "status") == "El juego está en marcha." and not w.play_button.isEnabled()
     assert w.isVisible(), "a game this window did not start does not hide it"
     w.play()  # Enter, or a click the button missed: no second game
@@ -1006,6 +1008,9 @@ def test_a_start_of_the_windows_own_that_finds_the_game_running_waits_for_the_ru
     assert w.game.starts and not w.isVisible()
     wait_until(app, lambda: elsewhere.looks >= 3, "the window looked again once its start ended")
     assert w.game_running and not w.isVisible(), "still waiting, for the game that runs"
+    # Its own start ended with 0, and yet no game has ended well: Jugar stays off (read hidden).
+    assert w.status.text() == "El juego está en marcha." and not w.play_button.isEnabled()
+    assert "terminó bien" not in w.findChild(QtWidgets.QLabel, "game_outcome").text()
     elsewhere.end.set()
     wait_until(app, lambda: not w.game_running, "the running game ended")
     assert not w.isVisible(), "a good end closes the window, as after a game of its own"
