@@ -297,9 +297,12 @@ def test_a_game_started_elsewhere_is_said_running_from_the_first_paint_and_its_e
     # Started from a shortcut while the window is open: the window notices within moments. Its
     # words and "Jugar" are one state, waited for together: a reading can fall between the two.
     with played_from_outside(window, engine):
+        window.install.wait_for_records(engine)
+        started = time.monotonic()
         window.driver.wait_until(lambda w: "El juego está en marcha." in w.text and IDOK not in w.enabled_controls,
                                  "the game running and Jugar off")
-        window.install.wait_for_records(engine)
+        # The window looks every second; a reading of it takes a moment more under Wine.
+        assert time.monotonic() - started < 3.5, "noticed within about a second"
         window.install.release_probe(engine)
         window.driver.wait_until(lambda w: "El juego terminó con el código 3." in w.text and IDOK in w.enabled_controls,
                                  "the game's end and Jugar on")
