@@ -533,6 +533,12 @@ def test_every_box_label_fits_its_button_at_each_scale(window, dpi):
             ask()
             box = window.driver.wait_for(text)
             buttons = [n for n in (FIRST, SECOND, CANCEL) if n in box.places]
+            # Widened, the buttons stay inside the box, clear of its edges, and apart in one row.
+            client_width = window.driver.capture().width
+            x = box.origin[0]
+            row = sorted((box.places[n][0] - x, box.places[n][2] - x) for n in buttons)
+            assert row[0][0] >= 2 and row[-1][1] <= client_width - 2, (dpi, row, client_width)
+            assert all(right + 2 <= left for (_, right), (left, _) in zip(row, row[1:])), (dpi, row)
             # Each button is looked at while another one has the focus.
             for button in buttons:
                 other = next(n for n in buttons if n != button)
