@@ -213,20 +213,20 @@ int wmain(int argc, wchar_t** argv) {
                                   std::to_wstring(reinterpret_cast<std::uintptr_t>(leaked)).c_str());
     }
     PROCESS_INFORMATION info{};
-    const auto start = [&] {
+    const auto startProgram = [&] {
         std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
         writable.push_back(L'\0');
         return ::CreateProcessW(app.empty() ? nullptr : app.c_str(), writable.data(), nullptr, nullptr,
                                 inputFile != INVALID_HANDLE_VALUE || leaked != nullptr, 0, nullptr,
                                 cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     };
-    BOOL started = start();
+    BOOL started = startProgram();
     // Wine, with the machine busy, now and then fails a start before the new process exists with
     // ERROR_INTERNAL_ERROR (1359), where Windows has no such failure: the program under test never
     // ran, so the start is tried once more. Any other failure is the test's to see.
     if (!started && ::GetLastError() == ERROR_INTERNAL_ERROR) {
         ::Sleep(200);
-        started = start();
+        started = startProgram();
     }
     if (inputFile != INVALID_HANDLE_VALUE)
         ::CloseHandle(inputFile);
