@@ -398,7 +398,9 @@ class WineSession:
         stderr = stderr_path.read_text(encoding="utf-8", errors="replace")
         result_text = (run_dir / "exit-code").read_text() if (run_dir / "exit-code").exists() else ""
         if not result_text.isdigit():
-            raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}): {run_dir}")
+            # The run's folder goes with the session: what Wine said goes with the failure.
+            raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}, wine's exit "
+                               f"code {process.returncode}): {run_dir}; its error output ends:\n{stderr[-3000:]}")
         calls = parse_relay_calls(stderr) if trace else []
 
         def report(suffix: str) -> str | None:
