@@ -153,8 +153,8 @@ def test_a_stop_after_files_were_replaced_says_the_update_was_interrupted_and_th
     wizard.click(NEXT)
     wizard.wait_for("No se puede escribir el archivo")
     wizard.click(CANCEL)
-    stopped = wizard.wait_for("Vuelve a ejecutar el instalador para completarla.")
-    assert "Actualización interrumpida" in stopped.text
+    # The page sets its text and then its title: both are waited for in one reading.
+    wizard.wait_for("Vuelve a ejecutar el instalador para completarla.", "Actualización interrumpida")
     # The details, in our words only, up to where it stopped.
     wizard.click(SHOW_DETAILS)
     details = wizard.wait_for("Quitando los archivos de Velmora 0.9.0").control(DETAILS_LIST)
