@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "host/ascii_case.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
@@ -20,10 +21,6 @@ constexpr std::uint64_t kLargestFileSize = 0x7FFFFFFFFFFFFFFFU;
     return a > kMost - b ? kMost : a + b;
 }
 
-[[nodiscard]] wchar_t UpperAscii(wchar_t c) noexcept {
-    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-}
-
 // Whether one part of a path is a device's name: its name before the first dot, any case. Windows
 // also takes the superscript digits for COM and LPT.
 [[nodiscard]] bool NamesADevice(std::wstring_view part) {
@@ -31,19 +28,16 @@ constexpr std::uint64_t kLargestFileSize = 0x7FFFFFFFFFFFFFFFU;
     while (!base.empty() && base.back() == L' ') {
         base.remove_suffix(1);
     }
-    if (base.size() != 3 && base.size() != 4) {
+    if (base.size() == 3) {
+        return EqualsIgnoringAsciiCase(base, L"con") || EqualsIgnoringAsciiCase(base, L"prn") ||
+               EqualsIgnoringAsciiCase(base, L"aux") || EqualsIgnoringAsciiCase(base, L"nul");
+    }
+    if (base.size() != 4) {
         return false;
     }
-    wchar_t upper[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        upper[i] = UpperAscii(base[i]);
-    }
-    const std::wstring_view stem(upper, 3);
-    if (base.size() == 3) {
-        return stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL";
-    }
+    const std::wstring_view stem = base.substr(0, 3);
     const wchar_t digit = base[3];
-    return (stem == L"COM" || stem == L"LPT") &&
+    return (EqualsIgnoringAsciiCase(stem, L"com") || EqualsIgnoringAsciiCase(stem, L"lpt")) &&
            ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
 }
 
@@ -172,7 +166,8 @@ std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& fol
         if (bytes.size() + got > kLongestFileList) {
             // Whole lines only: a line the limit cuts in two is not read at all.
             bytes.append(buffer, kLongestFileList - bytes.size());
-            bytes.erase(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
+            const auto lastLineEnd = bytes.rfind('\n');
+            bytes.erase(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
             cut = true;
             break;
         }
