@@ -109,6 +109,17 @@ if(MSVC)
   set_property(TARGET VelmoraAjustes PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
 
+# The rulebook's DLL, as static as the programs: it imports nothing but system DLLs either.
+if(MINGW)
+  target_sources(olm_rules PRIVATE src/host/terse_terminate.cpp)
+  target_compile_options(olm_rules PRIVATE -ffunction-sections -fdata-sections)
+  target_link_options(olm_rules PRIVATE -static -s -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--high-entropy-va
+                      -Wl,--nxcompat -Wl,--gc-sections)
+endif()
+if(MSVC)
+  set_property(TARGET olm_rules PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
+endif()
+
 # A new program makes the packages of the one before stale: they go before it is linked, so a
 # build that fails from here on (a signing with the wrong password) leaves none that looks like its own.
 add_custom_command(TARGET Velmora PRE_LINK
@@ -122,6 +133,7 @@ if(VELMORA_SIGNING)
   add_custom_command(TARGET Velmora POST_BUILD COMMAND ${VELMORA_SIGN_COMMAND} "$<TARGET_FILE:Velmora>" VERBATIM)
   add_custom_command(TARGET VelmoraAjustes POST_BUILD COMMAND ${VELMORA_SIGN_COMMAND} "$<TARGET_FILE:VelmoraAjustes>"
                      VERBATIM)
+  add_custom_command(TARGET olm_rules POST_BUILD COMMAND ${VELMORA_SIGN_COMMAND} "$<TARGET_FILE:olm_rules>" VERBATIM)
 endif()
 
 option(VELMORA_TEST_PROGRAMS "Build the stand-in programs of the end-to-end tests" ON)
@@ -132,6 +144,7 @@ endif()
 # The installation folder a player gets, packed by the "package" target as a ZIP
 # and, where makensis is found, as a per-user setup program.
 install(TARGETS Velmora VelmoraAjustes RUNTIME DESTINATION .)
+install(TARGETS olm_rules LIBRARY DESTINATION .)
 install(FILES "${VELMORA_GENERATED_DIR}/olm.ini" DESTINATION .)
 # The window's scripts: its two entry points and a module for each of its concerns.
 file(GLOB VELMORA_GUI_SCRIPTS RELATIVE "${PROJECT_SOURCE_DIR}/gui" CONFIGURE_DEPENDS

@@ -59,7 +59,7 @@ class CheckRun:
     def _run(self) -> None:
         self._thread_id = threading.get_native_id()
         try:
-            problems = full_check(self.folder, self.listed.files, lambda p: self._advanced(self, p),
+            problems = full_check(self.folder, self.listed, lambda p: self._advanced(self, p),
                                   lambda: self.stopped)
             text = full_check_text(self.listed, problems)
         except Cancelled:

@@ -10,8 +10,9 @@ widgets (olm_window), what it shows and decides (olm_window_model) and its words
 own window says too (olm_window_words), one window per installation (olm_single_instance) and the
 names of its locks (olm_folder_lock), a game started elsewhere (olm_running_game), the run logs (olm_run_log), what
 exit codes mean (olm_exit_codes), starting the game (olm_game_start), the settings file
-(olm_settings), and what happens without Qt (olm_no_qt: Velmora's own window, VelmoraAjustes.exe, where it is there)
-or after an error (olm_crash_report).
+(olm_settings), the rules and words both settings windows share (olm_rules, over the rulebook
+library built from Velmora's core), and what happens without Qt or without that library (olm_no_qt:
+Velmora's own window, VelmoraAjustes.exe, where it is there) or after an error (olm_crash_report).
 Without a Qt binding it still tells the player what to install and offers to play; any other
 error it cannot handle ends in one box naming a file with the details, never in a silent exit.
 """
@@ -24,7 +25,7 @@ from pathlib import Path
 
 # subprocess, threading and traceback are loaded where they are used: only after the window is
 # on screen, or on an error. A first start paints sooner without them.
-from olm_crash_report import HERE, TITLE, install_crash_handler, report_crash
+from olm_crash_report import HERE, TITLE, install_crash_handler, report_crash, write_error_log
 from olm_game_start import PROGRAM_NAME
 from olm_qt import HAVE_QT, QtCore, QtGui, QtWidgets, qt_network, run_modal
 from olm_single_instance import (LATER, claim_first_start, hand_over_to_first, instance_name, listen_for_second_starts,
@@ -74,11 +75,29 @@ def run_window(argv: list | None = None, folder: Path = HERE) -> int:
         unmark()
 
 
+def rulebook_missing() -> str | None:
+    """Why the window's rulebook cannot be used, or None when it can."""
+    from olm_rules import RulebookMissing, rulebook
+
+    try:
+        rulebook()
+    except RulebookMissing as missing:
+        return str(missing)
+    return None
+
+
 def main(argv: list | None = None) -> int:
     if not HAVE_QT:
         from olm_no_qt import run_without_qt
 
         return run_without_qt()
+    missing = rulebook_missing()
+    if missing is not None:
+        from olm_no_qt import missing_rulebook_text, run_without_qt
+        from olm_rules import LIBRARY_NAME
+
+        details = write_error_log(f"La ventana no puede usar sus reglas: {missing}\n")
+        return run_without_qt(text=missing_rulebook_text(LIBRARY_NAME, details))
     install_crash_handler(application=QtWidgets.QApplication.instance)
     try:
         return run_window(argv)

@@ -1,6 +1,7 @@
-"""Without a Qt binding there is no window of Python's: the launcher hands over to Velmora's own
-settings window where it is there, and otherwise says what to install, for the Python that
-started it, and offers to play with the saved settings."""
+"""Without a Qt binding, or without the rulebook the window's rules and words come from, there is no
+window of Python's: the launcher hands over to Velmora's own settings window where it is there, and
+otherwise says what is missing (for Qt, what to install for the Python that started it) and offers
+to play with the saved settings."""
 
 from __future__ import annotations
 
@@ -33,6 +34,15 @@ def missing_qt_text(python: Path, on_windows: bool = os.name == "nt", python_lau
         command = f'"{console_python}" -m pip install PySide6'
     text = (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
             f"Para instalarlo, abre una consola (cmd) y escribe:\n{command}")
+    return text + "\n\n¿Quieres jugar ahora con los ajustes guardados?" if on_windows else text
+
+
+def missing_rulebook_text(library: str, details: Path, on_windows: bool = os.name == "nt") -> str:
+    """What a player reads where the window's rulebook (`library`) could not be used; why is in
+    the file `details`."""
+    text = (f"La ventana de {TITLE} no puede abrirse: le falta un archivo del juego o no sirve para este Python "
+            f"({library}). Para recuperarlo, vuelve a ejecutar el instalador del juego o descomprime otra vez su ZIP "
+            f"en esta carpeta.\n\nLos detalles están en:\n{details}")
     return text + "\n\n¿Quieres jugar ahora con los ajustes guardados?" if on_windows else text
 
 

@@ -13,7 +13,7 @@ from typing import NamedTuple
 
 import olm_settings
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import NO_FILE_LIST_TEXT, file_list_note, problems_text, quick_check, read_file_list
+from olm_file_list import file_list_note, no_file_list_text, problems_text, quick_check, read_file_list
 from olm_report_privacy import PlayerNames, names_of_player, without_player_names
 from olm_run_log import LOG_CUT_NOTE
 
@@ -134,7 +134,7 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
         words, when = facts.last_full_check
         checked = f"Comprobación completa («Comprobar archivos») del {when:%d/%m/%Y} a las {when:%H:%M:%S}:\n{words}"
     elif listed is None:
-        checked = NO_FILE_LIST_TEXT
+        checked = no_file_list_text()
     else:
         problems = quick_check(folder, listed.files)
         checked = QUICK_CHECK_ONLY_TEXT + "\n" + (problems_text(problems) if problems else

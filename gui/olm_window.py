@@ -13,7 +13,7 @@ import olm_settings
 import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, version_string, write_error_log
 from olm_check_run import CheckRun
-from olm_file_list import NO_FILE_LIST_TEXT, Progress, read_file_list, total_bytes
+from olm_file_list import Progress, no_file_list_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
 from olm_running_game import running_game
@@ -493,7 +493,7 @@ class LauncherWindow(QtWidgets.QWidget):
             return
         listed = read_file_list(self.folder)
         if listed is None:
-            self.show_check_result(NO_FILE_LIST_TEXT)
+            self.show_check_result(no_file_list_text())
             return
         last = [0.0]
 
@@ -512,7 +512,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.check_button.setText(words.STOP_CHECK_TEXT)
         self.check_bar.setValue(0)
         self.check_bar.setVisible(True)
-        self.status.setText(check_progress_text(Progress(0, len(listed.files), 0, total_bytes(listed.files))))
+        self.status.setText(check_progress_text(Progress(0, len(listed.files), 0, listed.total_bytes)))
         # The last check's words go: while this one runs, only its progress shows.
         self.show_check_result("")
         self.check_run.start()

@@ -1,4 +1,5 @@
 import os
+import subprocess
 import sys
 import time
 import traceback
@@ -12,6 +13,18 @@ sys.path.insert(0, str(GUI))
 sys.path.insert(0, str(ROOT / "tests" / "data"))
 # The window tests need no display.
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+
+def _native_rulebook() -> Path:
+    """The rulebook built from the core's sources as they are now, for this machine."""
+    if not (ROOT / "build" / "native" / "build.ninja").is_file():
+        subprocess.run(["cmake", "--preset", "native"], cwd=ROOT, check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", "--preset", "native", "--target", "olm_rules"], cwd=ROOT, check=True,
+                   capture_output=True)
+    return ROOT / "build" / "native" / "libolm_rules.so"
+
+
+os.environ.setdefault("VELMORA_RULES_LIBRARY", str(_native_rulebook()))
 
 # How long a window test may leave a question open before nobody is taken to answer it.
 UNANSWERED_QUESTION_SECONDS = 60

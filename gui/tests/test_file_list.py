@@ -1,7 +1,7 @@
-"""The list of the game's files and the checks against it, in the Python window's words, which are
-Velmora.exe's (src/engine/installation_check.h) word for word."""
+"""The list of the game's files and the checks against it in the Python window: its reads, its
+hashing and its progress, and that what it reads and says is the rulebook's (whose rules the core's
+unit tests hold)."""
 
-import re
 import types
 import sys
 from pathlib import Path
@@ -26,23 +26,14 @@ def lay_out(folder: Path, count: int = 60) -> list:
     return names
 
 
-def test_the_words_are_velmoras_own():
-    source = HEADER.read_text(encoding="utf-8")
-    cpp = {name: "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals)) for name, literals in
-           re.findall(r'inline constexpr wchar_t k(\w+Text)\[\] =\s*((?:L"(?:[^"\\]|\\.)*"\s*)+);', source)}
-    python = {re.sub(r"(?<!^)(?=[A-Z])", "_", name).upper(): text for name, text in cpp.items()}
-    assert len(python) == 17
-    for name, text in python.items():
-        assert getattr(olm_file_list, name) == text, name
-    assert f"kFilesNamed = {olm_file_list.FILES_NAMED};" in source
-
-
 def test_each_entry_is_its_size_comment_and_its_checksum_line(tmp_path):
     (tmp_path / "mazmorra ñ").mkdir()
     (tmp_path / "mazmorra ñ" / "sala 1.dat").write_bytes(b"sala")
     listed = file_list(tmp_path, ["mazmorra ñ/sala 1.dat"]) + b"a" * 64 + b"  sin_talla.dat\n"
-    [entry] = olm_file_list.parse_file_list(listed).files
-    assert (entry.path, entry.size) == ("mazmorra ñ\\sala 1.dat", 4)
+    read = olm_file_list.parse_file_list(listed)
+    [entry] = read.files
+    assert (entry.path, entry.size, len(entry.sha256)) == ("mazmorra ñ\\sala 1.dat", 4, 64)
+    assert (read.not_game_files, read.cut, read.total_bytes) == (0, False, 4)
 
 
 @pytest.mark.parametrize("missing, changed, words", [
@@ -60,41 +51,27 @@ def test_the_quick_check_names_the_first_five_and_how_many_more(tmp_path, missin
         (tmp_path / name).unlink()
     for name in names[missing:missing + changed]:
         (tmp_path / name).write_bytes(b"otros datos")
-    expected = words + "\n\n" + olm_file_list.GET_FILES_BACK_TEXT if words else ""
+    get_files_back = ("Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara "
+                      "a medias. Para recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez "
+                      "su ZIP en esta carpeta: tus ajustes y tus partidas se conservan.")
+    expected = words + "\n\n" + get_files_back if words else ""
     assert olm_file_list.installation_check_text(tmp_path) == expected
 
 
 def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(tmp_path):
     names = lay_out(tmp_path, 3)
-    files = olm_file_list.read_file_list(tmp_path).files
-    assert olm_file_list.full_check(tmp_path, files) == []
+    listed = olm_file_list.read_file_list(tmp_path)
+    assert olm_file_list.full_check(tmp_path, listed) == []
     (tmp_path / names[1]).write_bytes(b"DATOS")  # the same size: only the hash tells
-    assert olm_file_list.quick_check(tmp_path, files) == []
+    assert olm_file_list.quick_check(tmp_path, listed.files) == []
     seen = []
-    assert olm_file_list.full_check(tmp_path, files, seen.append) == [olm_file_list.FileProblem("datos\\f01.dat", False)]
+    assert olm_file_list.full_check(tmp_path, listed, seen.append) == [olm_file_list.FileProblem("datos\\f01.dat", False)]
     assert seen[-1] == olm_file_list.Progress(3, 3, 15, 15)
+    assert olm_file_list.full_check_text(listed, [olm_file_list.FileProblem("datos\\f01.dat", False)]).startswith(
+        "Falta o ha cambiado este archivo del juego:\ndatos\\f01.dat (ha cambiado)\n\n")
     with pytest.raises(olm_file_list.Cancelled):
-        olm_file_list.full_check(tmp_path, files, cancelled=lambda: True)
+        olm_file_list.full_check(tmp_path, listed, cancelled=lambda: True)
     assert olm_file_list.read_file_list(tmp_path / "ninguna") is None
-
-
-def _list_bytes(cell: str) -> bytes:
-    """A cell of the shared table of list lines as the bytes it stands for: \\n, \\r, \\t, \\xNN (two
-    hexadecimal digits) and {h} for a checksum; every other character stands for itself."""
-    text = cell.encode("utf-8").replace(b"{h}", b"a" * 64)
-    text = re.sub(rb"\\x([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]), text)
-    return re.sub(rb"\\([nrt])", lambda m: {b"n": b"\n", b"r": b"\r", b"t": b"\t"}[m.group(1)], text)
-
-
-def test_odd_lines_read_as_the_shared_table_says():
-    rows = [line.split("\t") for line in (ROOT / "tests" / "data" / "file_list_lines.txt").read_text("utf-8").splitlines()
-            if line and not line.startswith("#")]
-    assert len(rows) > 20
-    for name, cell, read, refused in rows:
-        listed = olm_file_list.parse_file_list(_list_bytes(cell))
-        assert "|".join(f.path for f in listed.files) == read, name
-        assert listed.not_game_files == int(refused), name
-        assert not listed.cut, name
 
 
 def test_a_tampered_list_is_never_read_outside_and_is_said_once(tmp_path, monkeypatch):
@@ -111,25 +88,30 @@ def test_a_tampered_list_is_never_read_outside_and_is_said_once(tmp_path, monkey
         assert olm_file_list.installation_check_text(tmp_path) == (said if tampered else "")
         assert olm_file_list.installation_check_line(tmp_path) == (said if tampered else "")
         listed = olm_file_list.read_file_list(tmp_path)
-        problems = olm_file_list.full_check(tmp_path, listed.files)
+        problems = olm_file_list.full_check(tmp_path, listed)
         assert olm_file_list.full_check_text(listed, problems) == \
             "Los 1 archivos del juego están bien." + ("\n\n" + said if tampered else "")
     assert not [p for p in opened if "fuera" in p or "COM1" in p or "D:x" in p]
 
 
+LONGEST_FILE_LIST = 64 * 1024 * 1024
+
+
 @pytest.mark.parametrize("over", [False, True])
-def test_a_list_over_the_limit_is_said_not_silently_cut(tmp_path, monkeypatch, over):
-    monkeypatch.setattr(olm_file_list, "LONGEST_FILE_LIST", 4096)
+def test_a_list_over_the_limit_is_said_not_silently_cut(tmp_path, over):
     lay_out(tmp_path, 2)
     data = (tmp_path / "olm_files.sha256").read_bytes()
     last = data.index(b"# 5 datos/f01.dat")
     # Comments up to the limit, then the last entry; over it, one byte more cuts that entry off.
-    padded = data[:last] + b"#" + b" " * (4096 - len(data) - 2) + b"\n" + data[last:] + (b"\n" if over else b"")
+    padding = LONGEST_FILE_LIST - len(data) - 2
+    padded = data[:last] + b"#" + b" " * padding + b"\n" + data[last:] + (b"\n" if over else b"")
     (tmp_path / "olm_files.sha256").write_bytes(padded)
     listed = olm_file_list.read_file_list(tmp_path)
     assert listed.cut == over
     assert len(listed.files) == 2, "the last whole line is still read"
-    assert olm_file_list.file_list_note(listed) == (olm_file_list.LIST_CUT_TEXT if over else "")
+    assert olm_file_list.file_list_note(listed) == (
+        "La lista de archivos es más larga de lo que se lee (64 MB): solo se han comprobado los archivos de su "
+        "principio." if over else "")
 
 
 class StandInThreadCalls:
@@ -165,7 +147,7 @@ def test_a_full_checks_progress_never_shows_more_bytes_than_its_total(tmp_path):
     (tmp_path / "datos" / "f00.dat").write_bytes(b"a" * (3 * 1024 * 1024))  # grown well past its 5 bytes
     seen = []
     listed = olm_file_list.read_file_list(tmp_path)
-    assert len(olm_file_list.full_check(tmp_path, listed.files, seen.append)) == 1
+    assert len(olm_file_list.full_check(tmp_path, listed, seen.append)) == 1
     assert len(seen) > 3
     assert all(p.bytes_done <= p.bytes_total == 10 for p in seen)
     assert seen[-1].bytes_done == 10

@@ -178,3 +178,35 @@ def test_the_error_file_goes_to_the_temporary_folder_when_the_scripts_folder_can
     # Where the scripts' folder can be written, the file goes there.
     (tmp_path / "ok").mkdir()
     assert olm_crash_report.write_error_log("x", tmp_path / "ok") == tmp_path / "ok" / "olm_launcher_error.log"
+
+
+@pytest.mark.parametrize("library", ["missing", "not a library"])
+def test_without_its_rulebook_the_window_hands_over_and_says_why_in_its_error_log(tmp_path, library):
+    # The whole script from a copy of the scripts' folder, as python would run it, with a Qt binding.
+    olm_qt = pytest.importorskip("olm_qt")
+    if not olm_qt.HAVE_QT:
+        pytest.skip("no Qt binding on this machine")
+    for script in LAUNCHER.parent.glob("olm_*.py"):
+        (tmp_path / script.name).write_bytes(script.read_bytes())
+    named = tmp_path / "libolm_rules.so"
+    if library == "not a library":
+        named.write_bytes(b"\x7fELF no")
+    result = subprocess.run([sys.executable, str(tmp_path / "olm_launcher.py")], capture_output=True, text=True,
+                            timeout=60, cwd=tmp_path, env={"PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen",
+                                                           "VELMORA_RULES_LIBRARY": str(named)})
+    assert result.returncode == 1
+    assert "La ventana de Velmora no puede abrirse: le falta un archivo del juego" in result.stderr
+    assert "Traceback" not in result.stderr
+    log = (tmp_path / "olm_launcher_error.log").read_text(encoding="utf-8")
+    assert str(named) in log
+    assert ("no está" if library == "missing" else "no se pudo cargar") in log
+
+
+def test_with_its_rulebook_the_window_has_nothing_missing():
+    # The twin of the test above: the library the tests built loads, at this interface's version.
+    import olm_launcher
+    import olm_rules
+
+    assert olm_launcher.rulebook_missing() is None
+    assert olm_rules.rulebook().words("no_file_list").startswith("No se puede comprobar")
+    assert olm_rules.rulebook().words("nothing of that name") == ""

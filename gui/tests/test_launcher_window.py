@@ -14,7 +14,6 @@ olm_qt = pytest.importorskip("olm_qt")
 if not olm_qt.HAVE_QT:
     pytest.skip("no Qt binding on this machine", allow_module_level=True)
 import olm_crash_report  # noqa: E402
-import olm_file_list  # noqa: E402
 import olm_run_log  # noqa: E402
 import olm_settings  # noqa: E402
 import olm_single_instance  # noqa: E402
@@ -27,9 +26,13 @@ QtWidgets = olm_qt.QtWidgets
 ROOT = Path(__file__).resolve().parents[2]
 SCREENSHOTS = ROOT / "build" / "screenshots"
 WAIT_SECONDS = 10
+GET_FILES_BACK_TEXT = ("Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara a "
+                       "medias. Para recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su "
+                       "ZIP en esta carpeta: tus ajustes y tus partidas se conservan.")
 
 
 @pytest.fixture(scope="module")
+
 def app():
     return QtWidgets.QApplication.instance() or QtWidgets.QApplication([])
 
@@ -532,14 +535,14 @@ def test_comprobar_archivos_says_every_file_is_well_or_names_what_is_missing_or_
     (tmp_path / "bin" / "motor_sonido.dll").unlink()
     check_and_wait(app, w)
     assert log_text(w) == ("Faltan o han cambiado estos archivos del juego:\nbin\\motor_sonido.dll (no está)\n"
-                           "datos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n" + olm_file_list.GET_FILES_BACK_TEXT)
+                           "datos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n" + GET_FILES_BACK_TEXT)
     # A new check shows only its progress: the last one's words go while it runs.
     (tmp_path / "bin" / "motor_sonido.dll").write_bytes(b"MZ sonido")
     w.check_button.click()
     assert log_text(w) == "" and w.log_title.text() == "Comprobación de los archivos del juego:"
     wait_until(app, lambda: w.check_run is None, "the check's end reached the window")
     assert log_text(w) == ("Falta o ha cambiado este archivo del juego:\ndatos\\mazmorra ñ\\sala.dat (ha cambiado)\n\n"
-                           + olm_file_list.GET_FILES_BACK_TEXT)
+                           + GET_FILES_BACK_TEXT)
     screenshot(w, "launcher-check.png")
     # The button beside the log goes back to it.
     w.previous_button.click()
@@ -550,7 +553,8 @@ def test_comprobar_archivos_says_every_file_is_well_or_names_what_is_missing_or_
 def test_comprobar_archivos_without_a_list_says_it_cannot_check(window, app):
     w = window()
     w.check_button.click()
-    assert log_text(w) == olm_file_list.NO_FILE_LIST_TEXT
+    assert log_text(w) == ("No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión "
+                           "anterior del juego).")
     assert w.check_run is None
 
 

@@ -150,6 +150,18 @@ FileList ParseFileList(std::string_view bytes) {
     return list;
 }
 
+FileList FileListOfFirstBytes(std::string_view bytes) {
+    if (bytes.size() <= kLongestFileList) {
+        return ParseFileList(bytes);
+    }
+    // Whole lines only: a line the limit cuts in two is not read at all.
+    bytes = bytes.substr(0, kLongestFileList);
+    const auto lastLineEnd = bytes.rfind('\n');
+    auto list = ParseFileList(bytes.substr(0, lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1));
+    list.cut = true;
+    return list;
+}
+
 std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder) {
     const auto stream = host.OpenFileForReading(JoinPath(folder, kFileListName));
     if (!stream) {
@@ -157,25 +169,14 @@ std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& fol
     }
     std::string bytes;
     char buffer[16 * 1024];
-    bool cut = false;
-    while (true) {
-        const auto got = stream->Read(buffer, sizeof(buffer));
+    while (bytes.size() <= kLongestFileList) {
+        const auto got = stream->Read(buffer, std::min(sizeof(buffer), kLongestFileList + 1 - bytes.size()));
         if (got == 0) {
-            break;
-        }
-        if (bytes.size() + got > kLongestFileList) {
-            // Whole lines only: a line the limit cuts in two is not read at all.
-            bytes.append(buffer, kLongestFileList - bytes.size());
-            const auto lastLineEnd = bytes.rfind('\n');
-            bytes.erase(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-            cut = true;
             break;
         }
         bytes.append(buffer, got);
     }
-    auto list = ParseFileList(bytes);
-    list.cut = cut;
-    return list;
+    return FileListOfFirstBytes(bytes);
 }
 
 std::wstring FileListNote(const FileList& list) {
@@ -263,12 +264,15 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
 }
 
 std::wstring FullCheckText(const FileList& list, const FullCheck& check) {
+    return FullCheckText(list.files.size(), FileListNote(list), check);
+}
+
+std::wstring FullCheckText(std::size_t filesListed, const std::wstring& note, const FullCheck& check) {
     if (check.hashingUnavailable) {
         return kNoHashingText;
     }
-    const auto note = FileListNote(list);
     const auto problems =
-        check.problems.empty() ? WithCount(kAllFilesWellText, list.files.size()) : FileProblemsText(check.problems);
+        check.problems.empty() ? WithCount(kAllFilesWellText, filesListed) : FileProblemsText(check.problems);
     return note.empty() ? problems : problems + L"\n\n" + note;
 }
 
@@ -312,30 +316,30 @@ std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
     return line + L": " + kGetFilesBackLineText;
 }
 
+std::wstring QuickCheckWords(const std::vector<ListedFileProblem>& problems, const FileList& list, bool asLine) {
+    const auto words = asLine ? FileProblemsLine(problems) : FileProblemsText(problems);
+    const auto note = FileListNote(list);
+    return words.empty() || note.empty() ? words + note : words + (asLine ? L" " : L"\n\n") + note;
+}
+
 namespace {
 
-// The quick check in the words `problemsWords` gives, and what the list held besides the game's
-// files after them, `between` the two.
-[[nodiscard]] std::wstring QuickCheckWords(HostServices& host, const std::wstring& folder,
-                                           std::wstring (*problemsWords)(const std::vector<ListedFileProblem>&),
-                                           std::wstring_view between) {
+[[nodiscard]] std::wstring QuickCheckOf(HostServices& host, const std::wstring& folder, bool asLine) {
     const auto list = ReadFileList(host, folder);
     if (!list) {
         return {};
     }
-    const auto problems = problemsWords(QuickCheckFiles(host, folder, list->files));
-    const auto note = FileListNote(*list);
-    return problems.empty() || note.empty() ? problems + note : problems + std::wstring(between) + note;
+    return QuickCheckWords(QuickCheckFiles(host, folder, list->files), *list, asLine);
 }
 
 }  // namespace
 
 std::wstring InstallationCheckLine(HostServices& host, const std::wstring& folder) {
-    return QuickCheckWords(host, folder, &FileProblemsLine, L" ");
+    return QuickCheckOf(host, folder, true);
 }
 
 std::wstring InstallationCheckText(HostServices& host, const std::wstring& folder) {
-    return QuickCheckWords(host, folder, &FileProblemsText, L"\n\n");
+    return QuickCheckOf(host, folder, false);
 }
 
 }  // namespace velmora

@@ -91,6 +91,10 @@ struct FileList {
 // with one "\r" before it dropped.
 [[nodiscard]] FileList ParseFileList(std::string_view bytes);
 
+// The list from the first bytes a reader took of it, at most kLongestFileList + 1: more than
+// kLongestFileList say the list goes on, and then only the whole lines within the limit are read.
+[[nodiscard]] FileList FileListOfFirstBytes(std::string_view bytes);
+
 // The folder's list, its first kLongestFileList bytes; none when it has none (an installation
 // from before the list).
 [[nodiscard]] std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder);
@@ -134,6 +138,8 @@ struct FullCheck {
 // What the window says when the check ends: every file well, or the problems and what to do,
 // and what the list held besides the game's files.
 [[nodiscard]] std::wstring FullCheckText(const FileList& list, const FullCheck& check);
+// The same from the list's count of files and its note (FileListNote).
+[[nodiscard]] std::wstring FullCheckText(std::size_t filesListed, const std::wstring& note, const FullCheck& check);
 
 // How far a check has come in thousandths of its bytes, and the bytes at so many thousandths,
 // without overflow for any total a list can give.
@@ -143,6 +149,11 @@ struct FullCheck {
 
 // The one-sentence form of the same, for an outcome line: the first file, how many more, and what to do.
 [[nodiscard]] std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems);
+
+// The quick check's words from its problems: the box's text or, `asLine`, one sentence for an
+// outcome line; then what the list held besides the game's files. Empty when all is well.
+[[nodiscard]] std::wstring QuickCheckWords(const std::vector<ListedFileProblem>& problems, const FileList& list,
+                                           bool asLine);
 
 // The quick check of a game that could not start, in the box's words: empty when the folder has
 // no list or every listed file is there at its size.

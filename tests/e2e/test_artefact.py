@@ -1,5 +1,5 @@
-"""The built Velmora.exe and VelmoraAjustes.exe as files: PE headers, imports, resources, size,
-package, reproducibility."""
+"""The built Velmora.exe, VelmoraAjustes.exe and the rulebook's olm_rules.dll as files: PE headers,
+imports, exports, resources, size, package, reproducibility."""
 
 import os
 import re
@@ -17,6 +17,7 @@ BUILD = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows")
 EXE = BUILD / "Velmora.exe"
 WINDOW_EXE = BUILD / "VelmoraAjustes.exe"
 PROGRAMS = [EXE, WINDOW_EXE]
+RULEBOOK_DLL = BUILD / "olm_rules.dll"
 # user32 is loaded only for a box and shell32 not at all: importing either costs every start.
 IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 # The settings window: a window, its controls and the task dialog, and the font a box label is
@@ -24,6 +25,7 @@ IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 WINDOW_IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "comctl32.dll", "gdi32.dll"}
 # The settings window, with its file check (bcrypt is loaded only when it hashes), and Velmora.exe.
 WINDOW_SIZE_LIMIT = 250_000
+RULEBOOK_SIZE_LIMIT = 250_000
 PROGRAM_SIZE_LIMIT = 200_000
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -49,12 +51,12 @@ def resource(type_id: int, name: int, path: Path = EXE) -> bytes:
                           capture_output=True, check=True, timeout=60).stdout
 
 
-@pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
+@pytest.mark.parametrize("program", PROGRAMS + [RULEBOOK_DLL], ids=lambda path: path.name)
 def test_pe32_plus_x64_gui_with_aslr_high_entropy_and_nx(program):
     headers = pe_headers(program.read_bytes())
     assert headers["machine"] == 0x8664
     assert headers["magic"] == 0x20B
-    assert headers["subsystem"] == 2
+    assert headers["subsystem"] == (3 if program == RULEBOOK_DLL else 2)  # a DLL has no window of its own
     for flag, name in [(0x20, "high entropy VA"), (0x40, "dynamic base"), (0x100, "NX compatible")]:
         assert headers["dll_characteristics"] & flag, name
 
@@ -73,6 +75,17 @@ def test_imports_exactly_kernel32_and_msvcrt_and_stays_small():
 def test_the_settings_window_imports_only_windows_own_dlls_and_stays_small():
     assert imported_dlls(WINDOW_EXE) == WINDOW_IMPORTED_DLLS
     assert WINDOW_EXE.stat().st_size < WINDOW_SIZE_LIMIT, WINDOW_EXE.stat().st_size
+
+
+def test_the_rulebook_dll_imports_only_windows_own_dlls_exports_only_its_interface_and_stays_small():
+    assert imported_dlls(RULEBOOK_DLL) == IMPORTED_DLLS
+    assert RULEBOOK_DLL.stat().st_size < RULEBOOK_SIZE_LIMIT, RULEBOOK_DLL.stat().st_size
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(RULEBOOK_DLL)], capture_output=True, text=True,
+                          check=True, timeout=60).stdout
+    exported = set(re.findall(r"^\s+\[\s*\d+\] (\w+)$", dump, re.M))
+    header = (ROOT / "src" / "rulebook" / "olm_rules.h").read_text(encoding="utf-8")
+    assert exported == set(re.findall(r"OLM_RULES_API \w+\*? (olm_\w+)\(", header))
+    assert "olm_free" in exported and len(exported) > 5
 
 
 @pytest.mark.parametrize("program", PROGRAMS, ids=lambda path: path.name)
@@ -206,6 +219,7 @@ def test_two_builds_of_the_same_sources_are_identical(tmp_path):
     build_package(second)
     build_package(BUILD)
     assert (second / "VelmoraAjustes.exe").read_bytes() == WINDOW_EXE.read_bytes()
+    assert (second / "olm_rules.dll").read_bytes() == RULEBOOK_DLL.read_bytes()
     assert setup_of(second).read_bytes() == setup_of(BUILD).read_bytes()
 
 
@@ -247,7 +261,7 @@ def test_the_package_holds_the_installation_folder():
     assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm_check_run.py", "olm_crash_report.py", "olm_exit_codes.py",
                      "olm_file_list.py", "olm_files.sha256", "olm_folder_lock.py", "olm_game_start.py",
                      "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_qt.py", "olm_report_privacy.py",
-                     "olm_run_log.py",
+                     "olm_rules.dll", "olm_rules.py", "olm_run_log.py",
                      "olm_running_game.py", "olm_settings.py", "olm_single_instance.py", "olm_support_report.py", "olm_window.py", "olm_window_model.py",
                      "olm_window_words.py"]
     # One top folder of the game's name, without the version: the next version's ZIP unpacks over this

@@ -2,6 +2,8 @@
 
 import subprocess
 
+from wine_session import windows_path
+
 
 def test_the_unit_tests_pass_as_a_windows_program(wine):
     program = wine.build_dir / "tests" / "unit" / "velmora_unit_tests.exe"
@@ -12,3 +14,18 @@ def test_the_unit_tests_pass_as_a_windows_program(wine):
                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
     assert result.returncode == 0, result.stdout[-5000:]
     assert "[  PASSED  ]" in result.stdout
+
+
+def test_the_rulebook_dll_loads_and_answers_as_a_windows_library(wine):
+    # As Python's ctypes loads it: by its full path, from a folder with a space and an accent.
+    folder = wine.work / "juego con ñ"
+    folder.mkdir()
+    library = folder / "olm_rules.dll"
+    library.write_bytes((wine.build_dir / "olm_rules.dll").read_bytes())
+    result = subprocess.run(["wine", str(wine.probes / "rulebook_check.exe"), windows_path(library)],
+                            env=wine.env, cwd=wine.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    assert result.returncode == 0, result.stdout
+    assert result.stdout.decode("utf-8").replace("\r\n", "\n") == (
+        "version 1\n0 0 3\n" + "a" * 64 + " 3 datos\\sala ñ.dat\n"
+        "No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión anterior del "
+        "juego).\n")

@@ -109,8 +109,14 @@ TEST(Utf16Layout, AMarkOrNulsBesideMostCharactersTellUtf16AndItsByteOrder) {
         std::optional<bool> littleEndian;  // none: not UTF-16
         std::size_t markSize;
     };
-    const std::string le("r\0c\0a\0s\0=\0" "0\0", 12);
-    const std::string be("\0r\0c\0a\0s\0=\0" "0", 12);
+    const std::string le(
+        "r\0c\0a\0s\0=\0"
+        "0\0",
+        12);
+    const std::string be(
+        "\0r\0c\0a\0s\0=\0"
+        "0",
+        12);
     const Case cases[] = {
         {"a little-endian mark", "\xFF\xFE" + le, true, 2},
         {"a big-endian mark", "\xFE\xFF" + be, false, 2},
@@ -157,6 +163,16 @@ TEST(Utf16Layout, TheCountsAtTheirLimitsReadAsTheSharedTableSays) {
         EXPECT_EQ(read, columns[6]);
     }
     EXPECT_GE(rows->size(), 10U);
+}
+
+TEST(Utf8Of, EncodesEveryPlaneAndReplacesALoneSurrogate) {
+    // What crosses the rulebook's C interface: the text back as the bytes it was read from.
+    const std::string bytes = "a \xc3\xb1 \xe2\x82\xac \xf0\x9f\x8e\xae";
+    EXPECT_EQ(Utf8Of(DecodeUtf8Lossy(bytes)), bytes);
+    if constexpr (sizeof(wchar_t) == 2) {
+        EXPECT_EQ(Utf8Of(std::wstring{static_cast<wchar_t>(0xD83C), L'x'}), "\xef\xbf\xbdx");
+        EXPECT_EQ(Utf8Of(std::wstring{static_cast<wchar_t>(0xDFAE)}), "\xef\xbf\xbd");
+    }
 }
 
 }  // namespace

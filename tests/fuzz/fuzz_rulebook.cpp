@@ -1,0 +1,70 @@
+// The rulebook's C interface over any bytes a caller can hand it: every answer is the caller's to
+// free, holds exactly its count before its NUL, and a file list's answer is lines of the form
+// the Python window splits ("<sha256> <size> <path>") after its header.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "rulebook/olm_rules.h"
+
+namespace {
+
+std::string_view Checked(char* answer, std::size_t size) {
+    if (answer == nullptr || answer[size] != '\0') {
+        std::abort();
+    }
+    return {answer, size};
+}
+
+void CheckFileList(std::string_view text) {
+    const auto header = text.find('\n');
+    if (header == std::string_view::npos) {
+        std::abort();
+    }
+    for (auto rest = text.substr(header + 1); !rest.empty();) {
+        const auto end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            std::abort();  // every line has its end
+        }
+        const auto line = rest.substr(0, end);
+        if (line.size() < 68 || line[64] != ' ' || line.find(' ', 65) == std::string_view::npos) {
+            std::abort();
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first byte splits the input into two strings for the entry points that take two.
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::size_t split = size == 0 ? 0 : static_cast<std::size_t>(data[0]) % size;
+    const char* second = bytes + split;
+    const std::size_t secondSize = size - split;
+    std::size_t got = 0;
+
+    char* answer = olm_file_list(bytes, size, &got);
+    CheckFileList(Checked(answer, got));
+    olm_free(answer);
+    for (const int asLine : {0, 1}) {
+        answer = olm_quick_check_words(bytes, size, split, asLine, asLine, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+    }
+    answer = olm_file_problems_text(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_full_check_text(size, split, 1, bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_without_player_names(bytes, split, second, secondSize, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_words(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    static_cast<void>(olm_is_game_file_path(bytes, size));
+    return 0;
+}
