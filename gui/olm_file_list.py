@@ -40,7 +40,7 @@ class FileProblem(NamedTuple):
 
 def no_file_list_text() -> str:
     """What "Comprobar archivos" says where the installation has no list."""
-    return rulebook().words("no_file_list")
+    return rulebook().words("NoFileListText")
 
 
 def parse_file_list(data: bytes) -> FileList:

@@ -21,10 +21,12 @@ LIBRARY_VARIABLE = "VELMORA_RULES_LIBRARY"
 
 _ANSWER = (ctypes.c_void_p, [ctypes.POINTER(ctypes.c_size_t)])
 _BYTES = [ctypes.c_char_p, ctypes.c_size_t]
+_INT_OUT = ctypes.POINTER(ctypes.c_int)
 _SIGNATURES = {
     "olm_rules_version": (ctypes.c_int, []),
     "olm_free": (None, [ctypes.c_void_p]),
     "olm_words": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_window_words": (ctypes.c_void_p, _ANSWER[1]),
     "olm_file_list_bytes_to_read": (ctypes.c_size_t, []),
     "olm_is_game_file_path": (ctypes.c_int, _BYTES),
     "olm_file_list": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
@@ -33,7 +35,30 @@ _SIGNATURES = {
     "olm_file_problems_text": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_full_check_text": (ctypes.c_void_p, [ctypes.c_uint64, ctypes.c_uint64, ctypes.c_int] + _BYTES + _ANSWER[1]),
     "olm_without_player_names": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_setting_choices": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_setting_key": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_settings_value": (ctypes.c_void_p, _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
+    "olm_settings_with_value": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
+    "olm_settings_edit_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_settings_problem": (ctypes.c_int, _BYTES),
+    "olm_key_hidden_by_bom": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
+    "olm_settings_converted": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
+    "olm_item_text": (ctypes.c_void_p, _BYTES + _BYTES + [ctypes.c_int] + _ANSWER[1]),
+    "olm_value_note": (ctypes.c_void_p, _BYTES + _BYTES + [ctypes.c_int] + _ANSWER[1]),
+    "olm_game_value": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_setting_tip": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_size_text": (ctypes.c_void_p, [ctypes.c_uint64] + _ANSWER[1]),
+    "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
+    "olm_never_started_line": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
 }
+# What the settings problems' numbers mean.
+SETTINGS_PROBLEMS = {0: None, 1: "utf-16", 2: "bom"}
+
+
+def _utf8(text: str) -> bytes:
+    # A character no UTF-8 can hold (a lone surrogate) reaches the core as U+FFFD, as a byte of bad UTF-8 does.
+    return text.encode("utf-8", errors="replace")
 
 
 class RulebookMissing(Exception):
@@ -70,24 +95,36 @@ class Rulebook:
                                   f"{INTERFACE_VERSION}")
         self._library = library
 
-    def _answer(self, function, *arguments) -> str:
+    def _bytes_answer(self, function, *arguments) -> bytes:
         size = ctypes.c_size_t()
         pointer = function(*arguments, ctypes.byref(size))
         try:
-            return ctypes.string_at(pointer, size.value).decode("utf-8")
+            return ctypes.string_at(pointer, size.value)
         finally:
             self._library.olm_free(pointer)
 
+    def _answer(self, function, *arguments) -> str:
+        return self._bytes_answer(function, *arguments).decode("utf-8")
+
+    def _text_answer(self, function, *texts: str, then=()) -> str:
+        """An answer to texts (each as UTF-8 and its count) and then other arguments."""
+        return self._answer(function, *(part for text in texts for part in _counted(text)), *then)
+
     def words(self, name: str) -> str:
-        encoded = name.encode("utf-8")
-        return self._answer(self._library.olm_words, encoded, len(encoded))
+        return self._text_answer(self._library.olm_words, name)
+
+    def window_words(self) -> dict:
+        """Every word of the windows' own list, by its name in the core ("SaveText")."""
+        lines = self._answer(self._library.olm_window_words).split("\n")
+        return dict(line.split("\t", 1) for line in lines if line)
+
+    # --- the list of the game's files, its checks, the report -----------------------------
 
     def file_list_bytes_to_read(self) -> int:
         return self._library.olm_file_list_bytes_to_read()
 
     def is_game_file_path(self, path: str) -> bool:
-        encoded = path.encode("utf-8", errors="surrogatepass")
-        return bool(self._library.olm_is_game_file_path(encoded, len(encoded)))
+        return bool(self._library.olm_is_game_file_path(*_counted(path)))
 
     def file_list(self, data: bytes) -> str:
         return self._answer(self._library.olm_file_list, data, len(data))
@@ -96,23 +133,93 @@ class Rulebook:
         return self._answer(self._library.olm_file_list_note, not_game_files, int(cut))
 
     def quick_check_words(self, problems: str, not_game_files: int, cut: bool, as_line: bool) -> str:
-        encoded = problems.encode("utf-8")
-        return self._answer(self._library.olm_quick_check_words, encoded, len(encoded), not_game_files, int(cut),
-                            int(as_line))
+        return self._text_answer(self._library.olm_quick_check_words, problems,
+                                 then=(not_game_files, int(cut), int(as_line)))
 
     def file_problems_text(self, problems: str) -> str:
-        encoded = problems.encode("utf-8")
-        return self._answer(self._library.olm_file_problems_text, encoded, len(encoded))
+        return self._text_answer(self._library.olm_file_problems_text, problems)
 
     def full_check_text(self, files_listed: int, not_game_files: int, cut: bool, problems: str) -> str:
-        encoded = problems.encode("utf-8")
-        return self._answer(self._library.olm_full_check_text, files_listed, not_game_files, int(cut), encoded,
-                            len(encoded))
+        return self._answer(self._library.olm_full_check_text, files_listed, not_game_files, int(cut),
+                            *_counted(problems))
 
     def without_player_names(self, text: str, names: str) -> str:
-        encoded, encoded_names = text.encode("utf-8", errors="replace"), names.encode("utf-8", errors="replace")
-        return self._answer(self._library.olm_without_player_names, encoded, len(encoded), encoded_names,
-                            len(encoded_names))
+        return self._text_answer(self._library.olm_without_player_names, text, names)
+
+    # --- the settings file ---------------------------------------------------------------
+
+    def setting_choices(self) -> list:
+        """The five settings: (key, label, default, the values offered, explanation) each."""
+        rows = [line.split("\t") for line in self._answer(self._library.olm_setting_choices).split("\n") if line]
+        return [(key, label, default, tuple(offered.split(",")), explanation)
+                for key, label, default, offered, explanation in rows]
+
+    def setting_key(self, key: str) -> str | None:
+        """The key of the setting `key` names in any letter case; None for one the game does not read."""
+        return self._text_answer(self._library.olm_setting_key, key) or None
+
+    def settings_value(self, data: bytes, key: str) -> str | None:
+        """The value the game reads for `key` from these bytes; None where the file has no such key."""
+        found = ctypes.c_int()
+        value = self._answer(self._library.olm_settings_value, data, len(data), *_counted(key), ctypes.byref(found))
+        return value if found.value else None
+
+    def settings_with_value(self, data: bytes, key: str, value: str) -> tuple:
+        """(the file's bytes with the change, 0) or (the bytes as they were, why not: 1-4)."""
+        error = ctypes.c_int()
+        changed = self._bytes_answer(self._library.olm_settings_with_value, data, len(data), *_counted(key),
+                                     *_counted(value), ctypes.byref(error))
+        return changed, error.value
+
+    def settings_edit_failure(self, error: int, key: str, value: str) -> str:
+        return self._answer(self._library.olm_settings_edit_failure, error, *_counted(key), *_counted(value))
+
+    def settings_problem(self, data: bytes) -> str | None:
+        """"utf-16", "bom" or None."""
+        return SETTINGS_PROBLEMS[self._library.olm_settings_problem(data, len(data))]
+
+    def key_hidden_by_bom(self, data: bytes) -> str | None:
+        found = ctypes.c_int()
+        key = self._answer(self._library.olm_key_hidden_by_bom, data, len(data), ctypes.byref(found))
+        return key if found.value else None
+
+    def settings_converted(self, data: bytes) -> bytes | None:
+        """The same settings as bytes the game reads; None for UTF-16 that does not decode."""
+        converted = ctypes.c_int()
+        result = self._bytes_answer(self._library.olm_settings_converted, data, len(data), ctypes.byref(converted))
+        return result if converted.value else None
+
+    # --- what the windows say ---------------------------------------------------------------
+
+    def item_text(self, key: str, value: str, from_file: bool) -> str:
+        return self._text_answer(self._library.olm_item_text, key, value, then=(int(from_file),))
+
+    def value_note(self, key: str, value: str, from_file: bool) -> str:
+        return self._text_answer(self._library.olm_value_note, key, value, then=(int(from_file),))
+
+    def game_value(self, key: str, value: str) -> str:
+        return self._text_answer(self._library.olm_game_value, key, value)
+
+    def setting_tip(self, key: str) -> str:
+        return self._text_answer(self._library.olm_setting_tip, key)
+
+    def size_text(self, size: int) -> str:
+        return self._answer(self._library.olm_size_text, size)
+
+    def check_progress_text(self, files_done: int, files_total: int, bytes_done: int, bytes_total: int) -> str:
+        return self._answer(self._library.olm_check_progress_text, files_done, files_total, bytes_done, bytes_total)
+
+    def never_started_line(self, game: str) -> str:
+        return self._text_answer(self._library.olm_never_started_line, game)
+
+    def with_access_keys(self, labels: list) -> list:
+        answer = self._text_answer(self._library.olm_with_access_keys, "\n".join(labels))
+        return answer.split("\n")[:len(labels)]
+
+
+def _counted(text: str) -> tuple:
+    encoded = _utf8(text)
+    return encoded, len(encoded)
 
 
 _loaded: Rulebook | None = None

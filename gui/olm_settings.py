@@ -1,11 +1,9 @@
 """Velmora's settings file (olm.ini): reading it exactly as Velmora.exe does, and
 changing one key without touching a byte of anything else.
 
-The file is bytes, not text: every byte stands for the character of the same
-value (Latin-1). Lines end at LF (a CR before it belongs to the line break), a
-Ctrl-Z byte ends the file, a NUL ends a line's text, "#" as the first non-blank
-starts a comment, the first "=" splits key from value, the first entry of a key
-wins and keys compare with A-Z folded to a-z only.
+How the file reads and how a change is made are the rulebook's (olm_rules, Velmora's own core):
+this module reads and writes the file, says what went wrong in the player's words, and is the
+command line.
 
 Command line (--file may stand anywhere):
     python olm_settings.py [--file PATH] list
@@ -24,6 +22,8 @@ import tempfile
 import time
 from pathlib import Path
 from typing import NamedTuple
+
+from olm_rules import RulebookMissing, rulebook
 
 # The olm.ini the package ships, and the one a missing file is created from on the
 # first save. The build takes the package's olm.ini from between these two markers.
@@ -47,10 +47,6 @@ async_shaders=1
 # In Windows' line ends: Notepad before Windows 10 1809 shows a file with LF alone as one line.
 DEFAULT_FILE_BYTES = DEFAULT_FILE_TEXT.replace("\n", "\r\n").encode("utf-8")
 
-CTRL_Z = b"\x1a"
-LINE_BLANKS = b"\t\n\r "
-KEY_BLANKS = b"\t "
-
 
 # Named tuples, not dataclasses: the window starts without loading the dataclasses module, and
 # the Qt binding has loaded typing already.
@@ -62,22 +58,19 @@ class Setting(NamedTuple):
     explanation: str = ""  # what it changes for the player, in one sentence
 
 
+def _rules():
+    """The rulebook; run as the command line without it, a sentence and exit code 1, never a traceback."""
+    try:
+        return rulebook()
+    except RulebookMissing as missing:
+        if __name__ != "__main__":
+            raise
+        print(f"olm_settings.py: no se pueden leer los ajustes sin las reglas del juego: {missing}", file=sys.stderr)
+        sys.exit(1)
+
+
 # The five keys Velmora.exe reads, the values offered for them and their defaults.
-SETTINGS = (
-    Setting("fps_limit", "Límite de fotogramas por segundo", "60", ("30", "60"),
-            "Cuántas imágenes por segundo dibuja el juego como máximo: 30 gasta menos batería y calienta menos "
-            "el equipo, 60 se ve más fluido."),
-    Setting("anisotropy", "Filtrado anisotrópico", "8", ("1", "2", "4", "8", "16"),
-            "Lo nítidas que se ven las texturas del suelo y las paredes a lo lejos: más alto se ve mejor y "
-            "pide algo más a la tarjeta gráfica."),
-    Setting("rcas", "Nitidez (RCAS)", "1", ("0", "1"),
-            "Afila un poco la imagen; desactívala si ves bordes demasiado marcados."),
-    Setting("frames_queued", "Fotogramas en cola", "1", ("1", "2", "3"),
-            "Cuántas imágenes prepara el juego por adelantado: 1 responde antes a tus mandos, 2 o 3 pueden "
-            "suavizar tirones en equipos lentos."),
-    Setting("async_shaders", "Sombreadores asíncronos", "1", ("0", "1"),
-            "Prepara los efectos gráficos en segundo plano para evitar parones al verlos por primera vez."),
-)
+SETTINGS = tuple(Setting(*choice) for choice in _rules().setting_choices())
 SETTINGS_BY_KEY = {s.key: s for s in SETTINGS}
 
 
@@ -92,217 +85,60 @@ class SettingsError(Exception):
         self.needs_conversion = needs_conversion
 
 
-def fold_key(key: str) -> str:
-    """Keys compare as the game compares them: A-Z and a-z alike, nothing else folded."""
-    return key.translate(_ASCII_LOWER)
-
-
-_ASCII_LOWER = {c: c + 32 for c in range(65, 91)}
+def setting_key(key: str) -> str | None:
+    """The key of the setting `key` names, in any letter case as the game compares keys; None for
+    a key the game does not read."""
+    return rulebook().setting_key(key)
 
 
 def default_settings_path() -> Path:
     return Path(__file__).resolve().with_name("olm.ini")
 
 
-# --- reading ------------------------------------------------------------------
+# --- reading and changing, by the rulebook ------------------------------------------------
 
-
-class Entry(NamedTuple):
-    """Where an entry's value stands in the file's bytes."""
-
-    key: bytes
-    value_start: int
-    value_end: int
-
-
-# --- files the game cannot read -----------------------------------------------------
-
-UTF8_BOM = b"\xef\xbb\xbf"
-UTF16_BOMS = (b"\xff\xfe", b"\xfe\xff")
 # What each problem means to the player.
-NOTICES = {
-    "utf-16": "El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y usa los "
-              "valores por defecto.",
-    "bom": "El archivo olm.ini empieza con una marca BOM de UTF-8: el juego no lee el ajuste de la primera línea.",
-}
-
-
-# Enough of a file to tell UTF-16 without a mark by, and little enough to look at on every read.
-UTF16_LOOKED_AT_BYTES = 4096
-
-
-def utf16_codec(data: bytes) -> str | None:
-    """The codec a settings file saved as UTF-16 decodes with, its mark and all; None for single-byte
-    text. Without a mark, UTF-16 is told by its NUL bytes: a settings file is mostly ASCII, which
-    UTF-16 writes as a NUL beside each character, while single-byte text holds no NUL at all."""
-    if data.startswith(UTF16_BOMS):
-        return "utf-16"
-    units = min(len(data), UTF16_LOOKED_AT_BYTES) // 2
-    if units == 0:
-        return None
-    even_nuls = data[0:2 * units:2].count(0)
-    odd_nuls = data[1:2 * units:2].count(0)
-    if odd_nuls * 2 > units and even_nuls * 4 < units:
-        return "utf-16-le"
-    if even_nuls * 2 > units and odd_nuls * 4 < units:
-        return "utf-16-be"
-    return None
+NOTICES = {"utf-16": rulebook().words("Utf16NoticeText"), "bom": rulebook().words("BomNoticeText")}
 
 
 def encoding_problem(data: bytes) -> str | None:
     """"utf-16", "bom" or None: how a file's first bytes keep the game from reading it all. A UTF-8
-    mark is a problem only where it hides a setting from the game: before a comment, a blank line
-    or a key the game does not know, it costs nothing."""
-    if utf16_codec(data) is not None:
-        return "utf-16"
-    hidden = key_hidden_by_bom(data)
-    if hidden is not None and fold_key(hidden) in SETTINGS_BY_KEY:
-        return "bom"
-    return None
+    mark is a problem only where it hides a setting from the game."""
+    return rulebook().settings_problem(data)
 
 
 def converted(data: bytes) -> bytes:
     """The same settings as bytes the game reads: UTF-16 becomes UTF-8 text without a BOM, with
     its line ends as they were; a UTF-8 BOM is dropped. Anything else stays as it is."""
-    problem = encoding_problem(data)
-    if problem == "utf-16":
-        try:
-            return data.decode(utf16_codec(data)).encode("utf-8")
-        except UnicodeDecodeError as error:
-            raise SettingsError("El archivo olm.ini parece UTF-16 pero no se puede leer como tal; "
-                                "guárdalo de nuevo desde el Bloc de notas como UTF-8.") from error
-    if problem == "bom":
-        return data[len(UTF8_BOM):]
-    return data
-
-
-def _fold(key: bytes) -> bytes:
-    return bytes(c + 32 if 65 <= c <= 90 else c for c in key)
-
-
-def _key_bytes(key: str) -> bytes | None:
-    try:
-        return key.encode("latin-1")
-    except UnicodeEncodeError:
-        return None  # no byte of the file can stand for such a character
+    result = rulebook().settings_converted(data)
+    if result is None:
+        raise SettingsError(rulebook().words("UndecodableUtf16Text"))
+    return result
 
 
 def key_hidden_by_bom(data: bytes) -> str | None:
     """The key of the first line's entry, which a UTF-8 BOM in front of it hides from the game;
     None when the file has no BOM or its first line is no entry."""
-    if not data.startswith(UTF8_BOM):
-        return None
-    newline = data.find(b"\n")
-    entry = _parse_line(data, len(UTF8_BOM), len(data) if newline < 0 else newline)
-    return entry.key.decode("latin-1") if entry is not None and entry.key else None
-
-
-def visible_part(data: bytes) -> bytes:
-    """What the program reads: everything before the first Ctrl-Z."""
-    end = data.find(CTRL_Z)
-    return data if end < 0 else data[:end]
-
-
-def iter_entries(data: bytes):
-    """Every entry line of the file, in order, with its value's position in `data`."""
-    visible = visible_part(data)
-    start = 0
-    while start < len(visible):
-        newline = visible.find(b"\n", start)
-        end = len(visible) if newline < 0 else newline
-        entry = _parse_line(visible, start, end)
-        if entry is not None:
-            yield entry
-        start = end + 1
-
-
-def _parse_line(data: bytes, start: int, end: int) -> Entry | None:
-    nul = data.find(b"\0", start, end)
-    if nul >= 0:
-        end = nul
-    first = start
-    while first < end and data[first] in LINE_BLANKS:
-        first += 1
-    if first == end or data[first] == ord("#"):
-        return None
-    equals = data.find(b"=", first, end)
-    if equals < 0:
-        return None
-    key_end = equals
-    while key_end > first and data[key_end - 1] in KEY_BLANKS:
-        key_end -= 1
-    value_start = equals + 1
-    while value_start < end and data[value_start] in KEY_BLANKS:
-        value_start += 1
-    value_end = end
-    while value_end > value_start and data[value_end - 1] in LINE_BLANKS:
-        value_end -= 1
-    return Entry(data[first:key_end], value_start, value_end)
-
-
-def find_entry(data: bytes, key: str) -> Entry | None:
-    wanted = _key_bytes(key)
-    if wanted is None:
-        return None
-    wanted = _fold(wanted)
-    for entry in iter_entries(data):
-        if _fold(entry.key) == wanted:
-            return entry
-    return None
+    return rulebook().key_hidden_by_bom(data)
 
 
 def read_value(data: bytes, key: str, default: str) -> str:
     """The value Velmora.exe reads for `key` from these bytes, or `default`."""
-    entry = find_entry(data, key)
-    if entry is None:
-        return default
-    return data[entry.value_start : entry.value_end].decode("latin-1")
+    value = rulebook().settings_value(data, key)
+    return default if value is None else value
 
 
-# --- changing -----------------------------------------------------------------
-
-
-def _line_break_of(data: bytes) -> bytes:
-    if b"\r\n" in data:
-        return b"\r\n"
-    if b"\n" in data:
-        return b"\n"
-    return b"\r\n"  # a new file gets the Windows convention
+# Why a change cannot be made, by the rulebook's numbers: a UTF-16 file must be converted first.
+_UTF16_FILE = 3
 
 
 def with_value(data: bytes, key: str, value: str) -> bytes:
-    """The file's bytes with `key` set to `value` and nothing else changed.
-
-    The first entry of the key gets the new value in place of the old one; all
-    around it (blanks, the key's spelling, the line ending) stays. A missing key
-    goes on a line of its own before any Ctrl-Z, so the program sees it.
-    """
-    encoded_key = _key_bytes(key)
-    try:
-        encoded_value = value.encode("latin-1")
-    except UnicodeEncodeError as error:
-        raise SettingsError(f"El valor «{value}» tiene caracteres que el archivo de ajustes no admite.") from error
-    if encoded_key is None or any(c in LINE_BLANKS + b"=#\0\x1a" for c in encoded_key) or not encoded_key:
-        raise SettingsError(f"La clave «{key}» no se puede escribir en el archivo de ajustes.")
-    if any(c in b"\n\r\0\x1a" for c in encoded_value) or encoded_value != encoded_value.strip(b" \t"):
-        raise SettingsError(f"El valor «{value}» no se puede escribir en el archivo de ajustes.")
-
-    if encoding_problem(data) == "utf-16":
-        # Velmora.exe reads nothing from a UTF-16 file, and single bytes added to it would garble it.
-        raise SettingsError("El archivo de ajustes está guardado como UTF-16: conviértelo primero para poder "
-                            "cambiarlo.", needs_conversion=True)
-    entry = find_entry(data, key)
-    if entry is not None:
-        changed = data[: entry.value_start] + encoded_value + data[entry.value_end :]
-    else:
-        visible_end = len(visible_part(data))
-        head, tail = data[:visible_end], data[visible_end:]
-        line_break = _line_break_of(head or data)
-        if head and not head.endswith(b"\n"):
-            head += line_break
-        changed = head + encoded_key + b"=" + encoded_value + line_break + tail
-    if read_value(changed, key, "\0missing") != value:
-        raise SettingsError("El archivo de ajustes tiene un formato que no se puede modificar sin dañarlo.")
+    """The file's bytes with `key` set to `value` and nothing else changed: the first entry of the
+    key gets the new value in place of the old one, all around it staying; a missing key goes on a
+    line of its own before any Ctrl-Z, so the program sees it."""
+    changed, error = rulebook().settings_with_value(data, key, value)
+    if error:
+        raise SettingsError(rulebook().settings_edit_failure(error, key, value), needs_conversion=error == _UTF16_FILE)
     return changed
 
 
@@ -410,7 +246,7 @@ def write_atomically(path: Path, data: bytes) -> None:
 
 def validate(key: str, value: str) -> None:
     """Only the five keys (in any letter case), and for each only the values offered for it."""
-    setting = SETTINGS_BY_KEY.get(fold_key(key))
+    setting = SETTINGS_BY_KEY.get(setting_key(key))
     if setting is None:
         raise SettingsError(f"Clave desconocida: {key}. Claves válidas: {', '.join(SETTINGS_BY_KEY)}.")
     if value not in setting.offered:
@@ -448,13 +284,9 @@ class SettingsFile:
 
     def get(self, key: str) -> tuple:
         """(value, source): source is "archivo" or "por defecto"."""
-        key = fold_key(key)
-        setting = SETTINGS_BY_KEY[key]
-        data = self._readable_bytes()
-        entry = find_entry(data, key)
-        if entry is None:
-            return setting.default, "por defecto"
-        return data[entry.value_start : entry.value_end].decode("latin-1"), "archivo"
+        setting = SETTINGS_BY_KEY[setting_key(key)]
+        value = rulebook().settings_value(self._readable_bytes(), setting.key)
+        return (setting.default, "por defecto") if value is None else (value, "archivo")
 
     def values(self) -> dict:
         return {s.key: self.get(s.key) for s in SETTINGS}
@@ -488,24 +320,12 @@ class SettingsFile:
 
 def game_value(key: str, value: str) -> str:
     """The value the game uses: fps_limit is checked against 30 and 60, the rest go as they are."""
-    if key == "fps_limit" and value not in ("30", "60"):
-        return "60"
-    return value
+    return rulebook().game_value(key, value)
 
 
 def value_note(key: str, value: str, source: str) -> str:
     """Where a value comes from and, for an odd one, what the game does with it."""
-    if source != "archivo":
-        return "por defecto"
-    if value in SETTINGS_BY_KEY[key].offered:
-        return "archivo"
-    if key == "fps_limit":
-        return f"en el archivo; el juego usa {game_value(key, value)}"
-    return "valor del archivo"
-
-
-def shown_value(value: str) -> str:
-    return value if value else "(vacío)"
+    return rulebook().value_note(key, value, source == "archivo")
 
 
 # --- command line ---------------------------------------------------------------
@@ -604,14 +424,14 @@ def run_command(settings: SettingsFile, command: str, rest: list, file: str | No
             print(f"{key}={value} ({value_note(key, value, source)})", file=out)
         return 0
     if command == "get":
-        key = fold_key(rest[0])
-        if key not in SETTINGS_BY_KEY:
+        key = setting_key(rest[0])
+        if key is None:
             print(f"Clave desconocida: {rest[0]}. Claves válidas: {', '.join(SETTINGS_BY_KEY)}.", file=err)
             return 2
         print(settings.get(key)[0], file=out)
         return 0
     if command == "set":
-        key, value = fold_key(rest[0]), rest[1]
+        key, value = setting_key(rest[0]) or rest[0], rest[1]
         try:
             validate(key, value)
         except SettingsError as error:

@@ -1,7 +1,7 @@
 """What the settings window shows and decides, apart from its widgets: the five lists as the file
 holds them, what the player changed, the notice about a file the game cannot read fully, the run
 log, and how a game ended. Velmora's own window (src/window/settings_window_model.cpp) has the
-same parts, in the same words (olm_window_words)."""
+same parts; the words of values, sizes, progress and buttons are the rulebook's (olm_rules)."""
 
 from __future__ import annotations
 
@@ -13,23 +13,12 @@ import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
 from olm_exit_codes import START_CRASH_MEANINGS, exit_code_line, start_crash_line
 from olm_file_list import installation_check_line
+from olm_rules import rulebook
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
-
-# "Nitidez" is feminine, "sombreadores" masculine.
-OFF_ON = {"rcas": {"0": words.RCAS_OFF_TEXT, "1": words.RCAS_ON_TEXT},
-          "async_shaders": {"0": words.SHADERS_OFF_TEXT, "1": words.SHADERS_ON_TEXT}}
-
 
 def item_text(key: str, value: str, source: str = "archivo") -> str:
     """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
-    setting = olm_settings.SETTINGS_BY_KEY[key]
-    if value in setting.offered:
-        if value in OFF_ON.get(key, {}):
-            return OFF_ON[key][value]
-        return f"{value}x" if key == "anisotropy" else value
-    note = olm_settings.value_note(key, value, source)
-    shown = olm_settings.shown_value(value)
-    return f"{shown} ({note})" if key == "fps_limit" else f"{note}: {shown}"
+    return rulebook().item_text(key, value, source == "archivo")
 
 
 def game_name(folder: Path) -> str:
@@ -39,45 +28,29 @@ def game_name(folder: Path) -> str:
 
 def never_started_line(game: str) -> str:
     """The outcome line of a game that never started: the program's box told the player why."""
-    return f"{words.NEVER_STARTED_TEXT} {game} {words.NEVER_STARTED_WHY_TEXT}"
+    return rulebook().never_started_line(game)
 
 
 def size_text(size: int) -> str:
     """An amount of bytes as a player reads it: "512 bytes", "350 KB", "12,5 MB", "3,4 GB"."""
-    if size < 1024:
-        return f"{size} bytes"
-    if size < 1024 ** 2:
-        return f"{(size + 512) // 1024} KB"
-    unit, name = (1024 ** 2, "MB") if size < 1024 ** 3 else (1024 ** 3, "GB")
-    tenths = (size * 10 + unit // 2) // unit
-    return f"{tenths // 10},{tenths % 10} {name}"
+    return rulebook().size_text(size)
 
 
 def check_progress_text(progress) -> str:
     """How far the check has come: "Comprobando los archivos: 120 de 500 (1,2 GB de 3,4 GB)"."""
-    return (f"{words.CHECKING_TEXT} {progress.files_done} de {progress.files_total} "
-            f"({size_text(progress.bytes_done)} de {size_text(progress.bytes_total)})")
+    return rulebook().check_progress_text(progress.files_done, progress.files_total, progress.bytes_done,
+                                          progress.bytes_total)
 
 
 def setting_tip(setting) -> str:
     """A list's tip: what the setting changes, its default and its key in the file."""
-    return (f"{setting.explanation}\n{words.DEFAULT_IS_TEXT} {item_text(setting.key, setting.default)}. "
-            f"{words.KEY_IN_FILE_TEXT} {setting.key}")
+    return rulebook().setting_tip(setting.key)
 
 
 def with_access_keys(labels: list) -> list:
     """A box's button words, each with an access key ("&Guardar", "&No guardar", "&Cancelar"): the
     first letter of each that no earlier button took, so that Alt and that letter press it."""
-    taken, keyed = set(), []
-    for label in labels:
-        for i, letter in enumerate(label):
-            folded = letter.lower() if "A" <= letter <= "Z" else letter
-            if letter != " " and folded not in taken:
-                taken.add(folded)
-                label = f"{label[:i]}&{label[i:]}"
-                break
-        keyed.append(label)
-    return keyed
+    return rulebook().with_access_keys(labels)
 
 
 class SettingList(NamedTuple):

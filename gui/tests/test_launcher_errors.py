@@ -208,5 +208,5 @@ def test_with_its_rulebook_the_window_has_nothing_missing():
     import olm_rules
 
     assert olm_launcher.rulebook_missing() is None
-    assert olm_rules.rulebook().words("no_file_list").startswith("No se puede comprobar")
+    assert olm_rules.rulebook().words("NoFileListText").startswith("No se puede comprobar")
     assert olm_rules.rulebook().words("nothing of that name") == ""

@@ -11,17 +11,11 @@ from pathlib import Path
 import pytest
 
 import olm_settings
-from ini_vectors import load_vectors
 from olm_settings import SettingsError, SettingsFile, read_value, with_value
 
 ROOT = Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "gui" / "olm_settings.py"
-VECTORS = load_vectors(ROOT / "tests" / "data" / "ini_vectors.txt")
-
-
-@pytest.mark.parametrize("vector", VECTORS, ids=[v.name for v in VECTORS])
-def test_reads_every_shared_vector_like_the_program(vector):
-    assert read_value(vector.content, vector.key, vector.default) == vector.expected
+RULES_SCRIPT = ROOT / "gui" / "olm_rules.py"
 
 
 def test_a_very_long_line_stays_one_line():
@@ -151,6 +145,7 @@ def test_an_unwritable_folder_is_a_clear_error(writable):
     folder = Path(tempfile.mkdtemp(prefix="olm-unwritable-", dir="/tmp"))
     try:
         shutil.copy(SCRIPT, folder / "olm_settings.py")
+        shutil.copy(RULES_SCRIPT, folder / "olm_rules.py")
         path = folder / "olm.ini"
         path.write_bytes(b"rcas=1\n")
         path.chmod(0o666)
@@ -163,7 +158,7 @@ def test_an_unwritable_folder_is_a_clear_error(writable):
             assert result.returncode == 3, result.stderr
             assert "No se pudo escribir en la carpeta" in result.stdout
             assert path.read_bytes() == b"rcas=1\n"
-            assert sorted(p.name for p in folder.iterdir()) == ["olm.ini", "olm_settings.py"]
+            assert sorted(p.name for p in folder.iterdir()) == ["olm.ini", "olm_rules.py", "olm_settings.py"]
     finally:
         folder.chmod(0o700)
         shutil.rmtree(folder, ignore_errors=True)
@@ -200,9 +195,25 @@ def test_command_line_rejects_with_exit_code_2_and_changes_nothing(tmp_path, arg
 def test_command_line_defaults_to_the_file_beside_the_script(tmp_path):
     copy = tmp_path / "olm_settings.py"
     copy.write_bytes(SCRIPT.read_bytes())
+    (tmp_path / "olm_rules.py").write_bytes(RULES_SCRIPT.read_bytes())
     (tmp_path / "olm.ini").write_bytes(b"rcas=0\n")
     result = subprocess.run([sys.executable, str(copy), "get", "rcas"], capture_output=True, text=True, timeout=60)
     assert result.stdout == "0\n"
+
+
+def test_command_line_without_its_rules_says_so_and_changes_nothing(tmp_path):
+    path = tmp_path / "olm.ini"
+    path.write_bytes(b"rcas=1\n")
+    missing = dict(os.environ, VELMORA_RULES_LIBRARY=str(tmp_path / "libolm_rules.so"))
+    result = subprocess.run([sys.executable, str(SCRIPT), "--file", str(path), "set", "rcas", "0"],
+                            capture_output=True, text=True, timeout=60, env=missing)
+    assert (result.returncode, result.stdout) == (1, "")
+    assert "no se pueden leer los ajustes sin las reglas del juego" in result.stderr
+    assert "Traceback" not in result.stderr
+    assert path.read_bytes() == b"rcas=1\n"
+    # The twin: with the library the same command saves.
+    assert run_cli("--file", str(path), "set", "rcas", "0").returncode == 0
+    assert path.read_bytes() == b"rcas=0\n"
 
 
 # --- files the game cannot read ---------------------------------------------------
@@ -510,7 +521,8 @@ def test_output_a_code_page_cannot_show_never_fails_a_save_that_happened(tmp_pat
     with open(out, "wb") as output:
         result = subprocess.run([sys.executable, str(SCRIPT), "--file", str(path), "set", "fps_limit", "30"],
                                 stdout=output, stderr=subprocess.PIPE, timeout=60,
-                                env={"PATH": "/usr/bin:/bin", "PYTHONIOENCODING": "cp1252"})
+                                env={"PATH": "/usr/bin:/bin", "PYTHONIOENCODING": "cp1252",
+                                     "VELMORA_RULES_LIBRARY": os.environ["VELMORA_RULES_LIBRARY"]})
     assert result.returncode == 0, result.stderr
     assert path.read_bytes() == b"fps_limit=30\r\n"
     assert "fps_limit=30 guardado en" in out.read_bytes().decode("cp1252")
@@ -547,18 +559,3 @@ def test_an_unexpected_error_after_a_save_never_says_nothing_changed(tmp_path, m
         "a blank line", "no BOM"])
 def test_the_setting_a_bom_hides_is_the_first_lines_key(data, hidden):
     assert olm_settings.key_hidden_by_bom(data) == hidden
-
-
-def test_utf16_without_a_mark_at_the_edges_of_the_rule_reads_as_the_shared_table_says():
-    table = Path(__file__).resolve().parents[2] / "tests" / "data" / "utf16_layout_edges.txt"
-    rows = [line.split("\t") for line in table.read_text("utf-8").splitlines() if line and not line.startswith("#")]
-    assert len(rows) >= 10
-    for name, order, units, nuls, others, where, expected in rows:
-        units, nuls, others = int(units), int(nuls), int(others)
-        data = bytearray(b"x" * (2 * units + 1))  # one byte more, which is no code unit
-        for i in range(nuls + others):
-            unit = units - 1 - i if where == "last" else i
-            second = (i < nuls) == (order == "le")
-            data[2 * unit + (1 if second else 0)] = 0
-        codec = olm_settings.utf16_codec(bytes(data))
-        assert {None: "none", "utf-16-le": "le", "utf-16-be": "be"}[codec] == expected, name

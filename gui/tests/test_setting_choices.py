@@ -1,4 +1,4 @@
-"""The settings the program's own table offers and the settings module's are the same, word for word."""
+"""The five settings reach the settings module from the rulebook as the program's own table has them, word for word."""
 
 import ast
 import re

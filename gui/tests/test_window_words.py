@@ -1,6 +1,6 @@
-"""The two settings windows say the same things in the same words: each FOO_TEXT of
-gui/olm_window_words.py is kFooText of src/window/window_words.h, and the other way round; the
-reasons a save fails, which the C++ window writes, are the settings module's own."""
+"""The two settings windows say the same things in the same words: olm_window_words takes every word
+of src/window/window_words.h from the rulebook, under its Python name; the reasons a save fails,
+which the C++ window writes, are the settings module's own."""
 
 import re
 from pathlib import Path
@@ -10,42 +10,21 @@ import olm_window_words
 ROOT = Path(__file__).resolve().parents[2]
 WORDS_HEADER = ROOT / "src" / "window" / "window_words.h"
 SETTINGS_FILE_SOURCE = ROOT / "src" / "window" / "settings_file.cpp"
-ENTRY = re.compile(r'inline constexpr wchar_t k(\w+)\[\] =\s*((?:L"(?:[^"\\]|\\.)*"\s*)+);')
-
-
-def cpp_text(literals: str) -> str:
-    """The text of adjacent wide string literals (this header uses no escapes)."""
-    return "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals))
-
-
-def python_name(cpp_name: str) -> str:
-    """kUtf16NoticeText's name, Utf16NoticeText, as UTF16_NOTICE_TEXT."""
-    return re.sub(r"(?<!^)(?=[A-Z])", "_", cpp_name).upper()
+# WORD(Name, L"..." L"..."), its literals maybe on lines of their own, each ending in the macro's "\".
+ENTRY = re.compile(r'WORD\((\w+),[\s\\]*((?:L"(?:[^"\\]|\\.)*"[\s\\]*)+)\)')
 
 
 def cpp_words(source: str) -> dict:
-    return {python_name(name): cpp_text(literals) for name, literals in ENTRY.findall(source)}
+    return {olm_window_words.python_name(name): "".join(re.findall(r'L"((?:[^"\\]|\\.)*)"', literals))
+            for name, literals in ENTRY.findall(source)}
 
 
-def python_words(module) -> dict:
-    return {name: value for name, value in vars(module).items() if name.endswith("_TEXT")}
-
-
-def test_each_word_of_one_window_is_the_same_word_of_the_other():
+def test_every_word_of_the_header_reaches_the_python_window_under_its_name():
     cpp = cpp_words(WORDS_HEADER.read_text(encoding="utf-8"))
-    python = python_words(olm_window_words)
+    python = {name: value for name, value in vars(olm_window_words).items() if name.endswith("_TEXT")}
     assert len(cpp) > 40
-    assert sorted(cpp) == sorted(python)
-    for name, text in cpp.items():
-        assert python[name] == text, name
-
-
-def test_the_reading_of_the_header_sees_a_word_changed():
-    source = WORDS_HEADER.read_text(encoding="utf-8")
-    changed = source.replace('L"Cambios sin guardar"', 'L"Cambios no guardados"')
-    assert changed != source
-    assert cpp_words(changed)["UNSAVED_TEXT"] != olm_window_words.UNSAVED_TEXT
-    assert cpp_words(source)["UNSAVED_TEXT"] == olm_window_words.UNSAVED_TEXT
+    assert python == cpp
+    assert olm_window_words.UTF16_NOTICE_TEXT.startswith("El archivo olm.ini está guardado como UTF-16")
 
 
 def test_every_reason_a_save_fails_is_the_settings_modules_own():

@@ -23,7 +23,7 @@ namespace velmora {
 
 inline constexpr wchar_t kFileListName[] = L"olm_files.sha256";
 
-// What the box says of the files, word for word as the Python window says it (olm_file_list.py).
+// What the box says of the files, and the Python window too, through the rulebook.
 inline constexpr wchar_t kOneFileProblemText[] = L"Falta o ha cambiado este archivo del juego:";
 inline constexpr wchar_t kFileProblemsText[] = L"Faltan o han cambiado estos archivos del juego:";
 inline constexpr wchar_t kMissingFileText[] = L"(no está)";

@@ -40,9 +40,12 @@ OLM_RULES_API int olm_rules_version(void);
 /* Frees what a function of this library returned; NULL is passed over. */
 OLM_RULES_API void olm_free(char* text);
 
-/* Words the windows show as they stand, by name ("no_file_list", "no_hashing", "log_cut_note");
+/* Words the windows show as they stand, by their name in the core ("SaveText", "NoFileListText");
  * an empty string for a name the library does not know. */
 OLM_RULES_API char* olm_words(const char* name, size_t name_size, size_t* size);
+
+/* Every word of the settings windows' own list, one a line: "<name>\t<text>". */
+OLM_RULES_API char* olm_window_words(size_t* size);
 
 /* How many bytes of the file list a reader takes: one more than the list is read up to, so that
  * the rulebook can tell a list that goes on. */
@@ -79,6 +82,67 @@ OLM_RULES_API char* olm_full_check_text(uint64_t files_listed, uint64_t not_game
  * one a line: "P <a spelling of the profile folder>", "A <account>", "C <computer>". */
 OLM_RULES_API char* olm_without_player_names(const char* text, size_t text_size, const char* names, size_t names_size,
                                              size_t* size);
+
+/* --- the settings file (olm.ini) -------------------------------------------------------------
+ * A settings file crosses as its bytes, as they are on the disk; a key or a value as UTF-8 text,
+ * each of whose characters is one byte of the file. */
+
+/* The five settings the game reads, one a line: "<key>\t<label>\t<default>\t<the values offered,
+ * between commas>\t<what it changes for the player>". */
+OLM_RULES_API char* olm_setting_choices(size_t* size);
+
+/* The key of the setting `key` names, in any letter case, as the game compares keys; empty for
+ * a key the game does not read. */
+OLM_RULES_API char* olm_setting_key(const char* key, size_t key_size, size_t* size);
+
+/* The value the game reads for `key` from a file's bytes; `found` says whether the file has the
+ * key at all (without it the answer is empty, and the game takes the default). */
+OLM_RULES_API char* olm_settings_value(const char* bytes, size_t byte_count, const char* key, size_t key_size,
+                                       int* found, size_t* size);
+
+/* The file's bytes with `key` set to `value` and every other byte kept. `error` 0, or why not: 1 a
+ * key that cannot be written, 2 a value that cannot, 3 a UTF-16 file (convert it first), 4 a shape
+ * the change would damage; then the answer is the file as it was. */
+OLM_RULES_API char* olm_settings_with_value(const char* bytes, size_t byte_count, const char* key, size_t key_size,
+                                            const char* value, size_t value_size, int* error, size_t* size);
+
+/* Why a change could not be made (an `error` of olm_settings_with_value), in the player's words. */
+OLM_RULES_API char* olm_settings_edit_failure(int error, const char* key, size_t key_size, const char* value,
+                                              size_t value_size, size_t* size);
+
+/* How a file's first bytes keep the game from reading all of it: 0 they do not, 1 saved as UTF-16,
+ * 2 a UTF-8 mark in front of a setting of the first line. */
+OLM_RULES_API int olm_settings_problem(const char* bytes, size_t byte_count);
+
+/* The key a UTF-8 mark hides from the game (its first line's); `found` 0 when none. */
+OLM_RULES_API char* olm_key_hidden_by_bom(const char* bytes, size_t byte_count, int* found, size_t* size);
+
+/* The same settings as bytes the game reads (UTF-16 as UTF-8, a UTF-8 mark dropped, anything else
+ * as it is); `converted` 0 for a file that looks like UTF-16 and does not decode as such. */
+OLM_RULES_API char* olm_settings_converted(const char* bytes, size_t byte_count, int* converted, size_t* size);
+
+/* --- what the windows say of settings, sizes and progress ------------------------------------ */
+
+/* How a value shows in its setting's list; where it comes from for one not offered (`from_file`). */
+OLM_RULES_API char* olm_item_text(const char* key, size_t key_size, const char* value, size_t value_size, int from_file,
+                                  size_t* size);
+/* Where a value comes from, and what the game makes of one not offered. */
+OLM_RULES_API char* olm_value_note(const char* key, size_t key_size, const char* value, size_t value_size,
+                                   int from_file, size_t* size);
+/* The value the game uses for one it is given. */
+OLM_RULES_API char* olm_game_value(const char* key, size_t key_size, const char* value, size_t value_size,
+                                   size_t* size);
+/* A setting's tip: what it changes, its default and its key in the file. */
+OLM_RULES_API char* olm_setting_tip(const char* key, size_t key_size, size_t* size);
+/* An amount of bytes as a player reads it ("12,5 MB"). */
+OLM_RULES_API char* olm_size_text(uint64_t bytes, size_t* size);
+/* How far "Comprobar archivos" has come. */
+OLM_RULES_API char* olm_check_progress_text(uint64_t files_done, uint64_t files_total, uint64_t bytes_done,
+                                            uint64_t bytes_total, size_t* size);
+/* The outcome line of a game that never started, around the game's name. */
+OLM_RULES_API char* olm_never_started_line(const char* game, size_t game_size, size_t* size);
+/* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
+OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 
 #ifdef __cplusplus
 }

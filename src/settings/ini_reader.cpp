@@ -1,5 +1,6 @@
 #include "settings/ini_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

@@ -28,4 +28,7 @@ struct IniEntry {
 // The same lookup over an already open stream; none when no entry matches.
 [[nodiscard]] std::optional<std::wstring> FindIniValue(ByteStream& stream, std::wstring_view key);
 
+// The same over bytes already read: a file the settings windows hold, or one they are about to write.
+[[nodiscard]] std::optional<std::wstring> FindIniValueIn(std::string_view bytes, std::wstring_view key);
+
 }  // namespace velmora

@@ -72,22 +72,6 @@ std::string_view LineBreakOf(std::string_view text) {
     return "\r\n";  // a new line in a file without one gets Windows' convention
 }
 
-// Reads a value back from bytes, as the game does.
-class BytesStream final : public ByteStream {
-public:
-    explicit BytesStream(std::string_view bytes) noexcept : bytes_(bytes) {}
-    std::size_t Read(char* buffer, std::size_t capacity) override {
-        const auto count = std::min(capacity, bytes_.size() - at_);
-        bytes_.copy(buffer, count, at_);
-        at_ += count;
-        return count;
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-};
-
 IniEdit Failed(std::string_view file, IniEditError error) {
     return {std::string(file), error};
 }
@@ -124,8 +108,7 @@ IniEdit WithIniValue(std::string_view file, std::wstring_view key, std::wstring_
         changed.append(*keyBytes).append("=").append(*valueBytes).append(lineBreak);
         changed.append(file.substr(visibleEnd));
     }
-    BytesStream readBack(changed);
-    if (FindIniValue(readBack, key) != std::optional<std::wstring>(value)) {
+    if (FindIniValueIn(changed, key) != std::optional<std::wstring>(value)) {
         return Failed(file, IniEditError::WouldDamage);
     }
     return {std::move(changed), IniEditError::None};

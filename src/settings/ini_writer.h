@@ -20,8 +20,15 @@ struct IniEdit {
     [[nodiscard]] explicit operator bool() const noexcept { return error == IniEditError::None; }
 };
 
-// The settings file's bytes with `key` set to `value` and nothing else changed, by the rules the
-// settings window's Python module follows to the byte (a shared table holds the two together).
+// Why a change to the settings file cannot be made, in the player's words.
+inline constexpr wchar_t kUtf16FileEditText[] =
+    L"El archivo de ajustes está guardado como UTF-16: conviértelo primero para poder cambiarlo.";
+inline constexpr wchar_t kWouldDamageEditText[] =
+    L"El archivo de ajustes tiene un formato que no se puede modificar sin dañarlo.";
+[[nodiscard]] std::wstring IniEditFailureText(IniEditError error, std::wstring_view key, std::wstring_view value);
+
+// The settings file's bytes with `key` set to `value` and nothing else changed; both settings
+// windows change the file through this (the Python window through the rulebook).
 // The first entry of the key gets the new value in place of the old one: the blanks around it,
 // the key's spelling and the line end stay. A missing key goes on a line of its own, with the
 // file's own line end, before any Ctrl-Z, so that the game sees it. Each character of the key

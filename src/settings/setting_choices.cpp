@@ -3,7 +3,7 @@
 namespace velmora {
 namespace {
 
-// The same words as gui/olm_settings.py's SETTINGS; a test holds the two together, and the
+// The five settings both windows offer (the Python window gets them from the rulebook), and the
 // defaults to the engine's environment plan.
 constexpr std::array kSettingChoices{
     SettingChoice{L"fps_limit",

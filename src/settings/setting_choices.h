@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-// One of the five settings of olm.ini as a settings window offers it: the same words as the
-// settings window's Python module (gui/olm_settings.py), held together by a test.
+// One of the five settings of olm.ini as both settings windows offer it (the Python window
+// through the rulebook).
 struct SettingChoice {
     const wchar_t* key;
     const wchar_t* label;         // what a window and a screen reader call it

@@ -18,21 +18,6 @@
 namespace velmora {
 namespace {
 
-// The file's bytes as the reader reads a file.
-class BytesStream final : public ByteStream {
-public:
-    explicit BytesStream(std::string_view bytes) noexcept : bytes_(bytes) {}
-    std::size_t Read(char* buffer, std::size_t capacity) override {
-        const std::size_t count = std::min(capacity, bytes_.size());
-        std::copy_n(bytes_.data(), count, buffer);
-        bytes_.remove_prefix(count);
-        return count;
-    }
-
-private:
-    std::string_view bytes_;
-};
-
 bool IsKey(const SettingChoice& setting, std::wstring_view key) {
     return std::wstring_view(setting.key) == key;
 }
@@ -46,13 +31,6 @@ bool IsOffered(const SettingChoice& setting, std::wstring_view value) {
     return false;
 }
 
-// What the game does with a value it is given: fps_limit takes 30 or 60 and nothing else.
-std::wstring GameValue(const SettingChoice& setting, std::wstring_view value) {
-    if (IsKey(setting, L"fps_limit") && value != L"30" && value != L"60") {
-        return L"60";
-    }
-    return std::wstring(value);
-}
 
 std::wstring OfferedText(const SettingChoice& setting, std::wstring_view value) {
     if (IsKey(setting, L"rcas")) {
@@ -80,19 +58,34 @@ std::wstring Replaced(std::wstring text, std::wstring_view placeholder, std::wst
 }
 
 WindowFailure EditFailure(IniEditError error) {
-    WindowFailure failure{words::kSaveFailedText, {}, 0};
+    // The window offers only the values it lists: of the failures, a UTF-16 file and a shape that
+    // the change would damage are the ones it meets.
     if (error == IniEditError::Utf16File) {
-        failure.text = std::wstring(
-                           L"El archivo de ajustes está guardado como UTF-16: conviértelo primero para poder "
-                           L"cambiarlo. ") +
-                       words::kUseConvertText;
-    } else {
-        failure.text = L"El archivo de ajustes tiene un formato que no se puede modificar sin dañarlo.";
+        return WindowFailure{words::kSaveFailedText, std::wstring(kUtf16FileEditText) + L" " + words::kUseConvertText,
+                             0};
     }
-    return failure;
+    return WindowFailure{words::kSaveFailedText, kWouldDamageEditText, 0};
 }
 
 }  // namespace
+
+std::wstring GameValue(const SettingChoice& setting, std::wstring_view value) {
+    if (IsKey(setting, L"fps_limit") && value != L"30" && value != L"60") {
+        return L"60";
+    }
+    return std::wstring(value);
+}
+
+std::wstring ValueNote(const SettingChoice& setting, std::wstring_view value, bool fromFile) {
+    if (!fromFile) {
+        return words::kDefaultSourceText;
+    }
+    if (IsOffered(setting, value)) {
+        return words::kFileSourceText;
+    }
+    return IsKey(setting, L"fps_limit") ? std::wstring(words::kOddFpsText) + L" " + GameValue(setting, value)
+                                        : std::wstring(words::kOddValueText);
+}
 
 std::wstring WrappedLines(std::wstring_view text, std::size_t columns) {
     std::wstring out;
@@ -151,11 +144,7 @@ std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, boo
     if (IsOffered(setting, value)) {
         return OfferedText(setting, value);
     }
-    std::wstring note = words::kDefaultSourceText;
-    if (fromFile) {
-        note = IsKey(setting, L"fps_limit") ? std::wstring(words::kOddFpsText) + L" " + GameValue(setting, value)
-                                            : std::wstring(words::kOddValueText);
-    }
+    const auto note = ValueNote(setting, value, fromFile);
     const std::wstring shown = value.empty() ? std::wstring(words::kEmptyValueText) : std::wstring(value);
     return IsKey(setting, L"fps_limit") ? shown + L" (" + note + L")" : note + L": " + shown;
 }
@@ -194,8 +183,7 @@ std::optional<std::wstring> SettingsWindowModel::FileValue(std::wstring_view key
         const auto stream = host_.OpenFileForReading(settingsPath_);
         return stream ? FindIniValue(*stream, key) : std::nullopt;
     }
-    BytesStream stream(fileBytes_);
-    return FindIniValue(stream, key);
+    return FindIniValueIn(fileBytes_, key);
 }
 
 void SettingsWindowModel::Reload() {
@@ -341,10 +329,7 @@ std::optional<WindowFailure> SettingsWindowModel::Convert() {
     if (ProblemOf(content.bytes) != FileProblem::None) {
         const auto converted = ConvertedSettings(content.bytes);
         if (!converted) {
-            return WindowFailure{words::kConvertFailedText,
-                                 L"El archivo olm.ini parece UTF-16 pero no se puede leer como tal; guárdalo de nuevo "
-                                 L"desde el Bloc de notas como UTF-8.",
-                                 0};
+            return WindowFailure{words::kConvertFailedText, kUndecodableUtf16Text, 0};
         }
         if (auto failure = WriteSettingsFile(host_, settingsPath_, *converted)) {
             return WindowFailure{words::kConvertFailedText, std::move(failure->message), failure->systemError};

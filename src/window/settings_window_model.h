@@ -10,6 +10,7 @@
 #include "engine/installation_check.h"
 
 #include "host/host_services.h"
+#include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
 #include "window/run_log_view.h"
 #include "window/settings_file.h"
@@ -21,6 +22,18 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 // How a value shows in its list: an offered one in words ("8x", "Activada"), any other as the
 // game takes it, with where it comes from.
 [[nodiscard]] std::wstring ItemText(const SettingChoice& setting, std::wstring_view value, bool fromFile);
+
+// What the game does with a value it is given: fps_limit takes 30 or 60 and nothing else.
+[[nodiscard]] std::wstring GameValue(const SettingChoice& setting, std::wstring_view value);
+
+// Where a value comes from and, for one not offered, what the game makes of it: "por defecto",
+// "archivo", "en el archivo; el juego usa 60", "valor del archivo".
+[[nodiscard]] std::wstring ValueNote(const SettingChoice& setting, std::wstring_view value, bool fromFile);
+
+// What converting says of a file that looks like UTF-16 and does not decode as such.
+inline constexpr wchar_t kUndecodableUtf16Text[] =
+    L"El archivo olm.ini parece UTF-16 pero no se puede leer como tal; guárdalo de nuevo desde el Bloc de notas como "
+    L"UTF-8.";
 
 // A list's tip: what the setting changes, its default and its key in the file.
 [[nodiscard]] std::wstring SettingTip(const SettingChoice& setting);

@@ -276,6 +276,8 @@ def test_the_package_holds_the_installation_folder():
     staged = next((BUILD / "package" / "_CPack_Packages" / "win64" / "External").glob("Velmora-*/olm.ini"))
     assert staged.read_bytes() == settings_bytes
     sys.path.insert(0, str(ROOT / "gui"))
+    # The settings module reads the five settings from the rulebook built for this machine.
+    os.environ.setdefault("VELMORA_RULES_LIBRARY", str(ROOT / "build" / "native" / "libolm_rules.so"))
     import olm_settings
 
     assert settings_bytes == olm_settings.DEFAULT_FILE_BYTES

@@ -171,7 +171,8 @@ def test_every_program_and_dll_in_the_zip_is_signed_and_a_program_signed_before_
         package.extractall(tmp_path)
     names = verify_every_program(tmp_path, signing_key, signed_game)
     assert {name.split("/", 1)[1] for name in names} == {
-        "Velmora.exe", "VelmoraAjustes.exe", "bin/olm_engine.exe", "bin/olm_helper.dll", "bin/olm_studio_tool.exe"}
+        "Velmora.exe", "VelmoraAjustes.exe", "olm_rules.dll", "bin/olm_engine.exe", "bin/olm_helper.dll",
+        "bin/olm_studio_tool.exe"}
     # The same files in the game folder stay unsigned: only what is packaged is signed.
     assert certificate_table_size(signed_game["folder"] / "bin" / "olm_engine.exe") == 0
 
@@ -184,7 +185,7 @@ def test_the_installed_programs_are_signed_and_the_program_plays(signed_build, s
     assert result.exit_code == 0
     assert verify_every_program(folder, signing_key, signed_game) == [
         "Desinstalar.exe", "Velmora.exe", "VelmoraAjustes.exe", "bin/olm_engine.exe", "bin/olm_helper.dll",
-        "bin/olm_studio_tool.exe"]
+        "bin/olm_studio_tool.exe", "olm_rules.dll"]
     # The signed program runs the engine as the unsigned one does.
     install = make_install()
     shutil.copy(folder / "Velmora.exe", install.exe)

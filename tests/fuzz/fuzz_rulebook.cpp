@@ -66,5 +66,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     static_cast<void>(olm_is_game_file_path(bytes, size));
+
+    // The settings file as its bytes, and a key and a value from the rest.
+    int told = 0;
+    answer = olm_settings_value(second, secondSize, bytes, split, &told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    const std::size_t half = split / 2;
+    answer = olm_settings_with_value(second, secondSize, bytes, half, bytes + half, split - half, &told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    if (told < 0 || told > 4) {
+        std::abort();
+    }
+    answer = olm_settings_edit_failure(told, bytes, half, bytes + half, split - half, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    if (olm_settings_problem(bytes, size) < 0) {
+        std::abort();
+    }
+    answer = olm_key_hidden_by_bom(bytes, size, &told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_settings_converted(bytes, size, &told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    for (const auto entry : {&olm_item_text, &olm_value_note}) {
+        answer = entry(bytes, half, bytes + half, split - half, 1, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+    }
+    answer = olm_game_value(bytes, half, bytes + half, split - half, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    for (const auto entry : {&olm_setting_key, &olm_setting_tip, &olm_never_started_line, &olm_with_access_keys}) {
+        answer = entry(bytes, size, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+    }
     return 0;
 }

@@ -49,7 +49,7 @@ int wmain(int argc, wchar_t** argv) {
     char* answer = fileList(list, std::strlen(list), &size);
     std::fwrite(answer, 1, size, stdout);
     release(answer);
-    answer = words("no_file_list", 12, &size);
+    answer = words("NoFileListText", 14, &size);
     std::fwrite(answer, 1, size, stdout);
     std::printf("\n");
     release(answer);

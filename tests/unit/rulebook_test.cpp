@@ -8,8 +8,11 @@
 #include <string>
 
 #include "engine/installation_check.h"
+#include "settings/ini_writer.h"
+#include "settings/setting_choices.h"
 #include "shared_table.h"
 #include "window/report_privacy.h"
+#include "window/settings_window_model.h"
 
 namespace velmora {
 namespace {
@@ -120,8 +123,117 @@ TEST(Rulebook, AGameFilePathIsTheCoresRuleAndWordsAreFoundByName) {
         EXPECT_EQ(olm_is_game_file_path(path.data(), path.size()) == 1, IsGameFilePath(DecodeUtf8Lossy(path))) << path;
     }
     std::size_t size = 0;
-    EXPECT_EQ(Take(olm_words("no_hashing", 10, &size), size), EncodeUtf8(kNoHashingText));
-    EXPECT_EQ(Take(olm_words("no_hashin", 9, &size), size), "");
+    EXPECT_EQ(Take(olm_words("NoHashingText", 13, &size), size), EncodeUtf8(kNoHashingText));
+    EXPECT_EQ(Take(olm_words("SaveText", 8, &size), size), "Guardar");
+    EXPECT_EQ(Take(olm_words("NoHashingTex", 12, &size), size), "");
+    const auto all = Take(olm_window_words(&size), size);
+    EXPECT_NE(all.find("\nSaveText\tGuardar\n"), std::string::npos);
+    EXPECT_EQ(all.find("NoHashingText"), std::string::npos) << "only the windows' own list";
+}
+
+TEST(Rulebook, ASettingsFileCrossesAsItsBytesAndAValueAsTheGameReadsIt) {
+    // A NUL, a Latin-1 byte and Ctrl-Z cross as they are; the value comes back as UTF-8.
+    const std::string file(
+        "# a\r\nRCAS = s\xed\r\nx=\0y\r\n\x1a"
+        "fps_limit=30\r\n",
+        31);
+    int found = -1;
+    std::size_t size = 0;
+    EXPECT_EQ(Take(olm_settings_value(file.data(), file.size(), "rcas", 4, &found, &size), size), "s\xc3\xad");
+    EXPECT_EQ(found, 1);
+    // The twin: a key past Ctrl-Z is not read, and its answer is empty.
+    EXPECT_EQ(Take(olm_settings_value(file.data(), file.size(), "fps_limit", 9, &found, &size), size), "");
+    EXPECT_EQ(found, 0);
+
+    int error = -1;
+    const auto changed =
+        Take(olm_settings_with_value(file.data(), file.size(), "rcas", 4, "1", 1, &error, &size), size);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(changed, WithIniValue(file, L"rcas", L"1").bytes);
+    EXPECT_EQ(changed.substr(0, 13), std::string("# a\r\nRCAS = 1"));
+}
+
+TEST(Rulebook, AChangeThatCannotBeMadeSaysWhyByNumberAndInWords) {
+    struct Case {
+        std::string file;
+        std::string key;
+        std::string value;
+        int error;
+        IniEditError core;
+    };
+    const std::string utf16(
+        "\xff\xfer\0=\0"
+        "1\0",
+        8);
+    for (const auto& row : std::vector<Case>{{"rcas=0\r\n", "a=b", "1", 1, IniEditError::BadKey},
+                                             {"rcas=0\r\n", "rcas", " 1", 2, IniEditError::BadValue},
+                                             {utf16, "rcas", "1", 3, IniEditError::Utf16File},
+                                             {"rcas=0\r\n", "rcas", "1", 0, IniEditError::None}}) {
+        int error = -1;
+        std::size_t size = 0;
+        const auto bytes =
+            Take(olm_settings_with_value(row.file.data(), row.file.size(), row.key.data(), row.key.size(),
+                                         row.value.data(), row.value.size(), &error, &size),
+                 size);
+        EXPECT_EQ(error, row.error) << row.key;
+        if (row.error != 0) {
+            EXPECT_EQ(bytes, row.file) << "the file as it was";
+        }
+        EXPECT_EQ(Take(olm_settings_edit_failure(error, row.key.data(), row.key.size(), row.value.data(),
+                                                 row.value.size(), &size),
+                       size),
+                  EncodeUtf8(IniEditFailureText(row.core, DecodeUtf8Lossy(row.key), DecodeUtf8Lossy(row.value))));
+    }
+}
+
+TEST(Rulebook, AFileTheGameCannotReadIsNamedAndConverted) {
+    const std::string bom = "\xef\xbb\xbfrcas=0\r\n";
+    const std::string utf16(
+        "r\0c\0a\0s\0=\0"
+        "0\0\r\0\n\0",
+        16);
+    const std::string odd("\xff\xfe\x00\xd8", 4);  // a mark, then half of a pair
+    EXPECT_EQ(olm_settings_problem(bom.data(), bom.size()), 2);
+    EXPECT_EQ(olm_settings_problem(utf16.data(), utf16.size()), 1);
+    EXPECT_EQ(olm_settings_problem("rcas=0\r\n", 8), 0);
+    int done = -1;
+    std::size_t size = 0;
+    EXPECT_EQ(Take(olm_key_hidden_by_bom(bom.data(), bom.size(), &done, &size), size), "rcas");
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Take(olm_key_hidden_by_bom("rcas=0", 6, &done, &size), size), "");
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(Take(olm_settings_converted(utf16.data(), utf16.size(), &done, &size), size), "rcas=0\r\n");
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Take(olm_settings_converted(odd.data(), odd.size(), &done, &size), size), odd);
+    EXPECT_EQ(done, 0);
+}
+
+TEST(Rulebook, TheFiveSettingsAndTheirWordsAreTheCores) {
+    std::size_t size = 0;
+    const auto choices = Take(olm_setting_choices(&size), size);
+    std::string expected;
+    for (const auto& setting : SettingChoices()) {
+        std::wstring offered;
+        for (std::size_t i = 0; i < setting.offeredCount; ++i) {
+            offered += (i == 0 ? L"" : L",") + std::wstring(setting.offered[i]);
+        }
+        expected += EncodeUtf8(std::wstring(setting.key) + L"\t" + setting.label + L"\t" + setting.defaultValue +
+                               L"\t" + offered + L"\t" + setting.explanation + L"\n");
+    }
+    EXPECT_EQ(choices, expected);
+    const auto& fps = SettingChoices()[0];
+    EXPECT_EQ(Take(olm_setting_key("FPS_Limit", 9, &size), size), "fps_limit");
+    EXPECT_EQ(Take(olm_setting_key("volumen", 7, &size), size), "");
+    EXPECT_EQ(Take(olm_item_text("fps_limit", 9, "45", 2, 1, &size), size), EncodeUtf8(ItemText(fps, L"45", true)));
+    EXPECT_EQ(Take(olm_value_note("fps_limit", 9, "45", 2, 1, &size), size), "en el archivo; el juego usa 60");
+    EXPECT_EQ(Take(olm_game_value("fps_limit", 9, "45", 2, &size), size), "60");
+    EXPECT_EQ(Take(olm_setting_tip("fps_limit", 9, &size), size), EncodeUtf8(SettingTip(fps)));
+    EXPECT_EQ(Take(olm_size_text(13107200, &size), size), "12,5 MB");
+    EXPECT_EQ(Take(olm_check_progress_text(1, 2, 1024, 2048, &size), size),
+              EncodeUtf8(CheckProgressText({1, 2, 1024, 2048})));
+    EXPECT_EQ(Take(olm_never_started_line("Sombra", 6, &size), size), EncodeUtf8(NeverStartedLine(L"Sombra")));
+    EXPECT_EQ(Take(olm_with_access_keys("Guardar\nNo guardar\nCancelar", 27, &size), size),
+              "&Guardar\n&No guardar\n&Cancelar\n");
 }
 
 }  // namespace
