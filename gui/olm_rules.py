@@ -51,6 +51,12 @@ _SIGNATURES = {
     "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
     "olm_never_started_line": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_is_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
+    "olm_is_start_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
+    "olm_exit_code_line": (ctypes.c_void_p, [ctypes.c_uint32] + _ANSWER[1]),
+    "olm_start_crash_line": (ctypes.c_void_p, [ctypes.c_uint32] + _ANSWER[1]),
 }
 # What the settings problems' numbers mean.
 SETTINGS_PROBLEMS = {0: None, 1: "utf-16", 2: "bom"}
@@ -215,6 +221,29 @@ class Rulebook:
     def with_access_keys(self, labels: list) -> list:
         answer = self._text_answer(self._library.olm_with_access_keys, "\n".join(labels))
         return answer.split("\n")[:len(labels)]
+
+    # --- the locks of one installation ------------------------------------------------------
+
+    def lock_place(self, folder: str) -> str:
+        return self._text_answer(self._library.olm_lock_place, folder)
+
+    def lock_name(self, lock: int, folder: str, identity: str | None) -> str:
+        known = (None, 0) if identity is None else _counted(identity)
+        return self._answer(self._library.olm_lock_name, lock, *_counted(folder), *known)
+
+    # --- how a game ended ---------------------------------------------------------------------
+
+    def is_crash_code(self, code: int) -> bool:
+        return bool(self._library.olm_is_crash_code(code & 0xFFFFFFFF))
+
+    def is_start_crash_code(self, code: int) -> bool:
+        return bool(self._library.olm_is_start_crash_code(code & 0xFFFFFFFF))
+
+    def exit_code_line(self, code: int) -> str:
+        return self._answer(self._library.olm_exit_code_line, code & 0xFFFFFFFF)
+
+    def start_crash_line(self, code: int) -> str:
+        return self._answer(self._library.olm_start_crash_line, code & 0xFFFFFFFF)
 
 
 def _counted(text: str) -> tuple:

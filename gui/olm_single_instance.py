@@ -24,7 +24,7 @@ import time
 import zlib
 from pathlib import Path
 
-from olm_folder_lock import SETTINGS_WINDOW_PREFIX, lock_name_of
+from olm_folder_lock import SETTINGS_WINDOW_LOCK, lock_name_of
 
 # How long a later start waits for a first one that listens and does not answer (hung). A first
 # that has not listened yet is waited for as long as it holds its lock and lives: a cold start on
@@ -66,7 +66,7 @@ def instance_name(folder: Path) -> str:
     """One name for each player and installation folder, however the folder's path is written:
     where the window listens. On Windows from the folder's identity, as the lock's name."""
     if os.name == "nt":
-        return f"velmora-launcher-{player_tag()}-{window_lock_name(folder)[len(SETTINGS_WINDOW_PREFIX):]}"
+        return f"velmora-launcher-{player_tag()}-{window_lock_name(folder).rsplit('-', 1)[1]}"
     path = os.path.normcase(str(Path(folder).resolve())).encode("utf-8")
     return f"velmora-launcher-{player_tag()}-{_checksum(path)}"
 
@@ -74,7 +74,7 @@ def instance_name(folder: Path) -> str:
 def window_lock_name(folder: Path) -> str:
     """The lock both settings windows take on Windows, in the session's namespace, and the mark
     the open one carries on its window (without the namespace)."""
-    return lock_name_of(SETTINGS_WINDOW_PREFIX, folder)
+    return lock_name_of(SETTINGS_WINDOW_LOCK, folder)
 
 
 def _user32():

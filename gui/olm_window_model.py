@@ -11,7 +11,7 @@ from typing import NamedTuple
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
-from olm_exit_codes import START_CRASH_MEANINGS, exit_code_line, start_crash_line
+from olm_exit_codes import exit_code_line, is_start_crash_code, start_crash_line
 from olm_file_list import installation_check_line
 from olm_rules import rulebook
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
@@ -178,7 +178,7 @@ class WindowModel:
         never_started = last_run_state(self.folder) == self.log_before_game
         # A game that could not start: which of its files are missing or changed, if any, in place
         # of the general advice to reinstall.
-        if (never_started and outcome == 1) or (outcome & 0xFFFFFFFF) in START_CRASH_MEANINGS:
+        if (never_started and outcome == 1) or is_start_crash_code(outcome):
             files = installation_check_line(self.folder)
             if files:
                 first = never_started_line(game_name(self.folder)) if outcome == 1 else start_crash_line(outcome)

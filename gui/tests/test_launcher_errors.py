@@ -106,7 +106,7 @@ def test_the_entry_script_keeps_the_compiled_scripts_for_the_next_start(tmp_path
     assert "La ventana de Velmora necesita PySide6" in result.stderr
     # Every module a start without Qt loads, and no more.
     assert sorted(p.name.split(".")[0] for p in (tmp_path / "__pycache__").iterdir()) == [
-        "olm_crash_report", "olm_folder_lock", "olm_game_start", "olm_launcher", "olm_no_qt", "olm_qt",
+        "olm_crash_report", "olm_folder_lock", "olm_game_start", "olm_launcher", "olm_no_qt", "olm_qt", "olm_rules",
         "olm_single_instance"]
 
 

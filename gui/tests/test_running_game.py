@@ -6,6 +6,7 @@ from pathlib import Path
 
 import pytest
 
+import olm_folder_lock
 import olm_running_game
 
 FOLDER = Path("C:/Juegos/Velmora")
@@ -84,7 +85,8 @@ def test_only_the_folders_own_running_velmora_is_the_game(monkeypatch, announced
     kernel32 = StandInKernel32(announced, image, running)
     monkeypatch.setattr(olm_running_game, "os", types.SimpleNamespace(name="nt"))
     monkeypatch.setattr(olm_running_game, "_kernel32", lambda: kernel32)
-    monkeypatch.setattr(olm_running_game, "lock_name_of", lambda prefix, folder: prefix + "0123456789abcdef")
+    monkeypatch.setattr(olm_running_game, "lock_name_of", lambda lock, folder: {
+        olm_folder_lock.ENGINE_ANNOUNCEMENT: "Velmora-engine-0123456789abcdef-process"}[lock])
     olm_running_game.announcement_name.cache_clear()
     monkeypatch.setattr(olm_running_game, "folder_identity", lambda path: IDENTITIES.get(str(path)))
     game = olm_running_game.running_game(FOLDER)

@@ -135,11 +135,11 @@ private:
 }  // namespace
 
 std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory) {
-    return LockNameOfFolder(host, L"Local\\Velmora-engine-", executableDirectory);
+    return LockNameOfFolder(host, kSessionEngineLockPrefix, executableDirectory);
 }
 
 std::wstring EngineRunAnnouncementName(const std::wstring& lockName) {
-    return lockName + L"-process";
+    return lockName + kEngineAnnouncementSuffix;
 }
 
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {

@@ -144,6 +144,29 @@ OLM_RULES_API char* olm_never_started_line(const char* game, size_t game_size, s
 /* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
 OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 
+/* --- the locks of one installation ---------------------------------------------------------- */
+
+/* Where a folder's identity is asked: the folder as it is written, a drive alone as its root. */
+OLM_RULES_API char* olm_lock_place(const char* folder, size_t folder_size, size_t* size);
+/* The name of one of the folder's locks, without the session's namespace ("Local\\"): `lock` 0 the
+ * settings windows', 1 the game's, 2 where the game's says which process it is. `identity` is
+ * what the file system calls the folder at olm_lock_place ("<volume>:<index>"), NULL where it
+ * cannot be asked. */
+OLM_RULES_API char* olm_lock_name(int lock, const char* folder, size_t folder_size, const char* identity,
+                                  size_t identity_size, size_t* size);
+
+/* --- how a game ended ------------------------------------------------------------------------ */
+
+/* Whether an exit code is a crash (Windows', a processor's or a runtime's exception). */
+OLM_RULES_API int olm_is_crash_code(uint32_t code);
+/* Whether it is the code of a game Windows could not load: it never ran. */
+OLM_RULES_API int olm_is_start_crash_code(uint32_t code);
+/* One line a player can read and quote to support: the code as the game or Windows gave it, and
+ * what it means where that is known. */
+OLM_RULES_API char* olm_exit_code_line(uint32_t code, size_t* size);
+/* A game that never started, without the advice to reinstall. */
+OLM_RULES_API char* olm_start_crash_line(uint32_t code, size_t* size);
+
 #ifdef __cplusplus
 }
 #endif

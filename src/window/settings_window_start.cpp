@@ -5,11 +5,11 @@
 namespace velmora {
 
 std::wstring SettingsWindowLockName(HostServices& host, const std::wstring& folder) {
-    return LockNameOfFolder(host, L"Local\\Velmora-settings-", folder);
+    return LockNameOfFolder(host, kSessionSettingsWindowLockPrefix, folder);
 }
 
 std::wstring SettingsWindowMark(const std::wstring& lockName) {
-    constexpr std::wstring_view kNamespace = L"Local\\";
+    const std::wstring_view kNamespace = kSessionNamespace;
     return lockName.rfind(kNamespace, 0) == 0 ? lockName.substr(kNamespace.size()) : lockName;
 }
 

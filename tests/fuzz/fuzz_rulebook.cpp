@@ -104,5 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Checked(answer, got));
         olm_free(answer);
     }
+    answer = olm_lock_place(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    for (const int lock : {0, 1, 2}) {
+        answer = olm_lock_name(lock, second, secondSize, lock == 1 ? nullptr : bytes, split, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+    }
     return 0;
 }

@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/crash_report.h"
+#include "engine/engine_run.h"
 #include "engine/installation_check.h"
+#include "fake_host_services.h"
+#include "host/folder_path.h"
 #include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
 #include "shared_table.h"
@@ -18,6 +22,7 @@ namespace velmora {
 namespace {
 
 using testing::EncodeUtf8;
+using testing::FakeHostServices;
 
 struct Freed {
     void operator()(char* text) const { olm_free(text); }
@@ -234,6 +239,35 @@ TEST(Rulebook, TheFiveSettingsAndTheirWordsAreTheCores) {
     EXPECT_EQ(Take(olm_never_started_line("Sombra", 6, &size), size), EncodeUtf8(NeverStartedLine(L"Sombra")));
     EXPECT_EQ(Take(olm_with_access_keys("Guardar\nNo guardar\nCancelar", 27, &size), size),
               "&Guardar\n&No guardar\n&Cancelar\n");
+}
+
+TEST(Rulebook, AnExitCodeCrossesWholeAndComesBackInTheCoresWords) {
+    std::size_t size = 0;
+    for (const ExitCode code : {0U, 1U, 0xFFFFFFFFU, 0xC0000005U, 0xC0000135U, 0xE06D7363U, 0xD0000000U}) {
+        EXPECT_EQ(Take(olm_exit_code_line(code, &size), size), EncodeUtf8(ExitCodeLine(code))) << code;
+        EXPECT_EQ(olm_is_crash_code(code) == 1, IsCrashExitCode(code)) << code;
+        EXPECT_EQ(olm_is_start_crash_code(code) == 1, IsStartCrashCode(code)) << code;
+    }
+    EXPECT_EQ(Take(olm_start_crash_line(0xC0000135U, &size), size), EncodeUtf8(StartCrashLine(0xC0000135U)));
+}
+
+TEST(Rulebook, ALocksNameIsTheCoresForTheFolderAndItsIdentity) {
+    std::size_t size = 0;
+    const std::string folder = "C:\\Juegos\\A\xc3\xb1o";
+    const std::string identity = "2864434397:281474976710656";
+    const std::wstring wide = DecodeUtf8Lossy(folder);
+    EXPECT_EQ(Take(olm_lock_name(0, folder.data(), folder.size(), identity.data(), identity.size(), &size), size),
+              EncodeUtf8(FolderLockName(kSettingsWindowLockPrefix, wide, DecodeUtf8Lossy(identity))));
+    EXPECT_EQ(Take(olm_lock_name(1, folder.data(), folder.size(), nullptr, 0, &size), size),
+              EncodeUtf8(FolderLockName(kEngineLockPrefix, wide, std::nullopt)));
+    EXPECT_EQ(Take(olm_lock_name(2, folder.data(), folder.size(), nullptr, 0, &size), size),
+              EncodeUtf8(FolderLockName(kEngineLockPrefix, wide, std::nullopt) + kEngineAnnouncementSuffix));
+    // The lock the program takes is the same name in the session's namespace.
+    FakeHostServices host;
+    EXPECT_EQ(EngineRunLockName(host, wide),
+              std::wstring(kSessionNamespace) + FolderLockName(kEngineLockPrefix, FolderToStandIn(wide), std::nullopt));
+    EXPECT_EQ(Take(olm_lock_place("Y:", 2, &size), size), "Y:\\");
+    EXPECT_EQ(Take(olm_lock_place("Y:\\Juego", 8, &size), size), "Y:\\Juego");
 }
 
 }  // namespace
