@@ -8,11 +8,11 @@ python olm_launcher.py
 Each concern has a module of its own beside this one: the Qt binding (olm_qt), the window's
 widgets (olm_window), what it shows and decides (olm_window_model) and its words, which Velmora's
 own window says too (olm_window_words), one window per installation (olm_single_instance) and the
-names of its locks (olm_folder_lock), a game started elsewhere (olm_running_game), the run logs (olm_run_log), what
-exit codes mean (olm_exit_codes), starting the game (olm_game_start), the settings file
-(olm_settings), the rules and words both settings windows share (olm_rules, over the rulebook
-library built from Velmora's core), and what happens without Qt or without that library (olm_no_qt:
-Velmora's own window, VelmoraAjustes.exe, where it is there) or after an error (olm_crash_report).
+names of its locks (olm_folder_lock), a game started elsewhere (olm_running_game), the run logs
+(olm_run_log), starting the game (olm_game_start), the settings file (olm_settings), the rules and
+words both settings windows share (olm_rules, over the rulebook library built from Velmora's core),
+and what happens without Qt or without that library (olm_no_qt: Velmora's own window,
+VelmoraAjustes.exe, where it is there) or after an error (olm_crash_report).
 Without a Qt binding it still tells the player what to install and offers to play; any other
 error it cannot handle ends in one box naming a file with the details, never in a silent exit.
 """

@@ -51,6 +51,10 @@ _SIGNATURES = {
     "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
     "olm_never_started_line": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_settings_notice": (ctypes.c_void_p, [ctypes.c_int] * 3 + _ANSWER[1]),
+    "olm_play_question": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
+    "olm_game_outcome": (ctypes.c_void_p, [ctypes.c_uint32, ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_is_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
@@ -195,6 +199,16 @@ class Rulebook:
         result = self._bytes_answer(self._library.olm_settings_converted, data, len(data), ctypes.byref(converted))
         return result if converted.value else None
 
+    def settings_notice(self, problem: str | None, unreadable: bool) -> str:
+        """The notice over the lists; empty for a file read well."""
+        number = {None: 0, "utf-16": 1, "bom": 2}[problem]
+        return self._answer(self._library.olm_settings_notice, number, int(unreadable), 0)
+
+    def play_question(self, data: bytes) -> tuple:
+        """(the question, [the three ways out]) before playing with a file the game cannot read fully."""
+        question, *choices = self._answer(self._library.olm_play_question, data, len(data)).split("\n")
+        return question, choices
+
     # --- what the windows say ---------------------------------------------------------------
 
     def item_text(self, key: str, value: str, from_file: bool) -> str:
@@ -244,6 +258,13 @@ class Rulebook:
 
     def start_crash_line(self, code: int) -> str:
         return self._answer(self._library.olm_start_crash_line, code & 0xFFFFFFFF)
+
+    def outcome_names_files(self, code: int, never_started: bool) -> bool:
+        return bool(self._library.olm_outcome_names_files(code & 0xFFFFFFFF, int(never_started)))
+
+    def game_outcome(self, code: int, never_started: bool, files: str, game: str) -> str:
+        return self._answer(self._library.olm_game_outcome, code & 0xFFFFFFFF, int(never_started), *_counted(files),
+                            *_counted(game))
 
 
 def _counted(text: str) -> tuple:

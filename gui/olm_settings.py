@@ -274,6 +274,16 @@ class SettingsFile:
         """"utf-16", "bom" or None (see encoding_problem)."""
         return encoding_problem(self._readable_bytes())
 
+    def unreadable(self) -> bool:
+        """There, but not to be read: another program holds it, or the player may not read it."""
+        if not self.path.is_file():
+            return False
+        try:
+            self.read_bytes()
+        except SettingsError:
+            return True
+        return False
+
     def convert(self) -> str | None:
         """Rewrites the file in the form the game reads; returns the problem it mended, if any."""
         data = self.read_bytes()

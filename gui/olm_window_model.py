@@ -11,7 +11,6 @@ from typing import NamedTuple
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
-from olm_exit_codes import exit_code_line, is_start_crash_code, start_crash_line
 from olm_file_list import installation_check_line
 from olm_rules import rulebook
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
@@ -118,18 +117,14 @@ class WindowModel:
         return self.settings.problem()
 
     def notice(self) -> str | None:
-        return {"utf-16": words.UTF16_NOTICE_TEXT, "bom": words.BOM_NOTICE_TEXT}.get(self.problem())
+        """What the notice over the lists says of a file the game cannot read fully, or the window
+        cannot read at all; None for a file read well."""
+        return rulebook().settings_notice(self.problem(), self.settings.unreadable()) or None
 
     def play_question(self) -> tuple:
         """Before playing with a file the game cannot read fully: what happens if it is played as
         it is, and the three ways out (convert, play as it is, stay)."""
-        if self.problem() == "utf-16":
-            return words.UTF16_PLAY_TEXT, [words.CONVERT_AND_PLAY_TEXT, words.PLAY_WITH_DEFAULTS_TEXT,
-                                           words.CANCEL_TEXT]
-        first = olm_settings.key_hidden_by_bom(self.settings.read_bytes())
-        named = f"«{first}»" if first else words.FIRST_LINE_SETTING_TEXT
-        return words.BOM_PLAY_TEXT.format(named=named), [words.CONVERT_AND_PLAY_TEXT, words.PLAY_UNCONVERTED_TEXT,
-                                                          words.CANCEL_TEXT]
+        return rulebook().play_question(self.settings.read_bytes())
 
     def convert(self) -> None:
         self.settings.convert()
@@ -178,12 +173,5 @@ class WindowModel:
         never_started = last_run_state(self.folder) == self.log_before_game
         # A game that could not start: which of its files are missing or changed, if any, in place
         # of the general advice to reinstall.
-        if (never_started and outcome == 1) or is_start_crash_code(outcome):
-            files = installation_check_line(self.folder)
-            if files:
-                first = never_started_line(game_name(self.folder)) if outcome == 1 else start_crash_line(outcome)
-                return f"{first} {files}"
-        if never_started:
-            return (never_started_line(game_name(self.folder)) if outcome == 1 else
-                    f"{exit_code_line(outcome)} {words.NO_RUN_LOG_TEXT}")
-        return exit_code_line(outcome)
+        files = installation_check_line(self.folder) if rulebook().outcome_names_files(outcome, never_started) else ""
+        return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder))

@@ -716,6 +716,22 @@ NOTICE_FILES = [
 ]
 
 
+@pytest.mark.parametrize("held", [True, False], ids=["held by another program", "the twin, read well"])
+def test_a_file_another_program_holds_is_said_as_velmoras_own_window_says_it(window, monkeypatch, held):
+    real = olm_settings.SettingsFile.read_bytes
+
+    def read_bytes(settings):
+        if held and settings.path.name == "olm.ini":
+            raise olm_settings.SettingsError("No se pudo leer olm.ini: otro programa lo tiene abierto y bloqueado.")
+        return real(settings)
+
+    monkeypatch.setattr(olm_settings.SettingsFile, "read_bytes", read_bytes)
+    w = window(b"fps_limit=30\r\n")
+    assert label(w, "file_notice") == ("Otro programa tiene olm.ini abierto y no deja leerlo: el juego usará los "
+                                       "valores por defecto." if held else None)
+    assert w.chosen()["fps_limit"] == ("60" if held else "30")
+
+
 @pytest.mark.parametrize("ini, notice, after", NOTICE_FILES, ids=["UTF-16 with CRLF", "UTF-16 big-endian",
                                                                       "UTF-16 without a mark", "UTF-8 BOM"])
 def test_a_file_the_game_cannot_read_is_named_and_converted_on_request(window, tmp_path, ini, notice, after):

@@ -144,6 +144,13 @@ OLM_RULES_API char* olm_never_started_line(const char* game, size_t game_size, s
 /* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
 OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 
+/* The notice over the lists: `problem` as olm_settings_problem gives it, `unreadable` for a file
+ * another program holds, `too_big` for one the window cannot hold; empty for a file read well. */
+OLM_RULES_API char* olm_settings_notice(int problem, int unreadable, int too_big, size_t* size);
+/* Before playing with a file the game cannot read fully (its bytes): the question on its first
+ * line, then the three ways out, one a line (convert and play, play as it is, stay). */
+OLM_RULES_API char* olm_play_question(const char* bytes, size_t byte_count, size_t* size);
+
 /* --- the locks of one installation ---------------------------------------------------------- */
 
 /* Where a folder's identity is asked: the folder as it is written, a drive alone as its root. */
@@ -166,6 +173,13 @@ OLM_RULES_API int olm_is_start_crash_code(uint32_t code);
 OLM_RULES_API char* olm_exit_code_line(uint32_t code, size_t* size);
 /* A game that never started, without the advice to reinstall. */
 OLM_RULES_API char* olm_start_crash_line(uint32_t code, size_t* size);
+/* Whether the outcome of a game a window started names the game's missing or changed files (the
+ * quick check's one sentence): `never_started` when no log of its run appeared. */
+OLM_RULES_API int olm_outcome_names_files(uint32_t code, int never_started);
+/* How that game ended, in the outcome line's words; `files` is the quick check's sentence where
+ * olm_outcome_names_files (maybe empty), and `game` the game's name. */
+OLM_RULES_API char* olm_game_outcome(uint32_t code, int never_started, const char* files, size_t files_size,
+                                     const char* game, size_t game_size, size_t* size);
 
 #ifdef __cplusplus
 }

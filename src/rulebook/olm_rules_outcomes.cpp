@@ -2,8 +2,10 @@
 #include "engine/crash_report.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
+#include "window/settings_window_model.h"
 
 using velmora::rulebook::Handed;
+using velmora::rulebook::TextOf;
 
 extern "C" {
 
@@ -21,6 +23,16 @@ char* olm_exit_code_line(uint32_t code, size_t* size) {
 
 char* olm_start_crash_line(uint32_t code, size_t* size) {
     return Handed(velmora::StartCrashLine(code), size);
+}
+
+int olm_outcome_names_files(uint32_t code, int neverStarted) {
+    return velmora::OutcomeNamesFiles(code, neverStarted != 0) ? 1 : 0;
+}
+
+char* olm_game_outcome(uint32_t code, int neverStarted, const char* files, size_t filesSize, const char* game,
+                       size_t gameSize, size_t* size) {
+    return Handed(velmora::GameOutcomeText(code, neverStarted != 0, TextOf(files, filesSize), TextOf(game, gameSize)),
+                  size);
 }
 
 }  // extern "C"

@@ -135,6 +135,23 @@ char* olm_settings_converted(const char* bytes, size_t byteCount, int* converted
     return result ? Handed(std::string_view(*result), size) : Handed(file, size);
 }
 
+char* olm_settings_notice(int problem, int unreadable, int tooBig, size_t* size) {
+    const auto kind = problem == 1   ? velmora::FileProblem::Utf16
+                      : problem == 2 ? velmora::FileProblem::Bom
+                                     : velmora::FileProblem::None;
+    return Handed(velmora::SettingsNoticeText(kind, unreadable != 0, tooBig != 0), size);
+}
+
+char* olm_play_question(const char* bytes, size_t byteCount, size_t* size) {
+    const auto file = BytesOf(bytes, byteCount);
+    const auto problem = velmora::ProblemOf(file);
+    std::wstring text = velmora::PlayQuestionText(problem, file);
+    for (const auto* choice : velmora::PlayChoices(problem)) {
+        text += std::wstring(L"\n") + choice;
+    }
+    return Handed(text, size);
+}
+
 char* olm_item_text(const char* key, size_t keySize, const char* value, size_t valueSize, int fromFile, size_t* size) {
     const auto* setting = SettingNamed(key, keySize);
     return Handed(

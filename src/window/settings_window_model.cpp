@@ -31,7 +31,6 @@ bool IsOffered(const SettingChoice& setting, std::wstring_view value) {
     return false;
 }
 
-
 std::wstring OfferedText(const SettingChoice& setting, std::wstring_view value) {
     if (IsKey(setting, L"rcas")) {
         return value == L"1" ? words::kRcasOnText : words::kRcasOffText;
@@ -172,6 +171,60 @@ std::wstring SettingTip(const SettingChoice& setting) {
            ItemText(setting, setting.defaultValue, false) + L". " + words::kKeyInFileText + L" " + setting.key;
 }
 
+std::wstring SettingsNoticeText(FileProblem problem, bool unreadable, bool tooBig) {
+    if (unreadable) {
+        return kHeldFileNoticeText;
+    }
+    if (tooBig) {
+        return kTooBigNoticeText;
+    }
+    switch (problem) {
+        case FileProblem::Utf16:
+            return words::kUtf16NoticeText;
+        case FileProblem::Bom:
+            return words::kBomNoticeText;
+        case FileProblem::None:
+            break;
+    }
+    return {};
+}
+
+std::wstring PlayQuestionText(FileProblem problem, std::string_view fileBytes) {
+    if (problem == FileProblem::Utf16) {
+        return words::kUtf16PlayText;
+    }
+    const auto hidden = KeyHiddenByBom(fileBytes);
+    const std::wstring named = hidden ? L"«" + *hidden + L"»" : std::wstring(words::kFirstLineSettingText);
+    return Replaced(words::kBomPlayText, L"{named}", named);
+}
+
+std::array<const wchar_t*, 3> PlayChoices(FileProblem problem) {
+    if (problem == FileProblem::Utf16) {
+        return {words::kConvertAndPlayText, words::kPlayWithDefaultsText, words::kCancelText};
+    }
+    return {words::kConvertAndPlayText, words::kPlayUnconvertedText, words::kCancelText};
+}
+
+bool OutcomeNamesFiles(ExitCode code, bool neverStarted) {
+    return (neverStarted && code == 1) || IsStartCrashCode(code);
+}
+
+std::wstring GameOutcomeText(ExitCode code, bool neverStarted, const std::wstring& filesLine,
+                             std::wstring_view gameName) {
+    if (code == 0) {
+        return words::kEndedWellText;
+    }
+    // A game that could not start: which of its files are missing or changed, if any, in place of
+    // the general advice to reinstall.
+    if (OutcomeNamesFiles(code, neverStarted) && !filesLine.empty()) {
+        return (code == 1 ? NeverStartedLine(gameName) : StartCrashLine(code)) + L" " + filesLine;
+    }
+    if (neverStarted) {
+        return code == 1 ? NeverStartedLine(gameName) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
+    }
+    return ExitCodeLine(code);
+}
+
 SettingsWindowModel::SettingsWindowModel(HostServices& host, std::wstring folder)
     : host_(host), folder_(std::move(folder)), settingsPath_(SettingsFileOf(folder_)) {
     Reload();
@@ -226,40 +279,6 @@ bool SettingsWindowModel::HasChanges() const {
         }
     }
     return false;
-}
-
-std::wstring SettingsWindowModel::NoticeText() const {
-    if (fileUnreadable_) {
-        return kHeldFileNoticeText;
-    }
-    if (fileTooBig_) {
-        return kTooBigNoticeText;
-    }
-    switch (problem_) {
-        case FileProblem::Utf16:
-            return words::kUtf16NoticeText;
-        case FileProblem::Bom:
-            return words::kBomNoticeText;
-        case FileProblem::None:
-            break;
-    }
-    return {};
-}
-
-std::wstring SettingsWindowModel::PlayQuestionText() const {
-    if (problem_ == FileProblem::Utf16) {
-        return words::kUtf16PlayText;
-    }
-    const auto hidden = KeyHiddenByBom(fileBytes_);
-    const std::wstring named = hidden ? L"«" + *hidden + L"»" : std::wstring(words::kFirstLineSettingText);
-    return Replaced(words::kBomPlayText, L"{named}", named);
-}
-
-std::array<const wchar_t*, 3> SettingsWindowModel::PlayChoices() const {
-    if (problem_ == FileProblem::Utf16) {
-        return {words::kConvertAndPlayText, words::kPlayWithDefaultsText, words::kCancelText};
-    }
-    return {words::kConvertAndPlayText, words::kPlayUnconvertedText, words::kCancelText};
 }
 
 std::optional<WindowFailure> SettingsWindowModel::Save() {
@@ -375,21 +394,9 @@ UniqueHostHandle SettingsWindowModel::RunningGame() {
 }
 
 std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
-    if (code == 0) {
-        return words::kEndedWellText;
-    }
-    const bool neverStarted = logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_;
-    // A game that could not start: which of its files are missing or changed, if any, in place of
-    // the general advice to reinstall.
-    if ((neverStarted && code == 1) || IsStartCrashCode(code)) {
-        if (const auto files = InstallationCheckLine(host_, folder_); !files.empty()) {
-            return (code == 1 ? NeverStartedLine(host_.ProductName()) : StartCrashLine(code)) + L" " + files;
-        }
-    }
-    if (neverStarted) {
-        return code == 1 ? NeverStartedLine(host_.ProductName()) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
-    }
-    return ExitCodeLine(code);
+    const bool neverStarted = code != 0 && logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_;
+    const auto files = OutcomeNamesFiles(code, neverStarted) ? InstallationCheckLine(host_, folder_) : std::wstring();
+    return GameOutcomeText(code, neverStarted, files, host_.ProductName());
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

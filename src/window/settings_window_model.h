@@ -30,6 +30,22 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 // "archivo", "en el archivo; el juego usa 60", "valor del archivo".
 [[nodiscard]] std::wstring ValueNote(const SettingChoice& setting, std::wstring_view value, bool fromFile);
 
+// The notice over the lists of a settings file the game cannot read fully, or the window cannot
+// read at all (another program holds it) or hold (too big); empty for a file read well.
+[[nodiscard]] std::wstring SettingsNoticeText(FileProblem problem, bool unreadable, bool tooBig);
+
+// Before playing with a file the game cannot read fully: what happens if it is played as it is,
+// naming the setting a UTF-8 mark hides, and the three ways out (convert, play as it is, stay).
+[[nodiscard]] std::wstring PlayQuestionText(FileProblem problem, std::string_view fileBytes);
+[[nodiscard]] std::array<const wchar_t*, 3> PlayChoices(FileProblem problem);
+
+// How a game a window started ended: `neverStarted` when no log of the run appeared (Velmora.exe
+// said why in its box). Where OutcomeNamesFiles, the quick check's one sentence (`filesLine`, maybe
+// empty) names the game's files that are missing or changed, in place of the advice to reinstall.
+[[nodiscard]] bool OutcomeNamesFiles(ExitCode code, bool neverStarted);
+[[nodiscard]] std::wstring GameOutcomeText(ExitCode code, bool neverStarted, const std::wstring& filesLine,
+                                           std::wstring_view gameName);
+
 // What converting says of a file that looks like UTF-16 and does not decode as such.
 inline constexpr wchar_t kUndecodableUtf16Text[] =
     L"El archivo olm.ini parece UTF-16 pero no se puede leer como tal; guárdalo de nuevo desde el Bloc de notas como "
@@ -95,12 +111,12 @@ public:
     [[nodiscard]] FileProblem Problem() const noexcept { return problem_; }
     // The line about a file the game cannot read fully, or the window cannot read or change;
     // empty when there is no such problem.
-    [[nodiscard]] std::wstring NoticeText() const;
+    [[nodiscard]] std::wstring NoticeText() const { return SettingsNoticeText(problem_, fileUnreadable_, fileTooBig_); }
     // Whether "Convertir el archivo" mends the file.
     [[nodiscard]] bool CanConvert() const noexcept { return problem_ != FileProblem::None; }
     // Before playing with such a file: what happens if it is played as it is, and the three ways.
-    [[nodiscard]] std::wstring PlayQuestionText() const;
-    [[nodiscard]] std::array<const wchar_t*, 3> PlayChoices() const;
+    [[nodiscard]] std::wstring PlayQuestionText() const { return velmora::PlayQuestionText(problem_, fileBytes_); }
+    [[nodiscard]] std::array<const wchar_t*, 3> PlayChoices() const { return velmora::PlayChoices(problem_); }
 
     // Writes the changes, and only them, over the file as it is now; a missing file is made from
     // the default one first. Afterwards the lists show what the file holds.

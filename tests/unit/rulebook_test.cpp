@@ -270,5 +270,31 @@ TEST(Rulebook, ALocksNameIsTheCoresForTheFolderAndItsIdentity) {
     EXPECT_EQ(Take(olm_lock_place("Y:\\Juego", 8, &size), size), "Y:\\Juego");
 }
 
+TEST(Rulebook, TheNoticeThePlayQuestionAndTheOutcomeAreTheCores) {
+    std::size_t size = 0;
+    EXPECT_EQ(Take(olm_settings_notice(1, 0, 0, &size), size),
+              EncodeUtf8(SettingsNoticeText(FileProblem::Utf16, false, false)));
+    EXPECT_EQ(Take(olm_settings_notice(0, 1, 0, &size), size),
+              EncodeUtf8(SettingsNoticeText(FileProblem::None, true, false)));
+    EXPECT_EQ(Take(olm_settings_notice(0, 0, 0, &size), size), "");
+    const std::string bom =
+        "\xef\xbb\xbf"
+        "anisotropy=16\r\n";
+    std::wstring expected = PlayQuestionText(FileProblem::Bom, bom);
+    for (const auto* choice : PlayChoices(FileProblem::Bom)) {
+        expected += std::wstring(L"\n") + choice;
+    }
+    EXPECT_EQ(Take(olm_play_question(bom.data(), bom.size(), &size), size), EncodeUtf8(expected));
+    EXPECT_NE(expected.find(L"\u00ABanisotropy\u00BB"), std::wstring::npos);
+    for (const bool neverStarted : {false, true}) {
+        for (const ExitCode code : {0U, 1U, 3U, 0xC0000135U}) {
+            EXPECT_EQ(olm_outcome_names_files(code, neverStarted) == 1, OutcomeNamesFiles(code, neverStarted));
+            EXPECT_EQ(Take(olm_game_outcome(code, neverStarted, "Falta x", 7, "Sombra", 6, &size), size),
+                      EncodeUtf8(GameOutcomeText(code, neverStarted, L"Falta x", L"Sombra")))
+                << code;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
