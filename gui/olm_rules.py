@@ -55,6 +55,15 @@ _SIGNATURES = {
     "olm_play_question": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
     "olm_game_outcome": (ctypes.c_void_p, [ctypes.c_uint32, ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
+                                           ctypes.c_size_t]),
+    "olm_previous_run_log": (ctypes.c_int, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
+                                            ctypes.c_size_t, ctypes.c_size_t]),
+    "olm_log_tail_bytes": (ctypes.c_void_p, _BYTES + [ctypes.c_uint64, _INT_OUT] + _ANSWER[1]),
+    "olm_log_tail_shown": (ctypes.c_void_p, _BYTES + [ctypes.c_int] + _ANSWER[1]),
+    "olm_run_log_view": (ctypes.c_void_p, [ctypes.c_int, ctypes.c_int] + _BYTES
+                         + [ctypes.c_int, ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
     "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_is_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
@@ -235,6 +244,43 @@ class Rulebook:
     def with_access_keys(self, labels: list) -> list:
         answer = self._text_answer(self._library.olm_with_access_keys, "\n".join(labels))
         return answer.split("\n")[:len(labels)]
+
+    # --- the run logs ------------------------------------------------------------------------
+
+    def run_log_names(self) -> list:
+        return [name for name in self._answer(self._library.olm_run_log_names).split("\n") if name]
+
+    @staticmethod
+    def _write_times(write_times: list) -> tuple:
+        count = len(write_times)
+        times = (ctypes.c_uint64 * count)(*(t or 0 for t in write_times))
+        present = (ctypes.c_int * count)(*(int(t is not None) for t in write_times))
+        return times, present, count
+
+    def last_run_log(self, write_times: list) -> int:
+        """Of the run logs' write times (None for a name not there): the last run's log's index."""
+        return self._library.olm_last_run_log(*self._write_times(write_times))
+
+    def previous_run_log(self, write_times: list, last: int) -> int | None:
+        found = self._library.olm_previous_run_log(*self._write_times(write_times), last)
+        return None if found < 0 else found
+
+    def log_tail_bytes(self, data: bytes, file_size: int) -> tuple:
+        """(the tail's bytes that are text, whether they are UTF-8 throughout)."""
+        utf8 = ctypes.c_int()
+        text = self._bytes_answer(self._library.olm_log_tail_bytes, data, len(data), file_size, ctypes.byref(utf8))
+        return text, bool(utf8.value)
+
+    def log_tail_shown(self, text: str, cut: bool) -> str:
+        return self._text_answer(self._library.olm_log_tail_shown, text, then=(int(cut),))
+
+    def run_log_view(self, previous: bool, file_exists: bool, tail: str, written: tuple | None) -> tuple:
+        """(the log area's title, what it shows); `written` is (year, month, day, hour, minute, second)."""
+        when = (ctypes.c_int * 6)(*(written or (0,) * 6))
+        answer = self._answer(self._library.olm_run_log_view, int(previous), int(file_exists), *_counted(tail),
+                              int(written is not None), when)
+        title, _, text = answer.partition("\n")
+        return title, text
 
     # --- the locks of one installation ------------------------------------------------------
 

@@ -1,5 +1,6 @@
-"""The game's run logs as the window shows them: which file, when it was written, its end, and
-its text in whatever encoding the engine wrote."""
+"""The game's run logs as the window shows them: which file is which run's, when it was written,
+its end, and its text in whatever encoding the engine wrote. This module asks the file system and
+decodes; which file is which run's, and what is shown of it, are the rulebook's."""
 
 from __future__ import annotations
 
@@ -7,48 +8,38 @@ import os
 import time
 from pathlib import Path
 
+from olm_rules import rulebook
+
 RUN_LOG_NAME = "game_last_run.log"
 PREVIOUS_LOG_NAME = "game_previous_run.log"
 # An engine can write a long log; its end is what a player looks for.
 LOG_TAIL_BYTES = 256 * 1024
-LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 
 
-# Where Velmora.exe writes a run's log when game_last_run.log cannot be written (a program holds
-# it without sharing writing): the first free one of these, or, when each holds an earlier run,
-# the oldest. Once a run writes game_last_run.log again, those of runs before the previous one go.
-FALLBACK_LOG_NAMES = tuple(f"game_last_run-{number}.log" for number in range(2, 10))
+def _write_time(path: Path) -> int | None:
+    try:
+        return path.stat().st_mtime_ns
+    except OSError:
+        return None
+
+
+def _run_logs(folder: Path) -> tuple:
+    """Every name a run log has there, and each one's write time (None where it is not there)."""
+    paths = [folder / name for name in rulebook().run_log_names()]
+    return paths, [_write_time(path) for path in paths]
 
 
 def last_run_log(folder: Path) -> Path:
     """The log of the last run: game_last_run.log, or the one beside it that a later run wrote."""
-    newest, newest_time = folder / RUN_LOG_NAME, None
-    for name in (RUN_LOG_NAME, *FALLBACK_LOG_NAMES):
-        try:
-            written = (folder / name).stat().st_mtime_ns
-        except OSError:
-            continue
-        if newest_time is None or written > newest_time:
-            newest, newest_time = folder / name, written
-    return newest
+    paths, times = _run_logs(folder)
+    return paths[rulebook().last_run_log(times)]
 
 
 def previous_run_log(folder: Path) -> Path | None:
-    """The log of the run before the last, whichever name it has: the newest run log but the last
-    run's own (after runs beside a held log, the newest of them); None when there is no other."""
-    last = last_run_log(folder)
-    newest, newest_time = None, None
-    for name in (PREVIOUS_LOG_NAME, RUN_LOG_NAME, *FALLBACK_LOG_NAMES):
-        path = folder / name
-        if path == last:
-            continue
-        try:
-            written = path.stat().st_mtime_ns
-        except OSError:
-            continue
-        if newest_time is None or written > newest_time:
-            newest, newest_time = path, written
-    return newest
+    """The log of the run before the last, whichever name it has; None when there is no other."""
+    paths, times = _run_logs(folder)
+    found = rulebook().previous_run_log(times, rulebook().last_run_log(times))
+    return None if found is None else paths[found]
 
 
 def last_run_state(folder: Path) -> tuple:
@@ -67,39 +58,31 @@ def log_signature(path: Path):
     return (info.st_mtime_ns, info.st_size, info.st_ino)
 
 
-def log_time(path: Path) -> str | None:
-    """When a log was last written, as a player reads dates here, to the second: two runs in one
-    minute are told apart."""
+def log_written(path: Path) -> tuple | None:
+    """When a log was last written, in the player's time: (year, month, day, hour, minute, second)."""
     try:
-        return time.strftime("%d/%m/%Y %H:%M:%S", time.localtime(path.stat().st_mtime))
+        return tuple(time.localtime(path.stat().st_mtime)[:6])
     except OSError:
         return None
 
 
-def decode_log(data: bytes) -> str:
+def decode_log(data: bytes, utf8: bool) -> str:
     """UTF-8 where it is; otherwise the system's ANSI code page on Windows (what an engine writes
     through the C runtime), cp1252 elsewhere."""
-    try:
+    if utf8:
         return data.decode("utf-8")
-    except UnicodeDecodeError:
-        return data.decode("mbcs" if os.name == "nt" else "cp1252", errors="replace")
+    return data.decode("mbcs" if os.name == "nt" else "cp1252", errors="replace")
 
 
-def read_log_tail(path: Path) -> tuple[str, bool]:
-    """The log's text, or its last LOG_TAIL_BYTES with a note that it was cut, in Windows' line
-    ends turned into one break each; and whether the file is there at all."""
+def read_log_tail(path: Path, limit: int = LOG_TAIL_BYTES) -> tuple[str, bool]:
+    """The log's text as shown, or its last `limit` bytes after the note that it was cut; and
+    whether the file is there at all."""
     try:
         with open(path, "rb") as log:
             size = log.seek(0, os.SEEK_END)
-            log.seek(max(0, size - LOG_TAIL_BYTES))
+            log.seek(max(0, size - limit))
             data = log.read()
     except OSError:
         return "", False
-    cut = len(data) < size
-    if cut:
-        # A cut may land inside a UTF-8 character: its leftover continuation bytes are dropped.
-        data = data.lstrip(bytes(range(0x80, 0xC0)))
-    text = decode_log(data)
-    if cut:
-        text = LOG_CUT_NOTE + text
-    return text.replace("\r\n", "\n"), True
+    text, utf8 = rulebook().log_tail_bytes(data, size)
+    return rulebook().log_tail_shown(decode_log(text, utf8), len(data) < size), True

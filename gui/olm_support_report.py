@@ -15,7 +15,7 @@ import olm_settings
 from olm_crash_report import ERROR_LOG_NAME, version_string
 from olm_file_list import file_list_note, no_file_list_text, problems_text, quick_check, read_file_list
 from olm_report_privacy import PlayerNames, names_of_player, without_player_names
-from olm_run_log import LOG_CUT_NOTE
+from olm_run_log import read_log_tail
 
 # The five variables the settings give the engine, in the order Velmora.exe sets them.
 ENGINE_VARIABLES = (("KEST_RCAS", "rcas"), ("KEST_ANISOTROPY", "anisotropy"), ("KEST_FRAMES_AHEAD", "frames_queued"),
@@ -85,19 +85,8 @@ def desktop_folder() -> Path:
 def _file_text(path: Path, limit: int, absent: str) -> str:
     """The file's last `limit` bytes as text; where that is not all of it, after the note that only
     its end is shown, as Velmora's own window writes it."""
-    try:
-        with open(path, "rb") as stream:
-            size = stream.seek(0, os.SEEK_END)
-            stream.seek(max(0, size - limit))
-            data = stream.read()
-    except OSError:
-        return absent
-    cut = len(data) < size
-    if cut:
-        # A cut may land inside a UTF-8 character: its leftover continuation bytes are dropped.
-        data = data.lstrip(bytes(range(0x80, 0xC0)))
-    text = data.decode("utf-8", errors="replace").replace("\r\n", "\n").rstrip("\n")
-    return LOG_CUT_NOTE + text if cut else text
+    text, exists = read_log_tail(path, limit)
+    return text.rstrip("\n") if exists else absent
 
 
 def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str, names: PlayerNames) -> str:

@@ -13,7 +13,7 @@ import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
 from olm_file_list import installation_check_line
 from olm_rules import rulebook
-from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_time, previous_run_log, read_log_tail
+from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_written, previous_run_log, read_log_tail
 
 def item_text(key: str, value: str, source: str = "archivo") -> str:
     """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
@@ -140,17 +140,12 @@ class WindowModel:
         return last_run_log(self.folder)
 
     def log_view(self, previous: bool) -> LogView:
-        path = self.log_path(previous)
-        name = words.PREVIOUS_LOG_NAME_TEXT if previous else words.LAST_LOG_NAME_TEXT
-        when = log_time(path)
-        text, exists = read_log_tail(path)
-        if not text:
-            text = words.NO_PREVIOUS_LOG_TEXT if previous else (
-                words.EMPTY_LOG_TEXT if exists else words.NO_LOG_TEXT)
-        # The log's last line break would show as one more, empty line at the bottom.
-        text = text[:-1] if text.endswith("\n") else text
-        return LogView(f"{name} ({when}):" if when else f"{name}:", text, path, path.is_file(),
-                       self.has_previous_log())
+        has_previous = self.has_previous_log()
+        shown_previous = previous and has_previous
+        path = self.log_path(shown_previous)
+        tail, exists = read_log_tail(path)
+        title, text = rulebook().run_log_view(shown_previous, exists, tail, log_written(path))
+        return LogView(title, text, path, path.is_file(), has_previous)
 
     # --- a game ---------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@ QtWidgets = olm_qt.QtWidgets
 ROOT = Path(__file__).resolve().parents[2]
 SCREENSHOTS = ROOT / "build" / "screenshots"
 WAIT_SECONDS = 10
+LOG_CUT_NOTE = "[…] (se muestra solo el final del registro)\n"
 GET_FILES_BACK_TEXT = ("Puede que un antivirus haya quitado archivos del juego o que una copia o una descarga se quedara a "
                        "medias. Para recuperarlos, vuelve a ejecutar el instalador del juego, o descomprime otra vez su "
                        "ZIP en esta carpeta: tus ajustes y tus partidas se conservan.")
@@ -330,9 +331,9 @@ def test_after_two_identical_failures_the_log_is_in_view_both_times(window, app,
 def test_a_long_run_log_shows_its_end(window):
     w = window(log=b"early line\n" * 50000 + b"the last line\n")
     text = log_text(w)
-    assert text.startswith(olm_run_log.LOG_CUT_NOTE.strip())
+    assert text.startswith(LOG_CUT_NOTE.strip())
     assert text.endswith("the last line\n") or text.endswith("the last line")
-    assert len(text) <= olm_run_log.LOG_TAIL_BYTES + len(olm_run_log.LOG_CUT_NOTE)
+    assert len(text) <= olm_run_log.LOG_TAIL_BYTES + len(LOG_CUT_NOTE)
 
 
 @pytest.mark.parametrize("character", ["ñ", "¿", "€", "😀"],
@@ -348,8 +349,8 @@ def test_a_log_cut_inside_a_character_shows_its_tail_as_written(tmp_path, charac
             suffix = suffix[1:]
         log.write_bytes(b"x" * 1000 + encoded + suffix)
         text, exists = olm_run_log.read_log_tail(log)
-        assert exists and text.startswith(olm_run_log.LOG_CUT_NOTE)
-        shown = text[len(olm_run_log.LOG_CUT_NOTE):]
+        assert exists and text.startswith(LOG_CUT_NOTE)
+        shown = text[len(LOG_CUT_NOTE):]
         # Booleans, not the text: a failing comparison of 256 KiB of text takes pytest minutes to show.
         mojibake = "Ã" in shown or "\ufffd" in shown
         assert not mojibake, f"{into} bytes into {character!r}: the tail starts {shown[:20]!r}"

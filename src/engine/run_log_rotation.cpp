@@ -166,7 +166,7 @@ RunLogRotation UndoRotation(HostServices& host, const RunLogRotation& rotation, 
 }
 
 std::wstring FallbackRunLogPath(const std::wstring& directory, int number) {
-    return JoinPath(directory, L"game_last_run-" + DecimalText(static_cast<std::uint64_t>(number)) + L".log");
+    return JoinPath(directory, kRunLogNames[static_cast<std::size_t>(number)]);
 }
 
 namespace {
@@ -203,27 +203,6 @@ std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host, const std
         }
     }
     return std::nullopt;
-}
-
-std::optional<RunLogFile> PreviousRunLog(HostServices& host, const std::wstring& executableDirectory,
-                                         const std::wstring& lastRunLog) {
-    std::optional<RunLogFile> newest;
-    // The previous log first: it wins a tie, as the rotation put it there.
-    std::vector<std::wstring> candidates{JoinPath(executableDirectory, kPreviousRunLogName),
-                                         JoinPath(executableDirectory, kRunLogName)};
-    for (int number = kFirstFallbackNumber; number <= kLastFallbackNumber; ++number) {
-        candidates.push_back(FallbackRunLogPath(executableDirectory, number));
-    }
-    for (auto& path : candidates) {
-        if (path == lastRunLog) {
-            continue;
-        }
-        const auto stamp = host.StampOf(path);
-        if (stamp && (!newest || stamp->writeTime > newest->stamp.writeTime)) {
-            newest = RunLogFile{std::move(path), *stamp};
-        }
-    }
-    return newest;
 }
 
 void RemoveFallbacksBeforePreviousRun(HostServices& host, const std::wstring& executableDirectory) {

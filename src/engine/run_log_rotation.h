@@ -1,16 +1,24 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host_services.h"
 
 namespace velmora {
 
-inline constexpr wchar_t kRunLogName[] = L"game_last_run.log";
-inline constexpr wchar_t kPreviousRunLogName[] = L"game_previous_run.log";
-// The numbered names beside the others, 2 to 9: enough for a run of starts that each met the same
-// obstacle, few enough to look through at every start.
+// Every name a run log has in the game's folder, in the order a tie of write times is decided:
+// the previous log (the rotation put it there), the usual one, then the numbered ones, 2 to 9, each
+// at its own number: enough for a run of starts that each met the same obstacle, few enough to
+// look through at every start.
+inline constexpr std::array<const wchar_t*, 10> kRunLogNames{
+    L"game_previous_run.log", L"game_last_run.log",   L"game_last_run-2.log", L"game_last_run-3.log",
+    L"game_last_run-4.log",   L"game_last_run-5.log", L"game_last_run-6.log", L"game_last_run-7.log",
+    L"game_last_run-8.log",   L"game_last_run-9.log"};
+inline constexpr const wchar_t* kPreviousRunLogName = kRunLogNames[0];
+inline constexpr const wchar_t* kRunLogName = kRunLogNames[1];
 inline constexpr int kFirstFallbackNumber = 2;
 inline constexpr int kLastFallbackNumber = 9;
 
@@ -61,6 +69,13 @@ struct FallbackRunLog {
 };
 [[nodiscard]] std::optional<FallbackRunLog> CreateFallbackRunLog(HostServices& host,
                                                                  const std::wstring& executableDirectory);
+
+// Of the run logs' write times, in kRunLogNames' order (none for a name not there): the last run's
+// log, the usual one or the newest numbered one (its index, the usual log's when none is there),
+// and the run before it, the newest of the others; none when there is no other.
+using RunLogWriteTimes = std::array<std::optional<std::uint64_t>, kRunLogNames.size()>;
+[[nodiscard]] std::size_t LastRunLogIndex(const RunLogWriteTimes& writeTimes);
+[[nodiscard]] std::optional<std::size_t> PreviousRunLogIndex(const RunLogWriteTimes& writeTimes, std::size_t lastIndex);
 
 // A run log on the disk and its stamp.
 struct RunLogFile {

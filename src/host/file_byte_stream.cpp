@@ -21,22 +21,12 @@ private:
     std::FILE* file_;
 };
 
-#ifndef _WIN32
-// Elsewhere than Windows the C runtime takes UTF-8 paths.
-std::string Utf8Of(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t wc : text) {
-        AppendUtf8(out, static_cast<char32_t>(wc));
-    }
-    return out;
-}
-#endif
-
 std::FILE* OpenForBinaryRead(const std::wstring& path) {
 #ifdef _WIN32
     std::FILE* file = nullptr;
     return _wfopen_s(&file, path.c_str(), L"rb") == 0 ? file : nullptr;
 #else
+    // Elsewhere than Windows the C runtime takes UTF-8 paths.
     return std::fopen(Utf8Of(path).c_str(), "rb");
 #endif
 }

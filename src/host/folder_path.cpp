@@ -38,7 +38,7 @@ std::wstring FolderToStandIn(std::wstring_view folder) {
 }
 
 std::wstring FolderLockName(std::wstring_view prefix, std::wstring_view folder,
-                           const std::optional<std::wstring>& identity) {
+                            const std::optional<std::wstring>& identity) {
     // FNV-1a over the identity, or else over the folder with its letters folded. The identity's
     // hash starts from a "|", which no path holds, so the two kinds never meet.
     constexpr std::uint64_t kOffset = 0xCBF29CE484222325U;

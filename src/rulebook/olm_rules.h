@@ -151,6 +151,29 @@ OLM_RULES_API char* olm_settings_notice(int problem, int unreadable, int too_big
  * line, then the three ways out, one a line (convert and play, play as it is, stay). */
 OLM_RULES_API char* olm_play_question(const char* bytes, size_t byte_count, size_t* size);
 
+/* --- the run logs ------------------------------------------------------------------------- */
+
+/* Every name a run log has in the game's folder, one a line, in the order the two choices below
+ * take them. */
+OLM_RULES_API char* olm_run_log_names(size_t* size);
+/* Of the run logs' write times in that order (`present` 0 for a name not there; `count` names):
+ * the index of the last run's log, and of the run's before it (-1 for none). */
+OLM_RULES_API size_t olm_last_run_log(const uint64_t* write_times, const int* present, size_t count);
+OLM_RULES_API int olm_previous_run_log(const uint64_t* write_times, const int* present, size_t count,
+                                       size_t last_index);
+/* The bytes of a log's tail (its last bytes, of a file of `file_size`) that are text, and in
+ * `utf8` whether they are UTF-8 throughout (else the window decodes them in the system's code
+ * page). */
+OLM_RULES_API char* olm_log_tail_bytes(const char* bytes, size_t byte_count, uint64_t file_size, int* utf8,
+                                       size_t* size);
+/* The tail's text as shown, from its decoded text: the note first when `cut`, each line end one "\n". */
+OLM_RULES_API char* olm_log_tail_shown(const char* text, size_t text_size, int cut, size_t* size);
+/* The log area: its title on the first line, then what it shows. `tail` is olm_log_tail_shown's
+ * text of the file shown (empty without one); `written`, when `has_time`, is year, month, day,
+ * hour, minute and second of its last write, in the player's time. */
+OLM_RULES_API char* olm_run_log_view(int previous, int file_exists, const char* tail, size_t tail_size, int has_time,
+                                     const int* written, size_t* size);
+
 /* --- the locks of one installation ---------------------------------------------------------- */
 
 /* Where a folder's identity is asked: the folder as it is written, a drive alone as its root. */

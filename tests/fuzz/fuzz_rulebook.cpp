@@ -111,6 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
+    answer = olm_log_tail_bytes(bytes, size, size + split, &told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_log_tail_shown(bytes, size, told, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    const int written[6] = {static_cast<int>(size), -1, 99, 25, 61, static_cast<int>(split)};
+    answer = olm_run_log_view(told, 1, bytes, size, 1, written, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     answer = olm_lock_place(bytes, size, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);

@@ -10,12 +10,14 @@
 #include "engine/crash_report.h"
 #include "engine/engine_run.h"
 #include "engine/installation_check.h"
+#include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
 #include "host/folder_path.h"
 #include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
 #include "shared_table.h"
 #include "window/report_privacy.h"
+#include "window/run_log_view.h"
 #include "window/settings_window_model.h"
 
 namespace velmora {
@@ -294,6 +296,41 @@ TEST(Rulebook, TheNoticeThePlayQuestionAndTheOutcomeAreTheCores) {
                 << code;
         }
     }
+}
+
+TEST(Rulebook, TheRunLogsAreChosenAndShownAsTheCoreDoes) {
+    std::size_t size = 0;
+    std::string expected;
+    for (const auto* name : kRunLogNames) {
+        expected += EncodeUtf8(name) + "\n";
+    }
+    EXPECT_EQ(Take(olm_run_log_names(&size), size), expected);
+    ASSERT_EQ(kRunLogNames.size(), 10U);
+    // The previous log, the usual one at 5, a numbered one at 7 and one at 5 (a tie the usual one wins).
+    const std::uint64_t times[10] = {3, 5, 7, 0, 5, 0, 0, 0, 0, 0};
+    const int present[10] = {1, 1, 1, 0, 1, 0, 0, 0, 0, 0};
+    const RunLogWriteTimes core{
+        3, 5, 7, std::nullopt, 5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(olm_last_run_log(times, present, 10), LastRunLogIndex(core));
+    EXPECT_EQ(olm_last_run_log(times, present, 10), 2U);
+    EXPECT_EQ(olm_previous_run_log(times, present, 10, 2), 1);
+    const int none[10] = {};
+    EXPECT_EQ(olm_last_run_log(times, none, 10), 1U) << "the usual log's name when none is there";
+    EXPECT_EQ(olm_previous_run_log(times, none, 10, 1), -1);
+
+    // A tail cut inside "ñ": its leftover byte goes, and the rest is UTF-8.
+    int utf8 = -1;
+    EXPECT_EQ(Take(olm_log_tail_bytes("\xb1x\r\n", 4, 100, &utf8, &size), size), "x\r\n");
+    EXPECT_EQ(utf8, 1);
+    EXPECT_EQ(Take(olm_log_tail_bytes("caf\xe9", 4, 4, &utf8, &size), size), "caf\xe9");
+    EXPECT_EQ(utf8, 0) << "a code page's accent is no UTF-8";
+    EXPECT_EQ(Take(olm_log_tail_shown("x\r\ny\r\n", 6, 1, &size), size), EncodeUtf8(LogTailShown(L"x\r\ny\r\n", true)));
+    const int written[6] = {2026, 12, 15, 18, 4, 9};
+    EXPECT_EQ(Take(olm_run_log_view(0, 1, "x\ny\n", 4, 1, written, &size), size),
+              EncodeUtf8(RunLogTitle(false, LocalTime{2026, 12, 15, 18, 4, 9}) + L"\n" +
+                         RunLogShownText(false, true, L"x\ny\n")));
+    EXPECT_EQ(Take(olm_run_log_view(1, 0, nullptr, 0, 0, nullptr, &size), size),
+              EncodeUtf8(RunLogTitle(true, std::nullopt) + L"\n" + RunLogShownText(true, false, L"")));
 }
 
 }  // namespace
