@@ -200,15 +200,31 @@ def parse_relay_calls(stderr: str) -> list:
     return calls
 
 
+def snapshot_of_build(build_dir: Path, into: Path) -> Path:
+    """The build's programs copied into a folder of the session's, in the build's own layout (the
+    programs and the rulebook at the top, the stand-ins in tests/probes, the unit tests in
+    tests/unit). A build that relinks a program while tests run writes it in place: a test that
+    started it then met half a program ("start failed 193", or the runner itself not starting).
+    Copies keep every run of the session on the programs it began with."""
+    for folder, patterns in ((Path("."), ("*.exe", "*.dll")), (Path("tests") / "probes", ("*.exe", "*.dll")),
+                             (Path("tests") / "unit", ("*.exe",))):
+        (into / folder).mkdir(parents=True, exist_ok=True)
+        for pattern in patterns:
+            for program in (build_dir / folder).glob(pattern):
+                shutil.copy2(program, into / folder / program.name)
+    return into
+
+
 class WineSession:
     def __init__(self, build_dir: Path):
-        self.build_dir = Path(build_dir)
-        self.velmora = self.build_dir / "Velmora.exe"
-        self.probes = self.build_dir / "tests" / "probes"
-        for program in (self.velmora, self.probes / "probe.exe", self.probes / "runner.exe"):
+        for program in (Path(build_dir) / "Velmora.exe", Path(build_dir) / "tests" / "probes" / "probe.exe",
+                        Path(build_dir) / "tests" / "probes" / "runner.exe"):
             if not program.exists():
                 raise HarnessError(f"{program} is missing: build the windows preset first")
         self.work = Path(tempfile.mkdtemp(prefix="vm-e2e-", dir="/tmp"))
+        self.build_dir = snapshot_of_build(Path(build_dir), self.work / "build")
+        self.velmora = self.build_dir / "Velmora.exe"
+        self.probes = self.build_dir / "tests" / "probes"
         self.prefix = self.work / "prefix"
         self.env = dict(os.environ)
         self.env.update(
