@@ -56,14 +56,20 @@ def parse_file_list(data: bytes) -> FileList:
     return FileList(files, int(not_game_files), cut == "1", int(total))
 
 
-def read_file_list(folder: Path) -> FileList | None:
-    """The folder's list; None where it has none (an installation from before the list)."""
+def read_file_list_bytes(folder: Path) -> bytes | None:
+    """As much of the folder's list as the rulebook reads; None where it has none (an
+    installation from before the list)."""
     try:
         with open(folder / FILE_LIST_NAME, "rb") as stream:
-            data = stream.read(rulebook().file_list_bytes_to_read())
+            return stream.read(rulebook().file_list_bytes_to_read())
     except OSError:
         return None
-    return parse_file_list(data)
+
+
+def read_file_list(folder: Path) -> FileList | None:
+    """The folder's list; None where it has none."""
+    data = read_file_list_bytes(folder)
+    return None if data is None else parse_file_list(data)
 
 
 def file_list_note(listed: FileList) -> str:
@@ -89,20 +95,20 @@ def quick_check(folder: Path, files: list) -> list:
     return problems
 
 
-def _problem_lines(problems: list) -> str:
+def problem_lines(problems: list) -> str:
     return "".join(f"{'M' if p.missing else 'C'} {p.path}\n" for p in problems)
 
 
 def problems_text(problems: list) -> str:
     """The box's words for the problems alone: the first files, how many more, and what to do."""
-    return rulebook().file_problems_text(_problem_lines(problems))
+    return rulebook().file_problems_text(problem_lines(problems))
 
 
 def _quick_check_words(folder: Path, as_line: bool) -> str:
     listed = read_file_list(folder)
     if listed is None:
         return ""
-    return rulebook().quick_check_words(_problem_lines(quick_check(folder, listed.files)), listed.not_game_files,
+    return rulebook().quick_check_words(problem_lines(quick_check(folder, listed.files)), listed.not_game_files,
                                         listed.cut, as_line)
 
 
@@ -120,7 +126,7 @@ def installation_check_text(folder: Path) -> str:
 def full_check_text(listed: FileList, problems: list) -> str:
     """What the window says when the check ends: every file well, or the problems and what to do,
     and what the list held besides the game's files."""
-    return rulebook().full_check_text(len(listed.files), listed.not_game_files, listed.cut, _problem_lines(problems))
+    return rulebook().full_check_text(len(listed.files), listed.not_game_files, listed.cut, problem_lines(problems))
 
 
 class Progress(NamedTuple):

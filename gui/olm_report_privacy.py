@@ -16,12 +16,17 @@ class PlayerNames(NamedTuple):
     computer: str | None
 
 
+def player_name_lines(names: PlayerNames) -> str:
+    """The names as the rulebook takes them: one a line, its kind first."""
+    lines = [f"P {spelling}" for spelling in names.profile_spellings]
+    lines += [f"{kind} {name}" for kind, name in (("A", names.account), ("C", names.computer)) if name]
+    return "\n".join(lines)
+
+
 def without_player_names(text: str, names: PlayerNames) -> str:
     """`text` with every spelling of the profile as %USERPROFILE%, then the account and the computer
     standing alone as %USERNAME% and %COMPUTERNAME%."""
-    lines = [f"P {spelling}" for spelling in names.profile_spellings]
-    lines += [f"{kind} {name}" for kind, name in (("A", names.account), ("C", names.computer)) if name]
-    return rulebook().without_player_names(text, "\n".join(lines))
+    return rulebook().without_player_names(text, player_name_lines(names))
 
 
 def _short_path(path: str) -> str | None:

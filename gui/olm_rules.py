@@ -66,6 +66,11 @@ _SIGNATURES = {
                          + [ctypes.c_int, ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
     "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_report_new": (ctypes.c_void_p, []),
+    "olm_report_set": (None, [ctypes.c_void_p] + _BYTES + _BYTES),
+    "olm_report_text": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
+    "olm_report_file_name": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_report_free": (None, [ctypes.c_void_p]),
     "olm_is_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
     "olm_is_start_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
     "olm_exit_code_line": (ctypes.c_void_p, [ctypes.c_uint32] + _ANSWER[1]),
@@ -290,6 +295,24 @@ class Rulebook:
     def lock_name(self, lock: int, folder: str, identity: str | None) -> str:
         known = (None, 0) if identity is None else _counted(identity)
         return self._answer(self._library.olm_lock_name, lock, *_counted(folder), *known)
+
+    # --- "Crear informe" ------------------------------------------------------------------------
+
+    def report_text(self, parts: dict) -> str:
+        """The report told from its parts (olm_rules.h names them): text as str, bytes as bytes."""
+        report = self._library.olm_report_new()
+        if not report:
+            raise MemoryError("no memory for a report")
+        try:
+            for name, value in parts.items():
+                data = value if isinstance(value, bytes) else _utf8(value)
+                self._library.olm_report_set(report, *_counted(name), data, len(data))
+            return self._answer(self._library.olm_report_text, report)
+        finally:
+            self._library.olm_report_free(report)
+
+    def report_file_name(self, game: str, now: str) -> str:
+        return self._text_answer(self._library.olm_report_file_name, game, now)
 
     # --- how a game ended ---------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 """"Crear informe": one UTF-8 text file on the player's desktop that holds what a studio's support
-needs to start looking, with nothing sent anywhere. The same parts, in the same words, as Velmora's
-own window (src/window/support_report.cpp). Standard library only."""
+needs to start looking, with nothing sent anywhere. This module gathers what the window and the
+folder hold and writes the file; the report's parts, words and privacy are the rulebook's, the same
+as Velmora's own window's (src/window/support_report.cpp)."""
 
 from __future__ import annotations
 
@@ -11,17 +12,10 @@ import sys
 from pathlib import Path
 from typing import NamedTuple
 
-import olm_settings
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import file_list_note, no_file_list_text, problems_text, quick_check, read_file_list
-from olm_report_privacy import PlayerNames, names_of_player, without_player_names
-from olm_run_log import read_log_tail
-
-# The five variables the settings give the engine, in the order Velmora.exe sets them.
-ENGINE_VARIABLES = (("KEST_RCAS", "rcas"), ("KEST_ANISOTROPY", "anisotropy"), ("KEST_FRAMES_AHEAD", "frames_queued"),
-                    ("KEST_ASYNC_SHADERS", "async_shaders"), ("KEST_FPS_LIMIT", "fps_limit"))
-SETTINGS_SHOWN = 64 * 1024
-
+from olm_file_list import parse_file_list, problem_lines, quick_check, read_file_list_bytes
+from olm_report_privacy import PlayerNames, names_of_player, player_name_lines
+from olm_rules import rulebook
 
 class ReportFacts(NamedTuple):
     game: str
@@ -32,8 +26,6 @@ class ReportFacts(NamedTuple):
     # None when it ran none, and the report gives the quick check by sizes instead.
     last_full_check: tuple | None = None
 
-QUICK_CHECK_ONLY_TEXT = ("Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta "
-                         "ventana):")
 
 
 def program_facts(folder: Path, last_outcome: str | None, last_full_check: tuple | None = None) -> ReportFacts:
@@ -44,10 +36,13 @@ def program_facts(folder: Path, last_outcome: str | None, last_full_check: tuple
                        version_string(program, "GameIdentifier") or "(desconocido)", last_outcome, last_full_check)
 
 
+def _time_part(moment: datetime.datetime) -> str:
+    return f"{moment:%Y %m %d %H %M %S}"
+
+
 def report_file_name(game: str, now: datetime.datetime) -> str:
     """"Informe de La Sombra del Ñandú 2026-12-16 10-42.txt"."""
-    name = re.sub(r'[\\/:*?"<>|]', "-", game)
-    return f"Informe de {name} {now:%Y-%m-%d %H-%M}.txt"
+    return rulebook().report_file_name(game, _time_part(now))
 
 
 def windows_version_text() -> str:
@@ -82,58 +77,46 @@ def desktop_folder() -> Path:
     return user_profile() / "Desktop"
 
 
-def _file_text(path: Path, limit: int, absent: str) -> str:
-    """The file's last `limit` bytes as text; where that is not all of it, after the note that only
-    its end is shown, as Velmora's own window writes it."""
-    text, exists = read_log_tail(path, limit)
-    return text.rstrip("\n") if exists else absent
+def _bytes_of(path: Path) -> bytes | None:
+    try:
+        return path.read_bytes()
+    except OSError:
+        return None
 
 
 def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str, names: PlayerNames) -> str:
+    """The report in the rulebook's words and order, from what this window and the folder hold."""
     folder = model.folder
-    parts = [f"Informe de {facts.game} para su soporte\nHecho el {now:%d/%m/%Y} a las {now:%H:%M:%S}",
-             f"== El juego ==\nJuego: {facts.game}\nVersión: {facts.version}\nIdentificador: {facts.identifier}\n"
-             f"Velmora.exe: {facts.version}\nWindows: {windows}\nCarpeta del juego: {folder}"]
-    settings = folder / "olm.ini"
-    parts.append("== olm.ini, tal como está ==\n" +
-                 _file_text(settings, SETTINGS_SHOWN, "No hay olm.ini: el juego usa sus valores por defecto."))
-    try:
-        data = settings.read_bytes()
-    except OSError:
-        data = b""
-    values = []
-    for variable, key in ENGINE_VARIABLES:
-        setting = olm_settings.SETTINGS_BY_KEY[key]
-        values.append(f"{variable}={olm_settings.game_value(key, olm_settings.read_value(data, key, setting.default))}")
-    parts.append("== Lo que el juego recibe de olm.ini ==\n" + "\n".join(values))
-    parts.append("== Cómo terminó la última partida ==\n" +
-                 (facts.last_outcome or "Esta ventana no ha iniciado el juego desde que se abrió."))
-    for previous in (False, True):
-        view = model.log_view(previous)
-        if previous and not model.has_previous_log():
-            parts.append("== Registro de la partida anterior ==\nNo hay registro de la partida anterior.")
-        else:
-            parts.append(f"== {view.title.rstrip(':')} ==\n{view.text}")
+    parts = {"game": facts.game, "version": facts.version, "identifier": facts.identifier, "windows": windows,
+             "folder": str(folder), "now": _time_part(now), "names": player_name_lines(names)}
+    if facts.last_outcome is not None:
+        parts["outcome"] = facts.last_outcome
+    if facts.last_full_check is not None:
+        parts["full_check"], when = facts.last_full_check
+        parts["full_check_time"] = _time_part(when)
+    settings = _bytes_of(folder / "olm.ini")
+    if settings is not None:
+        parts["settings"] = settings
+    last = model.log_view(False)
+    parts["last_log_title"], parts["last_log_text"] = last.title, last.text
+    if model.has_previous_log():
+        previous = model.log_view(True)
+        parts["previous_log_title"], parts["previous_log_text"] = previous.title, previous.text
     error_log = folder / ERROR_LOG_NAME
     if error_log.exists():
-        parts.append(f"== El último error de la ventana ({ERROR_LOG_NAME}) ==\n" +
-                     _file_text(error_log, 256 * 1024, "No se pudo leer."))
-    listed = read_file_list(folder)
-    if facts.last_full_check is not None:
-        words, when = facts.last_full_check
-        checked = f"Comprobación completa («Comprobar archivos») del {when:%d/%m/%Y} a las {when:%H:%M:%S}:\n{words}"
-    elif listed is None:
-        checked = no_file_list_text()
-    else:
-        problems = quick_check(folder, listed.files)
-        checked = QUICK_CHECK_ONLY_TEXT + "\n" + (problems_text(problems) if problems else
-                                                  f"Los {len(listed.files)} archivos de la lista están en su sitio y con "
-                                                  f"su tamaño.")
-        if file_list_note(listed):
-            checked += "\n" + file_list_note(listed)
-    parts.append("== Los archivos del juego ==\n" + checked)
-    # A report may go to anybody, and the player's account is no business of theirs.
-    return without_player_names("\n\n".join(parts) + "\n", names)
+        error_text = _bytes_of(error_log)
+        if error_text is None:
+            parts["error_log_unreadable"] = "1"
+        else:
+            parts["error_log"] = error_text
+    listed = read_file_list_bytes(folder)
+    if listed is not None:
+        parts["file_list"] = listed
+        if facts.last_full_check is None:
+            parts["quick_problems"] = problem_lines(quick_check(folder, parse_file_list(listed).files))
+    # A report may go to anybody, and the player's account is no business of theirs: the rulebook
+    # takes the names out.
+    return rulebook().report_text(parts)
 
 
 def write_report(model, facts: ReportFacts, desktop: Path | None = None, now: datetime.datetime | None = None,

@@ -654,8 +654,8 @@ def test_crear_informe_writes_one_file_with_every_part_and_no_profile_path(windo
                  "Esta ventana no ha iniciado el juego desde que se abrió.",
                  "olm_engine: guardado en %USERPROFILE%\\Saves", "Traceback: %USERPROFILE%\\olm_window.py",
                  "No hay registro de la partida anterior.",
-                 olm_support_report.QUICK_CHECK_ONLY_TEXT +
-                 "\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)"):
+                 "Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta "
+                 "ventana):\nFalta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)"):
         assert part in text, part
     assert str(profile).lower() not in text.lower()
     # A second report never replaces the first; after "Comprobar archivos" it gives that check's

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ inline constexpr wchar_t kEngineArea[] = L"Motor";
 // plan's order ("KEST_RCAS", "1"): for a support report.
 [[nodiscard]] std::vector<std::pair<std::wstring, std::wstring>> EngineSettingValues(
     HostServices& host, const std::wstring& executableDirectory);
+
+// The same from a settings file's bytes, read as the engine reads them.
+[[nodiscard]] std::vector<std::pair<std::wstring, std::wstring>> EngineSettingValuesIn(std::string_view settings);
 
 // Points the DLL search at the bin folder and applies the plan to this process's
 // environment, which the engine inherits.

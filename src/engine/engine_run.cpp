@@ -134,14 +134,6 @@ private:
 
 }  // namespace
 
-std::wstring EngineRunLockName(HostServices& host, const std::wstring& executableDirectory) {
-    return LockNameOfFolder(host, kSessionEngineLockPrefix, executableDirectory);
-}
-
-std::wstring EngineRunAnnouncementName(const std::wstring& lockName) {
-    return lockName + kEngineAnnouncementSuffix;
-}
-
 std::wstring StartFailureText(const std::wstring& enginePath, std::uint32_t error) {
     std::wstring text =
         L"No se pudo iniciar el motor del juego en:\n" + enginePath + L"\n\nError de Windows: " + DecimalText(error);

@@ -185,6 +185,39 @@ OLM_RULES_API char* olm_lock_place(const char* folder, size_t folder_size, size_
 OLM_RULES_API char* olm_lock_name(int lock, const char* folder, size_t folder_size, const char* identity,
                                   size_t identity_size, size_t* size);
 
+/* --- "Crear informe" ---------------------------------------------------------------------------
+ * A report is made from what the window gathers, one part at a time, then told as one text. */
+
+typedef struct olm_report olm_report;
+/* A report with nothing yet; NULL without memory for one. */
+OLM_RULES_API olm_report* olm_report_new(void);
+/* One part of what the report tells, by name, as UTF-8 text (or bytes, where said); a part set
+ * twice keeps the second; a name the library does not know is passed over.
+ *   game, version, identifier, windows, folder           the game and this machine
+ *   now, full_check_time                                   "<year> <month> <day> <hour> <minute> <second>"
+ *   outcome                                                how the last game this window started ended
+ *   full_check                                             the words of the last "Comprobar archivos"
+ *   settings                                               olm.ini's bytes, whole (absent: no file)
+ *   last_log_title, last_log_text                          the log area of the last run
+ *   previous_log_title, previous_log_text                  of the previous run (absent: none)
+ *   error_log                                              the window's error log's bytes (absent: none)
+ *   error_log_unreadable                                   there, but not to be read (any value)
+ *   file_list                                              the list's bytes as read (absent: none)
+ *   quick_problems                                         the quick check's problems, as for
+ *                                                          olm_quick_check_words
+ *   names                                                  whom it must not name, as for
+ *                                                          olm_without_player_names */
+OLM_RULES_API void olm_report_set(olm_report* report, const char* name, size_t name_size, const char* value,
+                                  size_t value_size);
+/* The report's text, as the file holds it but for its line ends ("\n" here). */
+OLM_RULES_API char* olm_report_text(const olm_report* report, size_t* size);
+/* The report's file name: the game's name with what a file name cannot hold replaced, and the
+ * time ("<year> <month> <day> <hour> <minute> <second>"). */
+OLM_RULES_API char* olm_report_file_name(const char* game, size_t game_size, const char* now, size_t now_size,
+                                         size_t* size);
+/* Frees a report; NULL is passed over. */
+OLM_RULES_API void olm_report_free(olm_report* report);
+
 /* --- how a game ended ------------------------------------------------------------------------ */
 
 /* Whether an exit code is a crash (Windows', a processor's or a runtime's exception). */

@@ -13,8 +13,6 @@
 namespace velmora {
 namespace {
 
-constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
-constexpr std::size_t kSettingsFileShown = 64 * 1024;
 constexpr wchar_t kQuickCheckOnlyText[] =
     L"Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta ventana):";
 
@@ -42,21 +40,18 @@ constexpr wchar_t kQuickCheckOnlyText[] =
     return names;
 }
 
-[[nodiscard]] std::wstring FileTextOrNote(HostServices& host, const std::wstring& path, std::size_t maxBytes,
-                                          const wchar_t* absent) {
-    const auto tail = host.ReadFileTail(path, maxBytes);
-    if (!tail) {
-        return absent;
-    }
-    return LogTailText(*tail);
+[[nodiscard]] std::wstring TailOrNote(const std::optional<FileTail>& tail, const wchar_t* absent) {
+    return tail ? LogTailText(*tail) : std::wstring(absent);
 }
 
-[[nodiscard]] std::wstring LogSection(HostServices& host, const std::wstring& folder, bool previous) {
-    const auto view = ShowRunLog(host, folder, previous);
+[[nodiscard]] std::wstring LogSection(const RunLogView& view, bool previous) {
     if (previous && !view.previous) {
         return std::wstring(L"== Registro de la partida anterior ==\n") + L"No hay registro de la partida anterior.";
     }
-    return L"== " + view.title + L" ==\n" + view.text;
+    // A heading ends at its "==": the title's own colon goes.
+    const std::wstring_view title(view.title);
+    return L"== " + std::wstring(title.substr(0, title.ends_with(L':') ? title.size() - 1 : title.size())) + L" ==\n" +
+           view.text;
 }
 
 }  // namespace
@@ -71,52 +66,64 @@ std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& 
            TwoDigits(now.hour) + L"-" + TwoDigits(now.minute) + L".txt";
 }
 
-std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
-    const auto now = host.LocalNow();
+std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& m) {
     std::wstring text =
-        L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(now) + L"\n\n";
+        L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + L"\n\n";
     text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
-            facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + host.WindowsVersionText() +
-            L"\nCarpeta del juego: " + folder + L"\n\n";
-
-    const auto settings = SettingsFileOf(folder);
-    text +=
-        L"== olm.ini, tal como está ==\n" +
-        FileTextOrNote(host, settings, kSettingsFileShown, L"No hay olm.ini: el juego usa sus valores por defecto.") +
-        L"\n\n== Lo que el juego recibe de olm.ini ==\n";
-    for (const auto& [variable, value] : EngineSettingValues(host, folder)) {
+            facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + m.windowsVersion +
+            L"\nCarpeta del juego: " + m.folder + L"\n\n";
+    text += L"== olm.ini, tal como está ==\n" +
+            TailOrNote(m.settingsTail, L"No hay olm.ini: el juego usa sus valores por defecto.") +
+            L"\n\n== Lo que el juego recibe de olm.ini ==\n";
+    for (const auto& [variable, value] : m.engineValues) {
         text += variable + L"=" + value + L"\n";
     }
-
     text += L"\n== Cómo terminó la última partida ==\n" +
             facts.lastOutcome.value_or(L"Esta ventana no ha iniciado el juego desde que se abrió.") + L"\n\n";
-    text += LogSection(host, folder, false) + L"\n\n" + LogSection(host, folder, true) + L"\n\n";
-
-    const auto errorLog = JoinPath(folder, kErrorLogName);
-    if (host.PathExists(errorLog)) {
+    text += LogSection(m.lastLog, false) + L"\n\n" + LogSection(m.previousLog, true) + L"\n\n";
+    if (m.errorLogExists) {
         text += std::wstring(L"== El último error de la ventana (") + kErrorLogName + L") ==\n" +
-                FileTextOrNote(host, errorLog, kLogTailBytes, L"No se pudo leer.") + L"\n\n";
+                TailOrNote(m.errorLogTail, L"No se pudo leer.") + L"\n\n";
     }
-
     text += L"== Los archivos del juego ==\n";
-    const auto files = ReadFileList(host, folder);
     if (facts.lastFullCheck) {
         text += L"Comprobación completa («Comprobar archivos») del " + DateAndTimeText(facts.lastFullCheckTime) +
                 L":\n" + *facts.lastFullCheck;
-    } else if (!files) {
+    } else if (!m.files) {
         text += kNoFileListText;
     } else {
-        const auto problems = QuickCheckFiles(host, folder, files->files);
         text += std::wstring(kQuickCheckOnlyText) + L"\n";
-        text += problems.empty() ? L"Los " + DecimalText(files->files.size()) +
-                                       L" archivos de la lista están en su sitio y con su tamaño."
-                                 : FileProblemsText(problems);
-        if (const auto note = FileListNote(*files); !note.empty()) {
+        text += m.quickProblems.empty() ? L"Los " + DecimalText(m.files->files.size()) +
+                                              L" archivos de la lista están en su sitio y con su tamaño."
+                                        : FileProblemsText(m.quickProblems);
+        if (const auto note = FileListNote(*m.files); !note.empty()) {
             text += L"\n" + note;
         }
     }
     // A report may go to anybody, and the player's account is no business of theirs.
-    return WithoutPlayerNames(std::move(text) + L"\n", NamesOfPlayer(host));
+    return WithoutPlayerNames(std::move(text) + L"\n", m.names);
+}
+
+std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
+    ReportMaterial m;
+    m.now = host.LocalNow();
+    m.windowsVersion = host.WindowsVersionText();
+    m.folder = folder;
+    m.settingsTail = host.ReadFileTail(SettingsFileOf(folder), kSettingsFileShown);
+    m.engineValues = EngineSettingValues(host, folder);
+    m.lastLog = ShowRunLog(host, folder, false);
+    m.previousLog = ShowRunLog(host, folder, true);
+    const auto errorLog = JoinPath(folder, kErrorLogName);
+    m.errorLogExists = host.PathExists(errorLog);
+    if (m.errorLogExists) {
+        m.errorLogTail = host.ReadFileTail(errorLog, kLogTailBytes);
+    }
+    m.files = ReadFileList(host, folder);
+    if (m.files && !facts.lastFullCheck) {
+        m.quickProblems = QuickCheckFiles(host, folder, m.files->files);
+    }
+    m.names = NamesOfPlayer(host);
+    return SupportReportTextOf(facts, m);
 }
 
 ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {

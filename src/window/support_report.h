@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
+#include <vector>
+
+#include "engine/installation_check.h"
 #include "host/host_services.h"
+#include "window/report_privacy.h"
+#include "window/run_log_view.h"
 
 namespace velmora {
 
@@ -28,6 +34,27 @@ struct ReportFacts {
 // "Informe de La Sombra del Ñandú 2026-12-16 10-42.txt": the game and the time, and only characters
 // a file name may hold.
 [[nodiscard]] std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& now);
+
+// What a report tells of the folder and the machine, gathered now.
+struct ReportMaterial {
+    LocalTime now{};
+    std::wstring windowsVersion;  // "Windows 10.0, compilación 19045"
+    std::wstring folder;
+    std::optional<FileTail> settingsTail;  // olm.ini's end, kSettingsFileShown bytes; none without the file
+    std::vector<std::pair<std::wstring, std::wstring>> engineValues;  // what the engine gets of the settings
+    RunLogView lastLog;
+    RunLogView previousLog;  // `previous` false: there is no previous run's log
+    bool errorLogExists = false;
+    std::optional<FileTail> errorLogTail;  // none where it is there but cannot be read
+    std::optional<FileList> files;         // none without a list
+    std::vector<ListedFileProblem> quickProblems;
+    PlayerNames names;
+};
+inline constexpr std::size_t kSettingsFileShown = 64 * 1024;
+inline constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
+
+// The report's text from what the window knows and what was gathered (see SupportReportText).
+[[nodiscard]] std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& material);
 
 // The report's text: the game, Velmora and Windows, the folder (the player's profile folder
 // written as %USERPROFILE%, here and everywhere in it), olm.ini as it is and the five values the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "rulebook/olm_rules.h"
@@ -119,6 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     olm_free(answer);
     const int written[6] = {static_cast<int>(size), -1, 99, 25, 61, static_cast<int>(split)};
     answer = olm_run_log_view(told, 1, bytes, size, 1, written, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    // A report of any parts: each name from the first bytes, its value from the rest.
+    if (olm_report* report = olm_report_new()) {
+        static constexpr std::string_view kParts[] = {
+            "game",  "now",       "settings",        "file_list",     "quick_problems",
+            "names", "error_log", "full_check_time", "last_log_text", "previous_log_title"};
+        for (std::size_t i = 0; i < size && i < 16; ++i) {
+            const auto& part = kParts[data[i] % std::size(kParts)];
+            olm_report_set(report, part.data(), part.size(), second, secondSize);
+        }
+        answer = olm_report_text(report, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+        olm_report_free(report);
+    }
+    answer = olm_report_file_name(bytes, split, second, secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_lock_place(bytes, size, &got);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/crash_report.h"
+#include "engine/engine_environment.h"
 #include "engine/engine_run.h"
 #include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
@@ -19,6 +20,7 @@
 #include "window/report_privacy.h"
 #include "window/run_log_view.h"
 #include "window/settings_window_model.h"
+#include "window/support_report.h"
 
 namespace velmora {
 namespace {
@@ -331,6 +333,65 @@ TEST(Rulebook, TheRunLogsAreChosenAndShownAsTheCoreDoes) {
                          RunLogShownText(false, true, L"x\ny\n")));
     EXPECT_EQ(Take(olm_run_log_view(1, 0, nullptr, 0, 0, nullptr, &size), size),
               EncodeUtf8(RunLogTitle(true, std::nullopt) + L"\n" + RunLogShownText(true, false, L"")));
+}
+
+TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
+    struct ReportFreed {
+        void operator()(olm_report* made) const { olm_report_free(made); }
+    };
+    const std::unique_ptr<olm_report, ReportFreed> report(olm_report_new());
+    ASSERT_NE(report, nullptr);
+    const auto set = [&report](std::string_view name, std::string_view value) {
+        olm_report_set(report.get(), name.data(), name.size(), value.data(), value.size());
+    };
+    const std::string settings = "fps_limit=45\r\nanisotropy=16\r\n";
+    const std::string list = "# 1 a.dat\n" + std::string(64, 'a') + "  a.dat\n";
+    set("game",
+        "La Sombra del \xc3\x91"
+        "and\xc3\xba");
+    set("version", "1.2.0");
+    set("identifier", "com.estudio.sombra");
+    set("windows", "Windows 10.0, compilaci\xc3\xb3n 19045");
+    set("folder", "C:\\Users\\Ana\\Juegos\\Sombra");
+    set("now", "2026 12 16 10 42 7");
+    set("settings", settings);
+    set("last_log_title", "Registro de la \xc3\xbaltima partida (15/12/2026 18:04:09):");
+    set("last_log_text", "hola");
+    set("error_log_unreadable", "1");
+    set("file_list", list);
+    set("quick_problems", "M a.dat\n");
+    set("names", "P C:\\Users\\Ana\nA Ana\n");
+    set("no such part", "passed over");
+
+    const ReportFacts facts{
+        L"La Sombra del \u00D1and\u00FA", L"1.2.0", L"com.estudio.sombra", std::nullopt, std::nullopt, {}};
+    ReportMaterial m;
+    m.now = {2026, 12, 16, 10, 42, 7};
+    m.windowsVersion = L"Windows 10.0, compilaci\u00F3n 19045";
+    m.folder = L"C:\\Users\\Ana\\Juegos\\Sombra";
+    m.settingsTail = FileTail{settings, settings.size()};
+    m.engineValues = EngineSettingValuesIn(settings);
+    m.lastLog.title = L"Registro de la \u00FAltima partida (15/12/2026 18:04:09):";
+    m.lastLog.text = L"hola";
+    m.errorLogExists = true;
+    m.files = ParseFileList(list);
+    m.quickProblems = {{L"a.dat", true}};
+    m.names = {{L"C:\\Users\\Ana"}, L"Ana", std::nullopt};
+    std::size_t size = 0;
+    const auto text = Take(olm_report_text(report.get(), &size), size);
+    EXPECT_EQ(text, EncodeUtf8(SupportReportTextOf(facts, m)));
+    // What the engine gets, the headings without the title's colon, and no one named.
+    EXPECT_NE(text.find("KEST_ANISOTROPY=16\nKEST_FRAMES_AHEAD=1\nKEST_ASYNC_SHADERS=1\nKEST_FPS_LIMIT=60\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("== Registro de la \xc3\xbaltima partida (15/12/2026 18:04:09) ==\nhola"), std::string::npos);
+    EXPECT_NE(text.find("== Registro de la partida anterior ==\nNo hay registro de la partida anterior."),
+              std::string::npos);
+    EXPECT_NE(text.find("(olm_launcher_error.log) ==\nNo se pudo leer."), std::string::npos);
+    EXPECT_EQ(text.find("Ana"), std::string::npos);
+    EXPECT_EQ(Take(olm_report_file_name("A: B", 4, "2026 12 16 10 42 7", 18, &size), size),
+              "Informe de A- B 2026-12-16 10-42.txt");
+    olm_report_set(nullptr, "game", 4, "x", 1);
+    olm_report_free(nullptr);
 }
 
 }  // namespace

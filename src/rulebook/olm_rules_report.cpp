@@ -1,0 +1,139 @@
+// The rulebook's entry points for "Crear informe": what the Python window gathers, told in the words
+// and order of Velmora's own window's report.
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_environment.h"
+#include "engine/installation_check.h"
+#include "engine/run_log_rotation.h"
+#include "host/decimal_text.h"
+#include "rulebook/crossing.h"
+#include "rulebook/olm_rules.h"
+#include "window/support_report.h"
+
+struct olm_report {
+    velmora::ReportFacts facts;
+    velmora::ReportMaterial material;
+};
+
+namespace {
+
+using velmora::rulebook::BytesOf;
+using velmora::rulebook::Handed;
+using velmora::rulebook::LinesOf;
+using velmora::rulebook::TextOf;
+
+// "<year> <month> <day> <hour> <minute> <second>"; a part that is not there stays 0.
+[[nodiscard]] velmora::LocalTime TimeOf(std::string_view text) {
+    unsigned parts[6] = {};
+    std::size_t part = 0;
+    for (const char c : text) {
+        if (c == ' ') {
+            part += part < 5 ? 1 : 0;
+        } else if (c >= '0' && c <= '9' && parts[part] < 100000) {
+            parts[part] = parts[part] * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+}
+
+[[nodiscard]] velmora::FileTail TailOf(std::string_view bytes, std::size_t shown) {
+    // The report shows a file's end, as the window's own reads it.
+    return {std::string(bytes.substr(bytes.size() > shown ? bytes.size() - shown : 0)), bytes.size()};
+}
+
+void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::string_view name, std::string_view value) {
+    const auto text = [value] { return velmora::DecodeUtf8Lossy(value); };
+    if (name == "game") {
+        facts.gameName = text();
+    } else if (name == "version") {
+        facts.version = text();
+    } else if (name == "identifier") {
+        facts.identifier = text();
+    } else if (name == "windows") {
+        m.windowsVersion = text();
+    } else if (name == "folder") {
+        m.folder = text();
+    } else if (name == "now") {
+        m.now = TimeOf(value);
+    } else if (name == "outcome") {
+        facts.lastOutcome = text();
+    } else if (name == "full_check") {
+        facts.lastFullCheck = text();
+    } else if (name == "full_check_time") {
+        facts.lastFullCheckTime = TimeOf(value);
+    } else if (name == "settings") {
+        m.settingsTail = TailOf(value, velmora::kSettingsFileShown);
+        m.engineValues = velmora::EngineSettingValuesIn(value);
+    } else if (name == "last_log_title") {
+        m.lastLog.title = text();
+    } else if (name == "last_log_text") {
+        m.lastLog.text = text();
+    } else if (name == "previous_log_title") {
+        m.previousLog.title = text();
+        m.previousLog.previous = true;
+    } else if (name == "previous_log_text") {
+        m.previousLog.text = text();
+        m.previousLog.previous = true;
+    } else if (name == "error_log") {
+        m.errorLogExists = true;
+        m.errorLogTail = TailOf(value, velmora::kLogTailBytes);
+    } else if (name == "error_log_unreadable") {
+        m.errorLogExists = true;
+        m.errorLogTail.reset();
+    } else if (name == "file_list") {
+        m.files = velmora::FileListOfFirstBytes(value);
+    } else if (name == "quick_problems") {
+        m.quickProblems.clear();
+        for (const auto line : LinesOf(value)) {
+            if (line.size() > 2 && (line[0] == 'M' || line[0] == 'C') && line[1] == ' ') {
+                m.quickProblems.push_back({velmora::DecodeUtf8Lossy(line.substr(2)), line[0] == 'M'});
+            }
+        }
+    } else if (name == "names") {
+        m.names = {};
+        for (const auto line : LinesOf(value)) {
+            if (line.size() < 2 || line[1] != ' ') {
+                continue;
+            }
+            const auto who = velmora::DecodeUtf8Lossy(line.substr(2));
+            if (line[0] == 'P') {
+                m.names.profileSpellings.push_back(who);
+            } else if (line[0] == 'A') {
+                m.names.accountName = who;
+            } else if (line[0] == 'C') {
+                m.names.computerName = who;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+olm_report* olm_report_new(void) {
+    return new (std::nothrow) olm_report{};
+}
+
+void olm_report_set(olm_report* report, const char* name, size_t nameSize, const char* value, size_t valueSize) {
+    if (report != nullptr) {
+        SetPart(report->facts, report->material, BytesOf(name, nameSize), BytesOf(value, valueSize));
+    }
+}
+
+char* olm_report_text(const olm_report* report, size_t* size) {
+    return Handed(report == nullptr ? std::wstring{} : velmora::SupportReportTextOf(report->facts, report->material),
+                  size);
+}
+
+char* olm_report_file_name(const char* game, size_t gameSize, const char* now, size_t nowSize, size_t* size) {
+    return Handed(velmora::SupportReportFileName(TextOf(game, gameSize), TimeOf(BytesOf(now, nowSize))), size);
+}
+
+void olm_report_free(olm_report* report) {
+    delete report;
+}
+
+}  // extern "C"
