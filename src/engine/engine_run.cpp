@@ -16,6 +16,9 @@
 namespace velmora {
 namespace {
 
+constexpr std::uint32_t kErrorInternalError = 1359;
+constexpr std::uint32_t kStartRetryPauseMs = 200;
+
 // What a player can do about the errors a start meets most; none for the others.
 const wchar_t* StartFailureHint(std::uint32_t error) {
     switch (error) {
@@ -217,6 +220,14 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     request.standardHandles = StandardHandles{input, runLog.Get(), runLog.Get()};
     request.inheritedHandles = HandlesForTheEngine(runLog.Get(), input);
     auto result = host.StartProcess(request);
+    // Wine, on a busy machine, now and then cannot lay out a new process's memory and fails the
+    // start with ERROR_INTERNAL_ERROR before the process exists; Windows has no such failure.
+    // Players run games under Wine and Proton too, and the engine never started: it is started
+    // once more after a moment.
+    if (!result.started && result.error == kErrorInternalError) {
+        host.Pause(kStartRetryPauseMs);
+        result = host.StartProcess(request);
+    }
     // Only the engine holds its log open from here on: it was the one handle it inherited.
     runLog.Reset();
     nullInput.Reset();

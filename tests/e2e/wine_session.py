@@ -215,6 +215,10 @@ def snapshot_of_build(build_dir: Path, into: Path) -> Path:
     return into
 
 
+# What Wine writes when it could not make a process's address space (STATUS_CONFLICTING_ADDRESSES).
+WINE_COULD_NOT_START = "failed to map the shared user data"
+
+
 class WineSession:
     def __init__(self, build_dir: Path):
         for program in (Path(build_dir) / "Velmora.exe", Path(build_dir) / "tests" / "probes" / "probe.exe",
@@ -397,22 +401,28 @@ class WineSession:
         command = ["wine", str(self.probes / "runner.exe"), windows_path(run_dir / "spec")]
         if ctrl_c_when is not None:
             command = ["script", "-qec", shlex.join(command), "/dev/null"]
-        with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
-            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                       start_new_session=True)
-            dismisser = _BoxDismisser(self.env, answer, box_title)
-            dismisser.start()
-            try:
-                process.wait(timeout=RUN_TIMEOUT_SECONDS)
-            except subprocess.TimeoutExpired as error:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait(timeout=10)
-                raise HarnessError(f"the program did not end within {RUN_TIMEOUT_SECONDS} s "
-                                   f"(a box nobody could dismiss?): {run_dir}") from error
-            finally:
-                dismisser.stop()
-        stderr = stderr_path.read_text(encoding="utf-8", errors="replace")
-        result_text = (run_dir / "exit-code").read_text() if (run_dir / "exit-code").exists() else ""
+        for attempt in range(2):
+            with open(stderr_path, "wb") as err, open(run_dir / "stdout", "wb") as out:
+                process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                           start_new_session=True)
+                dismisser = _BoxDismisser(self.env, answer, box_title)
+                dismisser.start()
+                try:
+                    process.wait(timeout=RUN_TIMEOUT_SECONDS)
+                except subprocess.TimeoutExpired as error:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait(timeout=10)
+                    raise HarnessError(f"the program did not end within {RUN_TIMEOUT_SECONDS} s "
+                                       f"(a box nobody could dismiss?): {run_dir}") from error
+                finally:
+                    dismisser.stop()
+            stderr = stderr_path.read_text(encoding="utf-8", errors="replace")
+            result_text = (run_dir / "exit-code").read_text() if (run_dir / "exit-code").exists() else ""
+            # Now and then Wine cannot make the runner's process at all: the address it keeps for
+            # the shared user data is taken (Linux laid something there first, more often on a busy
+            # machine). Nothing of the test ran, not even the runner, so the run is made once more.
+            if result_text or WINE_COULD_NOT_START not in stderr or attempt:
+                break
         if not result_text.isdigit():
             # The run's folder goes with the session: what Wine said goes with the failure.
             raise HarnessError(f"runner.exe could not start the program ({result_text or 'no result'}, wine's exit "

@@ -361,6 +361,29 @@ TEST(RunEngine, AFailedStartShowsThePathAndTheErrorNumber) {
     EXPECT_TRUE(host.openHandles.empty());
 }
 
+TEST(RunEngine, AStartWineFailsBeforeTheEngineExistsIsMadeOnceMore) {
+    struct Case {
+        std::vector<ScriptedStart> starts;
+        ExitCode exitCode;
+        std::size_t tries;
+        bool box;
+    };
+    const Case cases[] = {
+        {{ScriptedStart{false, 1359}}, 0, 2, false},                             // then it starts
+        {{ScriptedStart{false, 1359}, ScriptedStart{false, 1359}}, 1, 2, true},  // once more only
+        {{ScriptedStart{false, 5}}, 1, 1, true},  // the twin: any other failure is told at once
+    };
+    for (const auto& c : cases) {
+        FakeHostServices host;
+        host.starts = {c.starts.begin(), c.starts.end()};
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), c.exitCode);
+        EXPECT_EQ(host.processStarts.size(), c.tries);
+        EXPECT_EQ(host.messageBoxes.size(), c.box ? 1U : 0U);
+        EXPECT_EQ(host.IndexOfCall(L"Pause 200") < host.calls.size(), c.tries == 2);
+        EXPECT_TRUE(host.openHandles.empty());
+    }
+}
+
 TEST(StartFailureText, AddsWhatThePlayerCanDoForTheErrorsTheyMeet) {
     const std::wstring head = L"No se pudo iniciar el motor del juego en:\nE\n\nError de Windows: ";
     const std::wstring missing = L"El archivo o la carpeta no existe: reinstala el juego para recuperarlo.";
