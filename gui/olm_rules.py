@@ -70,6 +70,8 @@ _SIGNATURES = {
     "olm_report_set": (None, [ctypes.c_void_p] + _BYTES + _BYTES),
     "olm_report_text": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
     "olm_report_file_name": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_report_copy_name": (ctypes.c_void_p, _BYTES + [ctypes.c_uint] + _ANSWER[1]),
+    "olm_report_bytes": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_report_free": (None, [ctypes.c_void_p]),
     "olm_is_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
     "olm_is_start_crash_code": (ctypes.c_int, [ctypes.c_uint32]),
@@ -313,6 +315,16 @@ class Rulebook:
 
     def report_file_name(self, game: str, now: str) -> str:
         return self._text_answer(self._library.olm_report_file_name, game, now)
+
+    def report_copy_names(self, first_name: str):
+        """The names the report's file may take, the first one first, as many as the window tries."""
+        copy = 1
+        while name := self._text_answer(self._library.olm_report_copy_name, first_name, then=(copy,)):
+            yield name
+            copy += 1
+
+    def report_bytes(self, text: str) -> bytes:
+        return self._bytes_answer(self._library.olm_report_bytes, *_counted(text))
 
     # --- how a game ended ---------------------------------------------------------------------
 

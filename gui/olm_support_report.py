@@ -126,10 +126,10 @@ def write_report(model, facts: ReportFacts, desktop: Path | None = None, now: da
     desktop = desktop or desktop_folder()
     text = report_text(model, facts, now, windows or windows_version_text(),
                        names_of_player(str(profile or user_profile())))
-    data = b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
+    data = rulebook().report_bytes(text)
     base = report_file_name(facts.game, now)
-    for copy in range(1, 100):
-        path = desktop / (base if copy == 1 else f"{base[:-4]} ({copy}).txt")
+    for name in rulebook().report_copy_names(base):
+        path = desktop / name
         try:
             with open(path, "xb") as out:
                 out.write(data)

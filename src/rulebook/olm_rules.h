@@ -215,6 +215,11 @@ OLM_RULES_API char* olm_report_text(const olm_report* report, size_t* size);
  * time ("<year> <month> <day> <hour> <minute> <second>"). */
 OLM_RULES_API char* olm_report_file_name(const char* game, size_t game_size, const char* now, size_t now_size,
                                          size_t* size);
+/* The name of the report's `copy`th file, 1 the first (olm_report_file_name's), 0 past the last
+ * the window tries (an empty answer). */
+OLM_RULES_API char* olm_report_copy_name(const char* first_name, size_t first_name_size, unsigned copy, size_t* size);
+/* The report's file as bytes, from its text: UTF-8 with its mark, Windows' line ends. */
+OLM_RULES_API char* olm_report_bytes(const char* text, size_t text_size, size_t* size);
 /* Frees a report; NULL is passed over. */
 OLM_RULES_API void olm_report_free(olm_report* report);
 

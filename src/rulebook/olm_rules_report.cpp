@@ -132,6 +132,17 @@ char* olm_report_file_name(const char* game, size_t gameSize, const char* now, s
     return Handed(velmora::SupportReportFileName(TextOf(game, gameSize), TimeOf(BytesOf(now, nowSize))), size);
 }
 
+char* olm_report_copy_name(const char* firstName, size_t firstNameSize, unsigned copy, size_t* size) {
+    if (copy == 0 || copy > velmora::kReportCopies) {
+        return Handed(std::string_view{}, size);
+    }
+    return Handed(velmora::SupportReportCopyName(TextOf(firstName, firstNameSize), copy), size);
+}
+
+char* olm_report_bytes(const char* text, size_t textSize, size_t* size) {
+    return Handed(std::string_view(velmora::SupportReportBytes(TextOf(text, textSize))), size);
+}
+
 void olm_report_free(olm_report* report) {
     delete report;
 }

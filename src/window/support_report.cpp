@@ -126,13 +126,12 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     return SupportReportTextOf(facts, m);
 }
 
-ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
-    const auto desktop = host.DesktopFolder();
-    if (!desktop) {
-        return {std::nullopt, 3};  // ERROR_PATH_NOT_FOUND
-    }
+std::wstring SupportReportCopyName(const std::wstring& firstName, unsigned copy) {
+    return copy <= 1 ? firstName : firstName.substr(0, firstName.size() - 4) + L" (" + DecimalText(copy) + L").txt";
+}
+
+std::string SupportReportBytes(std::wstring_view text) {
     std::string bytes = "\xEF\xBB\xBF";
-    const auto text = SupportReportText(host, folder, facts);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<char32_t>(text[i]);
         if (c == U'\n') {
@@ -145,10 +144,18 @@ ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder,
             AppendUtf8(bytes, c);
         }
     }
+    return bytes;
+}
+
+ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
+    const auto desktop = host.DesktopFolder();
+    if (!desktop) {
+        return {std::nullopt, 3};  // ERROR_PATH_NOT_FOUND
+    }
+    const auto bytes = SupportReportBytes(SupportReportText(host, folder, facts));
     const auto base = SupportReportFileName(facts.gameName, host.LocalNow());
-    for (unsigned copy = 1; copy < 100; ++copy) {
-        const auto name = copy == 1 ? base : base.substr(0, base.size() - 4) + L" (" + DecimalText(copy) + L").txt";
-        const auto path = JoinPath(*desktop, name);
+    for (unsigned copy = 1; copy <= kReportCopies; ++copy) {
+        const auto path = JoinPath(*desktop, SupportReportCopyName(base, copy));
         const auto written = host.WriteNewFile(path, bytes);
         if (written.succeeded) {
             return {path, 0};

@@ -62,6 +62,15 @@ inline constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
 // window's error log, and the quick check of the game's files.
 [[nodiscard]] std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts);
 
+// The name of a report's file when earlier ones of the same minute are there: the first as
+// SupportReportFileName gives it, then "… (2).txt" and on, up to kReportCopies names in all.
+inline constexpr unsigned kReportCopies = 99;
+[[nodiscard]] std::wstring SupportReportCopyName(const std::wstring& firstName, unsigned copy);
+
+// The report's bytes: UTF-8 with its mark, so Notepad of any Windows reads the accents, and
+// Windows' line ends.
+[[nodiscard]] std::string SupportReportBytes(std::wstring_view text);
+
 struct ReportWritten {
     std::optional<std::wstring> path;  // where it was written; none when it could not be
     std::uint32_t error = 0;           // the system error then

@@ -136,6 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         olm_free(answer);
         olm_report_free(report);
     }
+    answer = olm_report_copy_name(bytes, size, static_cast<unsigned>(split), &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_report_bytes(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     answer = olm_report_file_name(bytes, split, second, secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);

@@ -390,6 +390,12 @@ TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
     EXPECT_EQ(text.find("Ana"), std::string::npos);
     EXPECT_EQ(Take(olm_report_file_name("A: B", 4, "2026 12 16 10 42 7", 18, &size), size),
               "Informe de A- B 2026-12-16 10-42.txt");
+    EXPECT_EQ(Take(olm_report_copy_name("Informe.txt", 11, 1, &size), size), "Informe.txt");
+    EXPECT_EQ(Take(olm_report_copy_name("Informe.txt", 11, 2, &size), size), "Informe (2).txt");
+    EXPECT_EQ(Take(olm_report_copy_name("Informe.txt", 11, kReportCopies + 1, &size), size), "");
+    EXPECT_EQ(Take(olm_report_bytes("a\n\xc3\xb1", 4, &size), size),
+              "\xef\xbb\xbf"
+              "a\r\n\xc3\xb1");
     olm_report_set(nullptr, "game", 4, "x", 1);
     olm_report_free(nullptr);
 }
