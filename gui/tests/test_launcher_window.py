@@ -673,6 +673,26 @@ def test_crear_informe_writes_one_file_with_every_part_and_no_profile_path(windo
     w.close()
 
 
+
+def test_a_report_never_replaces_an_earlier_one_of_the_same_minute(tmp_path):
+    import datetime
+
+    import olm_support_report
+
+    desktop = tmp_path / "Escritorio"
+    desktop.mkdir()
+    (tmp_path / "juego").mkdir()
+    model = olm_window_model.WindowModel(tmp_path / "juego")
+    facts = olm_support_report.ReportFacts("Tom: El Regreso", "1.0.0", "tom", None)
+    now = datetime.datetime(2026, 12, 16, 10, 42, 7)
+    written = [olm_support_report.write_report(model, facts, desktop, now, "Windows 10.0", tmp_path)
+               for _ in range(3)]
+    assert [p.name for p in written] == ["Informe de Tom- El Regreso 2026-12-16 10-42.txt",
+                                         "Informe de Tom- El Regreso 2026-12-16 10-42 (2).txt",
+                                         "Informe de Tom- El Regreso 2026-12-16 10-42 (3).txt"]
+    data = written[0].read_bytes()
+    assert data.startswith(b"\xef\xbb\xbfInforme de Tom: El Regreso para su soporte\r\n") and b"\n\n" not in data
+
 @pytest.mark.parametrize("over", [False, True], ids=["at the limit", "one byte over"])
 def test_the_report_copies_files_up_to_their_limits_and_counts_a_whole_installation(tmp_path, over):
     import datetime
