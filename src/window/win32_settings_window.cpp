@@ -20,222 +20,16 @@
 #include "settings_window_ids.h"
 #include "velmora_version.h"
 #include "window/support_report.h"
+#include "window/win32_window_parts.h"
 #include "window/window_words.h"
 
 namespace velmora {
 namespace {
 
-// Posted by the thread that waits for the game: wParam the exit code, lParam 1 when it was read.
-constexpr UINT kGameEndedMessage = WM_APP + 1;
-// From the file check's thread: how far it has come (in the check itself), and that it has ended.
-constexpr UINT kCheckProgressMessage = WM_APP + 2;
-constexpr UINT kCheckEndedMessage = WM_APP + 3;
-// How often the window looks for this folder's game started elsewhere (a shortcut, the other
-// settings window), so that it never offers to play a game that runs.
-constexpr UINT_PTR kRunningGameTimer = 1;
-constexpr UINT kRunningGameCheckMs = 1000;
-// How often the check tells the window how far it is, at most.
-constexpr ULONGLONG kCheckProgressMilliseconds = 100;
-// The check's words fit the log's place, which does not wrap, in lines of this many characters.
-constexpr std::size_t kCheckResultColumns = 72;
+using namespace window;  // the window's own parts, each in a file of its concern
 
 // Each setting's access key, in the order of the lists: a letter of its label.
 constexpr std::array<wchar_t, 5> kSettingAccessKeys{L'L', L'F', L'N', L'c', L'S'};
-
-// The text with "&" before the first `key`: that letter becomes the control's access key.
-std::wstring WithAccessKey(std::wstring text, wchar_t key) {
-    const auto at = text.find(key);
-    return at == std::wstring::npos ? text : text.insert(at, 1, L'&');
-}
-
-std::wstring WithWindowsLineEnds(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const wchar_t c : text) {
-        if (c == L'\n') {
-            out.push_back(L'\r');
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-// A themed group box draws its title in the theme's own colour over the dialog's background, which
-// a high-contrast scheme gives the same colour (black on black). Drawn the classic way, the title
-// takes the system's text colour as every other label does. uxtheme is Windows' own, loaded only
-// here and kept for the window's life: the window imports nothing more for it.
-void DrawInSystemColours(HWND control) {
-    using SetThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    // From the system folder only, as every DLL the programs load at run time: never a uxtheme.dll
-    // laid in the game's folder.
-    const auto setTheme = LoadSystemFunction<SetThemeFunction>(L"uxtheme.dll", "SetWindowTheme");
-    if (setTheme != nullptr) {
-        static_cast<void>(setTheme(control, L" ", L" "));
-    }
-}
-
-// A box's button: where it is, in the box's client coordinates, and how wide its label wants it.
-struct BoxButton {
-    HWND handle;
-    RECT place;
-    LONG wanted;
-};
-
-// How wide a button's label wants the button: the label in the button's own font, and half a line
-// on each side, so that no letter touches the frame.
-LONG WantedWidth(HWND button) {
-    wchar_t label[128] = {};
-    const int length = ::GetWindowTextW(button, label, 128);
-    const HDC dc = ::GetDC(button);
-    if (dc == nullptr) {
-        return 0;
-    }
-    const auto font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
-    const HGDIOBJ before = font != nullptr ? ::SelectObject(dc, font) : nullptr;
-    RECT needed{0, 0, 0, 0};
-    const int height = ::DrawTextW(dc, label, length, &needed, DT_CALCRECT | DT_SINGLELINE);
-    if (before != nullptr) {
-        ::SelectObject(dc, before);
-    }
-    ::ReleaseDC(button, dc);
-    return (needed.right - needed.left) + height;
-}
-
-// Some task dialogs (Wine's) size a custom button to its label with hardly a pixel to spare, which
-// cuts a label drawn a little wider at another scale. Each row of buttons is widened where a label
-// wants it, the row still ending where it ended, and the box grows when the row would not fit.
-// A task dialog whose buttons are no windows of their own, or fit already, is left as it is.
-void FitButtonLabels(HWND box, const std::vector<int>& ids) {
-    std::vector<BoxButton> buttons;
-    for (const int id : ids) {
-        const HWND button = ::GetDlgItem(box, id);
-        if (button == nullptr) {
-            continue;
-        }
-        RECT place{};
-        ::GetWindowRect(button, &place);
-        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
-        buttons.push_back({button, place, WantedWidth(button)});
-    }
-    if (buttons.empty()) {
-        return;
-    }
-    // One row: the buttons are laid out left to right at one height.
-    const LONG leftMost = buttons.front().place.left;
-    LONG right = buttons.back().place.right;
-    LONG left = right;
-    for (std::size_t i = buttons.size(); i-- > 0;) {
-        const LONG width = std::max(buttons[i].place.right - buttons[i].place.left, buttons[i].wanted);
-        const LONG gap = i + 1 < buttons.size() ? buttons[i + 1].place.left - buttons[i].place.right : 0;
-        left -= gap + width;
-    }
-    LONG grow = 0;
-    RECT client{};
-    ::GetClientRect(box, &client);
-    const LONG margin = std::min(leftMost, client.right - right);
-    if (left < margin) {
-        grow = margin - left;
-        RECT frame{};
-        ::GetWindowRect(box, &frame);
-        ::SetWindowPos(box, nullptr, 0, 0, frame.right - frame.left + grow, frame.bottom - frame.top,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    right += grow;
-    for (std::size_t i = buttons.size(); i-- > 0;) {
-        const LONG width = std::max(buttons[i].place.right - buttons[i].place.left, buttons[i].wanted);
-        ::SetWindowPos(buttons[i].handle, nullptr, right - width, buttons[i].place.top, width,
-                       buttons[i].place.bottom - buttons[i].place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (i > 0) {
-            right -= width + (buttons[i].place.left - buttons[i - 1].place.right);
-        }
-    }
-}
-
-HRESULT CALLBACK BoxEvent(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR context) {
-    if (notification == TDN_CREATED) {
-        FitButtonLabels(box, *reinterpret_cast<const std::vector<int>*>(context));
-    }
-    return S_OK;
-}
-
-struct GameWait {
-    HostServices* host;
-    HWND window;
-    NativeHandle process;
-};
-
-// Waits off the window's thread, so the window stays alive while the game runs.
-DWORD WINAPI WaitForGame(void* parameter) {
-    const auto* wait = static_cast<GameWait*>(parameter);
-    const auto code = wait->host->WaitForExitCode(wait->process);
-    static_cast<void>(::PostMessageW(wait->window, kGameEndedMessage, code.value_or(0), code ? 1 : 0));
-    delete wait;
-    return 0;
-}
-
-// "Comprobar archivos" off the window's thread, so the window stays usable while every file is
-// hashed. The window and the thread share it: a stop or a close never waits for the thread (a read
-// may block for good on a device or a dead share), so the last of the two to let go frees it.
-struct FileCheck;
-void LetGo(FileCheck* check) noexcept;
-struct LetGoOfCheck {
-    void operator()(FileCheck* check) const noexcept { LetGo(check); }
-};
-using HeldCheck = std::unique_ptr<FileCheck, LetGoOfCheck>;
-
-struct FileCheck {
-    // The window and the thread.
-    std::atomic<int> holders{2};
-    HostServices* host;
-    HWND window;
-    // Which check this is: the window tells a check it let go from the one under way by it.
-    unsigned number = 0;
-    std::wstring folder;
-    FileList list;
-    std::atomic<bool> cancelled{false};
-    // The thread's own: when it last told the window how far it is.
-    std::atomic<ULONGLONG> lastProgress{0};
-    // The window's own: the totals, and how far the last message said the check has come.
-    CheckProgress progress;
-    // Written by the thread; read by the window only once the thread has ended.
-    FullCheck result;
-};
-
-void LetGo(FileCheck* check) noexcept {
-    if (check->holders.fetch_sub(1) == 1) {
-        delete check;
-    }
-}
-
-DWORD WINAPI RunFileCheck(void* parameter) {
-    const HeldCheck held(static_cast<FileCheck*>(parameter));
-    FileCheck* check = held.get();
-    check->result = FullCheckFiles(
-        *check->host, check->folder, check->list.files,
-        [check](const CheckProgress& done) {
-            const ULONGLONG now = ::GetTickCount64();
-            if (check->cancelled.load() ||
-                (now - check->lastProgress.load() < kCheckProgressMilliseconds && done.filesDone != done.filesTotal)) {
-                return;
-            }
-            check->lastProgress = now;
-            // The figures go in the message itself: nothing the window reads is written meanwhile.
-            const auto permille = CheckPermille(done);
-            static_cast<void>(::PostMessageW(check->window, kCheckProgressMessage, static_cast<WPARAM>(done.filesDone),
-                                             static_cast<LPARAM>(permille)));
-        },
-        check->cancelled);
-    if (!check->cancelled.load()) {
-        static_cast<void>(::PostMessageW(check->window, kCheckEndedMessage, check->number, 0));
-    }
-    return 0;
-}
-
-// "Envía este archivo a <address>", where the game names an address for its support; else nothing.
-std::wstring SendReportToText() {
-    const std::wstring support = L"" VELMORA_SUPPORT_URL;
-    return support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support;
-}
 
 class SettingsWindow {
 public:
@@ -727,73 +521,13 @@ private:
         ::EndDialog(dialog_, 0);
     }
 
-    // A question with buttons of its own words, the last one the way back (Cancelar): the index of
-    // the one pressed. Closing the box is the last one too.
     int Choose(const wchar_t* title, const std::wstring& text, const std::array<const wchar_t*, 3>& choices,
                int defaultChoice) {
-        const std::array<int, 3> ids{IDC_CHOICE_FIRST, IDC_CHOICE_SECOND, IDC_CHOICE_CANCEL};
-        const auto labels = WithAccessKeys({choices[0], choices[1], choices[2]});
-        const std::array<TASKDIALOG_BUTTON, 3> buttons{TASKDIALOG_BUTTON{ids[0], labels[0].c_str()},
-                                                       TASKDIALOG_BUTTON{ids[1], labels[1].c_str()},
-                                                       TASKDIALOG_BUTTON{ids[2], labels[2].c_str()}};
-        const int pressed =
-            ShowBox(title, text, TD_INFORMATION_ICON, buttons.data(), 3, ids[static_cast<std::size_t>(defaultChoice)]);
-        return pressed == IDC_CHOICE_FIRST ? 0 : (pressed == IDC_CHOICE_SECOND ? 1 : 2);
+        return ChooseInBox(host_, dialog_, title, text, choices, defaultChoice);
     }
-
-    static std::wstring FailureText(const WindowFailure& failure) {
-        std::wstring text = failure.text;
-        if (failure.systemError != 0) {
-            text += std::wstring(L"\n\n") + words::kSystemDetailText + L" código " + DecimalText(failure.systemError);
-        }
-        return text;
-    }
-
-    void Tell(const WindowFailure& failure) {
-        const auto label = WithAccessKeys({words::kAcceptText});
-        const TASKDIALOG_BUTTON accept{IDC_CHOICE_FIRST, label[0].c_str()};
-        static_cast<void>(
-            ShowBox(failure.title.c_str(), FailureText(failure), TD_ERROR_ICON, &accept, 1, IDC_CHOICE_FIRST));
-    }
-
-    // Sí or No, "No" the default. True for Sí.
+    void Tell(const WindowFailure& failure) { TellInBox(host_, dialog_, failure); }
     bool Ask(const WindowFailure& failure, const wchar_t* question) {
-        const auto labels = WithAccessKeys({words::kYesText, words::kNoText});
-        const std::array<TASKDIALOG_BUTTON, 2> buttons{TASKDIALOG_BUTTON{IDC_CHOICE_FIRST, labels[0].c_str()},
-                                                       TASKDIALOG_BUTTON{IDC_CHOICE_CANCEL, labels[1].c_str()}};
-        const auto text = FailureText(failure) + L"\n\n" + question;
-        return ShowBox(failure.title.c_str(), text, TD_WARNING_ICON, buttons.data(), 2, IDC_CHOICE_CANCEL) ==
-               IDC_CHOICE_FIRST;
-    }
-
-    // One box owned by the window, in the window's words only: no button of the system's own
-    // language. The button pressed; IDCANCEL when it was closed or could not be shown.
-    int ShowBox(const wchar_t* title, const std::wstring& text, PCWSTR icon, const TASKDIALOG_BUTTON* buttons,
-                UINT count, int defaultButton) {
-        const std::wstring caption = BoxCaption(host_, title);
-        TASKDIALOGCONFIG config{};
-        config.cbSize = sizeof(config);
-        config.hwndParent = dialog_;
-        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-        config.pszWindowTitle = caption.c_str();
-        config.pszMainIcon = icon;
-        config.pszContent = text.c_str();
-        config.cButtons = count;
-        config.pButtons = buttons;
-        config.nDefaultButton = defaultButton;
-        std::vector<int> ids;
-        for (UINT i = 0; i < count; ++i) {
-            ids.push_back(buttons[i].nButtonID);
-        }
-        config.pfCallback = &BoxEvent;
-        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&ids);
-        int pressed = IDCANCEL;
-        // The task dialog comes with the common controls this program is linked to, so it is always
-        // there; a box it cannot show (no memory) answers as a closed one: nothing is done.
-        if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-            return IDCANCEL;
-        }
-        return pressed;
+        return AskInBox(host_, dialog_, failure, question);
     }
 
     HostServices& host_;
