@@ -89,7 +89,11 @@ add_executable(VelmoraAjustes WIN32
   src/window/settings_window_main.cpp
   src/window/win32_settings_window.cpp
   src/window/win32_window_boxes.cpp
+  src/window/win32_window_check.cpp
   src/window/win32_window_controls.cpp
+  src/window/win32_window_game.cpp
+  src/window/win32_window_report.cpp
+  src/window/win32_window_settings.cpp
   src/window/win32_window_threads.cpp
   ${VELMORA_WIN32_HOST_SOURCES}
   src/resources/settings_window.rc
