@@ -7,6 +7,7 @@
 #include "engine/installation_check.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
+#include "rulebook/crossing_lists.h"
 #include "rulebook/olm_rules.h"
 #include "window/report_privacy.h"
 
@@ -14,19 +15,9 @@ namespace {
 
 using velmora::rulebook::BytesOf;
 using velmora::rulebook::Handed;
-using velmora::rulebook::LinesOf;
+using velmora::rulebook::PlayerNamesOf;
+using velmora::rulebook::ProblemsOf;
 using velmora::rulebook::TextOf;
-
-// "M <path>" and "C <path>"; a line of any other form is no problem.
-[[nodiscard]] std::vector<velmora::ListedFileProblem> ProblemsOf(const char* bytes, std::size_t size) {
-    std::vector<velmora::ListedFileProblem> problems;
-    for (const auto line : LinesOf(BytesOf(bytes, size))) {
-        if (line.size() > 2 && (line[0] == 'M' || line[0] == 'C') && line[1] == ' ') {
-            problems.push_back({velmora::DecodeUtf8Lossy(line.substr(2)), line[0] == 'M'});
-        }
-    }
-    return problems;
-}
 
 [[nodiscard]] velmora::FileList NotesOnly(std::uint64_t notGameFiles, int cut) {
     velmora::FileList list;
@@ -63,39 +54,26 @@ char* olm_file_list_note(uint64_t notGameFiles, int cut, size_t* size) {
 
 char* olm_quick_check_words(const char* problems, size_t problemsSize, uint64_t notGameFiles, int cut, int asLine,
                             size_t* size) {
-    return Handed(
-        velmora::QuickCheckWords(ProblemsOf(problems, problemsSize), NotesOnly(notGameFiles, cut), asLine != 0), size);
+    return Handed(velmora::QuickCheckWords(ProblemsOf(BytesOf(problems, problemsSize)), NotesOnly(notGameFiles, cut),
+                                           asLine != 0),
+                  size);
 }
 
 char* olm_file_problems_text(const char* problems, size_t problemsSize, size_t* size) {
-    return Handed(velmora::FileProblemsText(ProblemsOf(problems, problemsSize)), size);
+    return Handed(velmora::FileProblemsText(ProblemsOf(BytesOf(problems, problemsSize))), size);
 }
 
 char* olm_full_check_text(uint64_t filesListed, uint64_t notGameFiles, int cut, const char* problems,
                           size_t problemsSize, size_t* size) {
     velmora::FullCheck check;
-    check.problems = ProblemsOf(problems, problemsSize);
+    check.problems = ProblemsOf(BytesOf(problems, problemsSize));
     return Handed(velmora::FullCheckText(static_cast<std::size_t>(filesListed),
                                          velmora::FileListNote(NotesOnly(notGameFiles, cut)), check),
                   size);
 }
 
 char* olm_without_player_names(const char* text, size_t textSize, const char* names, size_t namesSize, size_t* size) {
-    velmora::PlayerNames players;
-    for (const auto line : LinesOf(BytesOf(names, namesSize))) {
-        if (line.size() < 2 || line[1] != ' ') {
-            continue;
-        }
-        const auto name = velmora::DecodeUtf8Lossy(line.substr(2));
-        if (line[0] == 'P') {
-            players.profileSpellings.push_back(name);
-        } else if (line[0] == 'A') {
-            players.accountName = name;
-        } else if (line[0] == 'C') {
-            players.computerName = name;
-        }
-    }
-    return Handed(velmora::WithoutPlayerNames(TextOf(text, textSize), players), size);
+    return Handed(velmora::WithoutPlayerNames(TextOf(text, textSize), PlayerNamesOf(BytesOf(names, namesSize))), size);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "engine/run_log_rotation.h"
 #include "host/decimal_text.h"
 #include "rulebook/crossing.h"
+#include "rulebook/crossing_lists.h"
 #include "rulebook/olm_rules.h"
 #include "window/support_report.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 using velmora::rulebook::BytesOf;
 using velmora::rulebook::Handed;
-using velmora::rulebook::LinesOf;
 using velmora::rulebook::TextOf;
 
 // "<year> <month> <day> <hour> <minute> <second>"; a part that is not there stays 0.
@@ -85,27 +85,9 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
     } else if (name == "file_list") {
         m.files = velmora::FileListOfFirstBytes(value);
     } else if (name == "quick_problems") {
-        m.quickProblems.clear();
-        for (const auto line : LinesOf(value)) {
-            if (line.size() > 2 && (line[0] == 'M' || line[0] == 'C') && line[1] == ' ') {
-                m.quickProblems.push_back({velmora::DecodeUtf8Lossy(line.substr(2)), line[0] == 'M'});
-            }
-        }
+        m.quickProblems = velmora::rulebook::ProblemsOf(value);
     } else if (name == "names") {
-        m.names = {};
-        for (const auto line : LinesOf(value)) {
-            if (line.size() < 2 || line[1] != ' ') {
-                continue;
-            }
-            const auto who = velmora::DecodeUtf8Lossy(line.substr(2));
-            if (line[0] == 'P') {
-                m.names.profileSpellings.push_back(who);
-            } else if (line[0] == 'A') {
-                m.names.accountName = who;
-            } else if (line[0] == 'C') {
-                m.names.computerName = who;
-            }
-        }
+        m.names = velmora::rulebook::PlayerNamesOf(value);
     }
 }
 

@@ -1,5 +1,6 @@
 // The rulebook's entry points for the settings file as the game reads it, the five settings, and
 // what the windows say of values, sizes and progress.
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,35 +39,24 @@ void Tell(int* out, int value) {
     }
 }
 
+// Why a change cannot be made, by the number olm_rules.h gives it: its place here.
+constexpr velmora::IniEditError kEditErrors[] = {velmora::IniEditError::None, velmora::IniEditError::BadKey,
+                                                 velmora::IniEditError::BadValue, velmora::IniEditError::Utf16File,
+                                                 velmora::IniEditError::WouldDamage};
+
 [[nodiscard]] int ErrorNumberOf(velmora::IniEditError error) {
-    switch (error) {
-        case velmora::IniEditError::None:
-            return 0;
-        case velmora::IniEditError::BadKey:
-            return 1;
-        case velmora::IniEditError::BadValue:
-            return 2;
-        case velmora::IniEditError::Utf16File:
-            return 3;
-        case velmora::IniEditError::WouldDamage:
-            return 4;
+    for (std::size_t i = 0; i < std::size(kEditErrors); ++i) {
+        if (kEditErrors[i] == error) {
+            return static_cast<int>(i);
+        }
     }
-    return 4;
+    return 0;
 }
 
 [[nodiscard]] velmora::IniEditError ErrorOfNumber(int number) {
-    switch (number) {
-        case 1:
-            return velmora::IniEditError::BadKey;
-        case 2:
-            return velmora::IniEditError::BadValue;
-        case 3:
-            return velmora::IniEditError::Utf16File;
-        case 4:
-            return velmora::IniEditError::WouldDamage;
-        default:
-            return velmora::IniEditError::None;
-    }
+    return number > 0 && static_cast<std::size_t>(number) < std::size(kEditErrors)
+               ? kEditErrors[static_cast<std::size_t>(number)]
+               : velmora::IniEditError::None;
 }
 
 }  // namespace

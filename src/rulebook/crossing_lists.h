@@ -1,0 +1,19 @@
+#pragma once
+
+// The lists that cross the rulebook's C interface as lines, read back into the core's own types:
+// a check's problems ("M <path>" missing, "C <path>" changed) and whom a report must not name
+// ("P <a spelling of the profile folder>", "A <account>", "C <computer>"). A line of any other form
+// is passed over.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/installation_check.h"
+#include "window/report_privacy.h"
+
+namespace velmora::rulebook {
+
+[[nodiscard]] std::vector<ListedFileProblem> ProblemsOf(std::string_view lines);
+[[nodiscard]] PlayerNames PlayerNamesOf(std::string_view lines);
+
+}  // namespace velmora::rulebook
