@@ -57,6 +57,9 @@ def paintEvent(self, event):
     print(time.perf_counter(), flush=True)
     window_module.QtCore.QTimer.singleShot(0, QtWidgets.QApplication.instance().quit)
 window_module.LauncherWindow.paintEvent = paintEvent
+# As the launcher's own start does: the rulebook is loaded before the window (not in earlier versions).
+if hasattr(olm_launcher, "rulebook_missing") and olm_launcher.rulebook_missing() is not None:
+    sys.exit("the rulebook did not load: " + olm_launcher.rulebook_missing())
 olm_launcher.run_window([])
 """
 
@@ -86,6 +89,10 @@ def python_pair(runs: int, gui: Path, platform: str) -> float:
     try:
         for script in gui.glob("olm_*.py"):
             shutil.copy(script, folder)
+        # The rulebook lies beside the scripts, as on a player's machine: the one built for this one.
+        library = ROOT / "build" / "native" / "libolm_rules.so"
+        if (gui / "olm_rules.py").is_file() and library.is_file():
+            shutil.copy(library, folder)
         # The window's socket for second starts, off Windows, lands here too and goes with it.
         env = dict(os.environ, QT_QPA_PLATFORM=platform, TMPDIR=folder)
         # As on a player's machine, Python may keep the scripts' bytecode (the unmeasured first
