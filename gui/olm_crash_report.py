@@ -5,7 +5,6 @@ from __future__ import annotations
 
 import os
 import sys
-import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -61,6 +60,8 @@ def native_box(text: str, title: str, flags: int) -> int | None:
 def write_error_log(details: str, folder: Path = HERE) -> Path:
     """The traceback, beside the scripts or, where that folder cannot be written, in the
     temporary folder; replaced on each error."""
+    import tempfile  # only on an error: the window's first paint never needs it
+
     for where in (folder, Path(tempfile.gettempdir())):
         path = where / ERROR_LOG_NAME
         try:

@@ -6,7 +6,6 @@ are the rulebook's (olm_rules)."""
 
 from __future__ import annotations
 
-import hashlib
 from pathlib import Path
 from typing import Callable, NamedTuple
 
@@ -144,6 +143,8 @@ def full_check(folder: Path, listed: FileList, progress: Callable[[Progress], No
                cancelled: Callable[[], bool] = lambda: False) -> list:
     """Hashes every listed file (hashlib's SHA-256), telling `progress` after each piece read; raises
     Cancelled as soon as `cancelled` says so. The files missing or not the same."""
+    import hashlib  # loaded when a check runs: the window's first paint never needs it
+
     problems = []
     files, total = listed.files, listed.total_bytes
     done_bytes = 0

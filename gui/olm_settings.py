@@ -18,7 +18,6 @@ import errno
 import os
 import stat
 import sys
-import tempfile
 import time
 from pathlib import Path
 from typing import NamedTuple
@@ -219,6 +218,8 @@ def write_atomically(path: Path, data: bytes) -> None:
     folder = path.parent if str(path.parent) else Path(".")
     _check_replaceable(path)
     try:
+        import tempfile  # only to save: the window's first paint never needs it
+
         handle, temporary = tempfile.mkstemp(prefix=".olm-", suffix=".tmp", dir=folder)
     except OSError as error:
         raise SettingsError(f"No se pudo escribir en la carpeta {folder}: {_reason(error)}.",

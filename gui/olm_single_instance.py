@@ -19,7 +19,6 @@ named lock at once, before Qt loads, and later starts hand over to it.
 from __future__ import annotations
 
 import os
-import tempfile
 import time
 import zlib
 from pathlib import Path
@@ -205,8 +204,15 @@ def _claim_lock_file(name: str) -> StartClaim:
     return StartClaim(FIRST, lambda: os.close(fd))
 
 
+def _temporary_folder() -> str:
+    # Loaded where it is used: on Windows the window's first paint never needs it.
+    import tempfile
+
+    return tempfile.gettempdir()
+
+
 def _socket_path(name: str) -> str:
-    return os.path.join(tempfile.gettempdir(), name)
+    return os.path.join(_temporary_folder(), name)
 
 
 def server_name(name: str) -> str:
@@ -216,7 +222,7 @@ def server_name(name: str) -> str:
 
 
 def _lock_path(name: str) -> str:
-    return os.path.join(tempfile.gettempdir(), name + ".lock")
+    return os.path.join(_temporary_folder(), name + ".lock")
 
 
 def first_is_starting(name: str) -> bool:

@@ -167,10 +167,12 @@ def test_an_error_inside_the_window_leaves_its_traceback_in_a_file_and_says_wher
 
 def test_the_error_file_goes_to_the_temporary_folder_when_the_scripts_folder_cannot_be_written(tmp_path,
                                                                                                 monkeypatch):
+    import tempfile
+
     import olm_crash_report
 
     (tmp_path / "scripts").write_text("a file where the folder should be")
-    monkeypatch.setattr(olm_crash_report.tempfile, "gettempdir", lambda: str(tmp_path))
+    monkeypatch.setattr(tempfile, "gettempdir", lambda: str(tmp_path))
     first = olm_crash_report.write_error_log("first\n", tmp_path / "scripts")
     second = olm_crash_report.write_error_log("second\n", tmp_path / "scripts")
     assert first == second == tmp_path / "olm_launcher_error.log"

@@ -1127,7 +1127,9 @@ def sockets(tmp_path, monkeypatch):
     """The temporary folder of the windows the tests start, and of the tests' own looks at them."""
     folder = tmp_path / "tmp"
     folder.mkdir()
-    monkeypatch.setattr(olm_single_instance.tempfile, "tempdir", str(folder))
+    import tempfile
+
+    monkeypatch.setattr(tempfile, "tempdir", str(folder))
     return folder
 
 
