@@ -12,12 +12,10 @@ from pathlib import Path
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, version_string, write_error_log
-from olm_check_run import CheckRun
 from olm_file_list import Progress, no_file_list_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
 from olm_running_game import running_game
-from olm_support_report import program_facts, write_report
 from olm_window_model import (UnexpectedError, WindowModel, check_progress_text, game_name, setting_tip,
                               with_access_keys)
 
@@ -71,7 +69,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.watcher.ended.connect(self.game_ended)
         # "Comprobar archivos": the check under way, and the words and time of the last one that
         # ended, for the report.
-        self.check_run: CheckRun | None = None
+        self.check_run = None  # the olm_check_run.CheckRun under way, if any
         self.last_full_check: tuple | None = None
         self.showing_check = False
         self.check_watcher = CheckWatcher()
@@ -507,6 +505,8 @@ class LauncherWindow(QtWidgets.QWidget):
             return (f"No se pudo comprobar por un error inesperado. Los detalles están en:\n"
                     f"{write_error_log(current_traceback(), self.folder)}")
 
+        from olm_check_run import CheckRun  # loaded at the first check, never before the first paint
+
         self.check_run = CheckRun(self.folder, listed, advanced,
                                   lambda run, text: self.check_watcher.ended.emit((run, text)), unexpected)
         self.check_button.setText(words.STOP_CHECK_TEXT)
@@ -547,6 +547,8 @@ class LauncherWindow(QtWidgets.QWidget):
         if self.game_ended_once:
             last = self.outcome_text or words.ENDED_WELL_TEXT
         try:
+            from olm_support_report import program_facts, write_report  # at the first report
+
             path = write_report(self.model, program_facts(self.folder, last, self.last_full_check))
         except OSError as error:
             self.show_in_log_place(words.REPORT_TITLE_TEXT,
