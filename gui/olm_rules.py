@@ -17,6 +17,8 @@ from pathlib import Path
 INTERFACE_VERSION = 1
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
+# On Windows it is only ever the one beside the scripts: no setting of the environment chooses
+# what code the window loads.
 LIBRARY_VARIABLE = "VELMORA_RULES_LIBRARY"
 
 _ANSWER = (ctypes.c_void_p, [ctypes.POINTER(ctypes.c_size_t)])
@@ -92,8 +94,8 @@ class RulebookMissing(Exception):
 
 
 def library_path(folder: Path | None = None) -> Path:
-    """The library beside the scripts, or the one the variable names where it names one."""
-    named = os.environ.get(LIBRARY_VARIABLE)
+    """The library beside the scripts, or, off Windows, the one the variable names where it names one."""
+    named = os.environ.get(LIBRARY_VARIABLE) if os.name != "nt" else None
     if named:
         return Path(named)
     return (folder or Path(__file__).resolve().parent) / LIBRARY_NAME

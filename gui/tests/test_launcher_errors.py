@@ -212,3 +212,17 @@ def test_with_its_rulebook_the_window_has_nothing_missing():
     assert olm_launcher.rulebook_missing() is None
     assert olm_rules.rulebook().words("NoFileListText").startswith("No se puede comprobar")
     assert olm_rules.rulebook().words("nothing of that name") == ""
+
+
+def test_on_windows_only_the_library_beside_the_scripts_is_loaded(monkeypatch, tmp_path):
+    # No setting of the environment chooses what code a player's window loads.
+    import types
+
+    import olm_rules
+
+    monkeypatch.setenv("VELMORA_RULES_LIBRARY", str(tmp_path / "otra.dll"))
+    monkeypatch.setattr(olm_rules, "os", types.SimpleNamespace(name="nt", environ=olm_rules.os.environ))
+    assert olm_rules.library_path(tmp_path) == tmp_path / olm_rules.LIBRARY_NAME
+    # The twin: off Windows the variable names the library the tests built.
+    monkeypatch.setattr(olm_rules, "os", types.SimpleNamespace(name="posix", environ=olm_rules.os.environ))
+    assert olm_rules.library_path(tmp_path) == tmp_path / "otra.dll"
