@@ -53,6 +53,7 @@ _SIGNATURES = {
     "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
     "olm_never_started_line": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_setting_lists": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_settings_notice": (ctypes.c_void_p, [ctypes.c_int] * 3 + _ANSWER[1]),
     "olm_play_question": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
@@ -216,6 +217,23 @@ class Rulebook:
         converted = ctypes.c_int()
         result = self._bytes_answer(self._library.olm_settings_converted, data, len(data), ctypes.byref(converted))
         return result if converted.value else None
+
+    def setting_lists(self, data: bytes) -> list:
+        """The five lists as these bytes give them: (key, [(value, text), …], the index chosen) each."""
+        answer = self._bytes_answer(self._library.olm_setting_lists, data, len(data))
+        fields, at = [], 0
+        while at < len(answer):
+            colon = answer.index(b":", at)
+            length = int(answer[at:colon])
+            fields.append(answer[colon + 1:colon + 1 + length].decode("utf-8"))
+            at = colon + 1 + length + 1  # past the field's ","
+        lists = []
+        while fields:
+            key, chosen, count, *fields = fields
+            items = [(fields[2 * i], fields[2 * i + 1]) for i in range(int(count))]
+            fields = fields[2 * int(count):]
+            lists.append((key, items, int(chosen)))
+        return lists
 
     def settings_notice(self, problem: str | None, unreadable: bool) -> str:
         """The notice over the lists; empty for a file read well."""

@@ -273,7 +273,7 @@ class SettingsFile:
 
     def problem(self) -> str | None:
         """"utf-16", "bom" or None (see encoding_problem)."""
-        return encoding_problem(self._readable_bytes())
+        return encoding_problem(self.readable_bytes())
 
     def unreadable(self) -> bool:
         """There, but not to be read: another program holds it, or the player may not read it."""
@@ -296,7 +296,7 @@ class SettingsFile:
     def get(self, key: str) -> tuple:
         """(value, source): source is "archivo" or "por defecto"."""
         setting = SETTINGS_BY_KEY[setting_key(key)]
-        value = rulebook().settings_value(self._readable_bytes(), setting.key)
+        value = rulebook().settings_value(self.readable_bytes(), setting.key)
         return (setting.default, "por defecto") if value is None else (value, "archivo")
 
     def values(self) -> dict:
@@ -318,8 +318,9 @@ class SettingsFile:
             data = with_value(data, key, value)
         write_atomically(self.path, data)
 
-    def _readable_bytes(self) -> bytes:
-        # Like the program, an unreadable file counts as an empty one.
+    def readable_bytes(self) -> bytes:
+        """The file's bytes, or none where it cannot be read: as the program, an unreadable file counts
+        as an empty one."""
         try:
             return self.read_bytes()
         except SettingsError:

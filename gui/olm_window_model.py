@@ -93,15 +93,9 @@ class WindowModel:
 
     def lists(self) -> list:
         """The five lists as the file holds them now; what each shows becomes what was loaded."""
-        values = self.settings.values()
-        self.loaded = {key: value for key, (value, _) in values.items()}
-        lists = []
-        for setting in olm_settings.SETTINGS:
-            current, source = values[setting.key]
-            items = [(value, item_text(setting.key, value)) for value in setting.offered]
-            if current not in setting.offered:
-                items.append((current, item_text(setting.key, current, source)))
-            lists.append(SettingList(setting.key, items, current))
+        lists = [SettingList(key, items, items[chosen][0])
+                 for key, items, chosen in rulebook().setting_lists(self.settings.readable_bytes())]
+        self.loaded = {one.key: one.current for one in lists}
         return lists
 
     def changes(self, chosen: dict) -> dict:

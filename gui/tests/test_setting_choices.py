@@ -34,3 +34,16 @@ def test_the_reader_of_the_programs_table_sees_a_difference():
     changed = list(olm_settings.SETTINGS)
     changed[0] = changed[0]._replace(offered=("30", "60", "120"))
     assert program_table() != changed
+
+
+def test_a_list_holds_the_files_own_value_whole_whatever_it_holds(tmp_path):
+    import olm_window_model
+
+    (tmp_path / "olm.ini").write_bytes("fps_limit=4,5:\t6é\r\n".encode("latin-1"))
+    model = olm_window_model.WindowModel(tmp_path)
+    fps, anisotropy, *_ = model.lists()
+    assert fps.current == "4,5:\t6é"
+    assert fps.items[-1] == ("4,5:\t6é", "4,5:\t6é (en el archivo; el juego usa 60)")
+    # The twin: a key the file lacks gives its default, among the values offered.
+    assert (anisotropy.current, len(anisotropy.items)) == ("8", 5)
+    assert model.changes({"fps_limit": "4,5:\t6é", "anisotropy": "16"}) == {"anisotropy": "16"}

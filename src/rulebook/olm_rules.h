@@ -144,6 +144,11 @@ OLM_RULES_API char* olm_never_started_line(const char* game, size_t game_size, s
 /* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
 OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 
+/* The five lists as a file's bytes give them, as fields each of "<byte count>:<UTF-8>," (so that
+ * any value crosses whole): per setting its key, the index of the item chosen, its items' count,
+ * then each item's value and text. */
+OLM_RULES_API char* olm_setting_lists(const char* bytes, size_t byte_count, size_t* size);
+
 /* The notice over the lists: `problem` as olm_settings_problem gives it, `unreadable` for a file
  * another program holds, `too_big` for one the window cannot hold; empty for a file read well. */
 OLM_RULES_API char* olm_settings_notice(int problem, int unreadable, int too_big, size_t* size);

@@ -125,6 +125,23 @@ char* olm_settings_converted(const char* bytes, size_t byteCount, int* converted
     return result ? Handed(std::string_view(*result), size) : Handed(file, size);
 }
 
+char* olm_setting_lists(const char* bytes, size_t byteCount, size_t* size) {
+    std::string text;
+    const auto field = [&text](const std::string& value) { text += std::to_string(value.size()) + ":" + value + ","; };
+    const auto file = BytesOf(bytes, byteCount);
+    for (const auto& setting : velmora::SettingChoices()) {
+        const auto list = velmora::SettingListOf(setting, velmora::FindIniValueIn(file, setting.key));
+        field(velmora::Utf8Of(setting.key));
+        field(std::to_string(list.chosen));
+        field(std::to_string(list.items.size()));
+        for (const auto& item : list.items) {
+            field(velmora::Utf8Of(item.value));
+            field(velmora::Utf8Of(item.text));
+        }
+    }
+    return Handed(std::string_view(text), size);
+}
+
 char* olm_settings_notice(int problem, int unreadable, int tooBig, size_t* size) {
     const auto kind = problem == 1   ? velmora::FileProblem::Utf16
                       : problem == 2 ? velmora::FileProblem::Bom

@@ -248,22 +248,25 @@ void SettingsWindowModel::Reload() {
     lists_.clear();
     loaded_.clear();
     for (const auto& setting : SettingChoices()) {
-        const auto found = FileValue(setting.key);
-        const std::wstring current = found ? *found : setting.defaultValue;
-        SettingList list;
-        list.setting = &setting;
-        for (std::size_t i = 0; i < setting.offeredCount; ++i) {
-            list.items.push_back({setting.offered[i], OfferedText(setting, setting.offered[i])});
-        }
-        if (!IsOffered(setting, current)) {
-            list.items.push_back({current, ItemText(setting, current, found.has_value())});
-        }
-        const auto chosen = std::find_if(list.items.begin(), list.items.end(),
-                                         [&](const SettingItem& item) { return item.value == current; });
-        list.chosen = static_cast<std::size_t>(chosen - list.items.begin());
-        lists_.push_back(std::move(list));
-        loaded_.push_back(current);
+        lists_.push_back(SettingListOf(setting, FileValue(setting.key)));
+        loaded_.push_back(lists_.back().items[lists_.back().chosen].value);
     }
+}
+
+SettingList SettingListOf(const SettingChoice& setting, const std::optional<std::wstring>& found) {
+    const std::wstring current = found ? *found : setting.defaultValue;
+    SettingList list;
+    list.setting = &setting;
+    for (std::size_t i = 0; i < setting.offeredCount; ++i) {
+        list.items.push_back({setting.offered[i], OfferedText(setting, setting.offered[i])});
+    }
+    if (!IsOffered(setting, current)) {
+        list.items.push_back({current, ItemText(setting, current, found.has_value())});
+    }
+    const auto chosen = std::find_if(list.items.begin(), list.items.end(),
+                                     [&](const SettingItem& item) { return item.value == current; });
+    list.chosen = static_cast<std::size_t>(chosen - list.items.begin());
+    return list;
 }
 
 void SettingsWindowModel::Choose(std::size_t list, std::size_t item) {

@@ -83,6 +83,10 @@ struct SettingList {
     std::size_t chosen = 0;
 };
 
+// A setting's list as a file gives it a value (`found`, none without the key): every value offered,
+// in words, and the file's own value where it is none of them, the value the game takes chosen.
+[[nodiscard]] SettingList SettingListOf(const SettingChoice& setting, const std::optional<std::wstring>& found);
+
 // A failure of a save or a conversion, as one box shows it.
 struct WindowFailure {
     std::wstring title;

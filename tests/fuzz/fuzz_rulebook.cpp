@@ -105,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Checked(answer, got));
         olm_free(answer);
     }
+    answer = olm_setting_lists(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     answer = olm_play_question(bytes, size, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);

@@ -14,6 +14,7 @@
 #include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
 #include "host/folder_path.h"
+#include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
 #include "shared_table.h"
@@ -398,6 +399,29 @@ TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
               "a\r\n\xc3\xb1");
     olm_report_set(nullptr, "game", 4, "x", 1);
     olm_report_free(nullptr);
+}
+
+TEST(Rulebook, TheListsCrossWholeWhateverAValueHolds) {
+    // An odd value with the fields' own marks, a tab and a Latin-1 byte in it; the other keys missing.
+    const std::string file = "fps_limit=4,5:\t6\xe9\r\n";
+    std::size_t size = 0;
+    const auto text = Take(olm_setting_lists(file.data(), file.size(), &size), size);
+    std::string expected;
+    const auto field = [&expected](const std::string& value) {
+        expected += std::to_string(value.size()) + ":" + value + ",";
+    };
+    for (const auto& setting : SettingChoices()) {
+        const auto list = SettingListOf(setting, FindIniValueIn(file, setting.key));
+        field(EncodeUtf8(setting.key));
+        field(std::to_string(list.chosen));
+        field(std::to_string(list.items.size()));
+        for (const auto& item : list.items) {
+            field(EncodeUtf8(item.value));
+            field(EncodeUtf8(item.text));
+        }
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.rfind("9:fps_limit,1:2,1:3,2:30,2:30,2:60,2:60,8:4,5:\t6\xc3\xa9,", 0), 0U) << text;
 }
 
 }  // namespace
