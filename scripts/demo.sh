@@ -19,6 +19,8 @@ mkdir -p "$install/user"
 cp "$build/Velmora.exe" "$install/"
 cp "$root/sample/olm.ini" "$install/olm.ini"
 cp "$root"/gui/olm_*.py "$root"/gui/olm_*.pyw "$install/"
+# The settings windows' rulebook, which the Python window loads from beside its scripts.
+cp "$build/olm_rules.dll" "$install/"
 
 export WINEPREFIX="$root/build/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
