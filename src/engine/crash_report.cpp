@@ -18,8 +18,8 @@ struct CrashMeaningRow {
     const wchar_t* meaning;
 };
 
-// The same words as the settings window's table (gui/olm_exit_codes.py); a test holds the two
-// together. Each meaning follows "El juego se cerró de forma inesperada:" or "El juego no pudo
+// What each crash code means, for the crash box and both settings windows (the Python window
+// through the rulebook). Each meaning follows "El juego se cerró de forma inesperada:" or "El juego no pudo
 // iniciarse:", so none says again that the game closed.
 constexpr std::array kCrashMeanings{
     CrashMeaningRow{0xC0000005U, CrashKind::Closed, L"intentó usar memoria que no era suya (violación de acceso)"},
