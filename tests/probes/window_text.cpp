@@ -225,15 +225,19 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
 }
 
 int Click(const std::wstring& title, int id) {
-    const HWND window = EnabledWindowTitled(title);
-    if (window == nullptr)
-        return 1;
-    for (HWND control : VisibleControlsOf(window)) {
-        if (::GetDlgCtrlID(control) != id || !::IsWindowEnabled(control))
+    // Every enabled window of that title, the first that has the control: a box's owner is disabled
+    // only a moment after the box appears under Wine, and may come first meanwhile.
+    for (const Window& window : WindowsTitled(title)) {
+        if (!window.enabled)
             continue;
-        // As a click does: the button tells its parent. Posted, so a box the click opens cannot block us.
-        ::PostMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-        return 0;
+        for (HWND control : VisibleControlsOf(window.handle)) {
+            if (::GetDlgCtrlID(control) != id || !::IsWindowEnabled(control))
+                continue;
+            // As a click does: the button tells its parent. Posted, so a box the click opens cannot block us.
+            ::PostMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(control));
+            return 0;
+        }
     }
     return 1;
 }
