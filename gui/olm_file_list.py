@@ -98,11 +98,6 @@ def problem_lines(problems: list) -> str:
     return "".join(f"{'M' if p.missing else 'C'} {p.path}\n" for p in problems)
 
 
-def problems_text(problems: list) -> str:
-    """The box's words for the problems alone: the first files, how many more, and what to do."""
-    return rulebook().file_problems_text(problem_lines(problems))
-
-
 def _quick_check_words(folder: Path, as_line: bool) -> str:
     listed = read_file_list(folder)
     if listed is None:

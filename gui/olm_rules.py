@@ -30,11 +30,9 @@ _SIGNATURES = {
     "olm_words": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_window_words": (ctypes.c_void_p, _ANSWER[1]),
     "olm_file_list_bytes_to_read": (ctypes.c_size_t, []),
-    "olm_is_game_file_path": (ctypes.c_int, _BYTES),
     "olm_file_list": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_file_list_note": (ctypes.c_void_p, [ctypes.c_uint64, ctypes.c_int] + _ANSWER[1]),
     "olm_quick_check_words": (ctypes.c_void_p, _BYTES + [ctypes.c_uint64, ctypes.c_int, ctypes.c_int] + _ANSWER[1]),
-    "olm_file_problems_text": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_full_check_text": (ctypes.c_void_p, [ctypes.c_uint64, ctypes.c_uint64, ctypes.c_int] + _BYTES + _ANSWER[1]),
     "olm_without_player_names": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_setting_choices": (ctypes.c_void_p, _ANSWER[1]),
@@ -45,13 +43,10 @@ _SIGNATURES = {
     "olm_settings_problem": (ctypes.c_int, _BYTES),
     "olm_key_hidden_by_bom": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_settings_converted": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
-    "olm_item_text": (ctypes.c_void_p, _BYTES + _BYTES + [ctypes.c_int] + _ANSWER[1]),
     "olm_value_note": (ctypes.c_void_p, _BYTES + _BYTES + [ctypes.c_int] + _ANSWER[1]),
-    "olm_game_value": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_setting_tip": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_size_text": (ctypes.c_void_p, [ctypes.c_uint64] + _ANSWER[1]),
     "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
-    "olm_never_started_line": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_setting_lists": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_settings_notice": (ctypes.c_void_p, [ctypes.c_int] * 3 + _ANSWER[1]),
@@ -152,9 +147,6 @@ class Rulebook:
     def file_list_bytes_to_read(self) -> int:
         return self._library.olm_file_list_bytes_to_read()
 
-    def is_game_file_path(self, path: str) -> bool:
-        return bool(self._library.olm_is_game_file_path(*_counted(path)))
-
     def file_list(self, data: bytes) -> str:
         return self._answer(self._library.olm_file_list, data, len(data))
 
@@ -164,9 +156,6 @@ class Rulebook:
     def quick_check_words(self, problems: str, not_game_files: int, cut: bool, as_line: bool) -> str:
         return self._text_answer(self._library.olm_quick_check_words, problems,
                                  then=(not_game_files, int(cut), int(as_line)))
-
-    def file_problems_text(self, problems: str) -> str:
-        return self._text_answer(self._library.olm_file_problems_text, problems)
 
     def full_check_text(self, files_listed: int, not_game_files: int, cut: bool, problems: str) -> str:
         return self._answer(self._library.olm_full_check_text, files_listed, not_game_files, int(cut),
@@ -247,14 +236,8 @@ class Rulebook:
 
     # --- what the windows say ---------------------------------------------------------------
 
-    def item_text(self, key: str, value: str, from_file: bool) -> str:
-        return self._text_answer(self._library.olm_item_text, key, value, then=(int(from_file),))
-
     def value_note(self, key: str, value: str, from_file: bool) -> str:
         return self._text_answer(self._library.olm_value_note, key, value, then=(int(from_file),))
-
-    def game_value(self, key: str, value: str) -> str:
-        return self._text_answer(self._library.olm_game_value, key, value)
 
     def setting_tip(self, key: str) -> str:
         return self._text_answer(self._library.olm_setting_tip, key)
@@ -264,9 +247,6 @@ class Rulebook:
 
     def check_progress_text(self, files_done: int, files_total: int, bytes_done: int, bytes_total: int) -> str:
         return self._answer(self._library.olm_check_progress_text, files_done, files_total, bytes_done, bytes_total)
-
-    def never_started_line(self, game: str) -> str:
-        return self._text_answer(self._library.olm_never_started_line, game)
 
     def with_access_keys(self, labels: list) -> list:
         answer = self._text_answer(self._library.olm_with_access_keys, "\n".join(labels))

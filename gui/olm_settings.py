@@ -330,11 +330,6 @@ class SettingsFile:
 # --- what the game makes of a value ------------------------------------------------
 
 
-def game_value(key: str, value: str) -> str:
-    """The value the game uses: fps_limit is checked against 30 and 60, the rest go as they are."""
-    return rulebook().game_value(key, value)
-
-
 def value_note(key: str, value: str, source: str) -> str:
     """Where a value comes from and, for an odd one, what the game does with it."""
     return rulebook().value_note(key, value, source == "archivo")

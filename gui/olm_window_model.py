@@ -15,19 +15,9 @@ from olm_file_list import installation_check_line
 from olm_rules import rulebook
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_written, previous_run_log, read_log_tail
 
-def item_text(key: str, value: str, source: str = "archivo") -> str:
-    """How a value shows in its list: the offered ones in words, an odd one as the game takes it."""
-    return rulebook().item_text(key, value, source == "archivo")
-
-
 def game_name(folder: Path) -> str:
     """The game's name, as the folder's Velmora.exe carries it."""
     return product_name(folder / "Velmora.exe") or DEFAULT_TITLE
-
-
-def never_started_line(game: str) -> str:
-    """The outcome line of a game that never started: the program's box told the player why."""
-    return rulebook().never_started_line(game)
 
 
 def size_text(size: int) -> str:

@@ -51,9 +51,6 @@ OLM_RULES_API char* olm_window_words(size_t* size);
  * the rulebook can tell a list that goes on. */
 OLM_RULES_API size_t olm_file_list_bytes_to_read(void);
 
-/* Whether a listed path names a file inside the game's folder that Windows can hold. */
-OLM_RULES_API int olm_is_game_file_path(const char* path, size_t path_size);
-
 /* The file list from the first bytes a reader took of it (olm_file_list_bytes_to_read at most).
  * First line: "<entries that are no game's files> <1 if the list was cut, else 0> <total bytes>";
  * then one line a file: "<sha256> <size> <path with backslashes>". */
@@ -68,9 +65,6 @@ OLM_RULES_API char* olm_file_list_note(uint64_t not_game_files, int cut, size_t*
  * held besides the game's files (olm_file_list_note). Empty when all is well. */
 OLM_RULES_API char* olm_quick_check_words(const char* problems, size_t problems_size, uint64_t not_game_files, int cut,
                                           int as_line, size_t* size);
-
-/* The box's words for problems alone (as above), without the list's note: empty without problems. */
-OLM_RULES_API char* olm_file_problems_text(const char* problems, size_t problems_size, size_t* size);
 
 /* What "Comprobar archivos" ends with: every file well, or the problems (as above) and what to do,
  * then the note of what the list held besides the game's files (olm_file_list_note). */
@@ -123,15 +117,9 @@ OLM_RULES_API char* olm_settings_converted(const char* bytes, size_t byte_count,
 
 /* --- what the windows say of settings, sizes and progress ------------------------------------ */
 
-/* How a value shows in its setting's list; where it comes from for one not offered (`from_file`). */
-OLM_RULES_API char* olm_item_text(const char* key, size_t key_size, const char* value, size_t value_size, int from_file,
-                                  size_t* size);
 /* Where a value comes from, and what the game makes of one not offered. */
 OLM_RULES_API char* olm_value_note(const char* key, size_t key_size, const char* value, size_t value_size,
                                    int from_file, size_t* size);
-/* The value the game uses for one it is given. */
-OLM_RULES_API char* olm_game_value(const char* key, size_t key_size, const char* value, size_t value_size,
-                                   size_t* size);
 /* A setting's tip: what it changes, its default and its key in the file. */
 OLM_RULES_API char* olm_setting_tip(const char* key, size_t key_size, size_t* size);
 /* An amount of bytes as a player reads it ("12,5 MB"). */
@@ -139,8 +127,6 @@ OLM_RULES_API char* olm_size_text(uint64_t bytes, size_t* size);
 /* How far "Comprobar archivos" has come. */
 OLM_RULES_API char* olm_check_progress_text(uint64_t files_done, uint64_t files_total, uint64_t bytes_done,
                                             uint64_t bytes_total, size_t* size);
-/* The outcome line of a game that never started, around the game's name. */
-OLM_RULES_API char* olm_never_started_line(const char* game, size_t game_size, size_t* size);
 /* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
 OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 

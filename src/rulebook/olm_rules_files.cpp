@@ -34,10 +34,6 @@ size_t olm_file_list_bytes_to_read(void) {
     return velmora::kLongestFileList + 1;
 }
 
-int olm_is_game_file_path(const char* path, size_t pathSize) {
-    return velmora::IsGameFilePath(TextOf(path, pathSize)) ? 1 : 0;
-}
-
 char* olm_file_list(const char* bytes, size_t byteCount, size_t* size) {
     const auto list = velmora::FileListOfFirstBytes(BytesOf(bytes, byteCount));
     std::string text = std::to_string(list.notGameFiles) + (list.cut ? " 1 " : " 0 ") +
@@ -57,10 +53,6 @@ char* olm_quick_check_words(const char* problems, size_t problemsSize, uint64_t 
     return Handed(velmora::QuickCheckWords(ProblemsOf(BytesOf(problems, problemsSize)), NotesOnly(notGameFiles, cut),
                                            asLine != 0),
                   size);
-}
-
-char* olm_file_problems_text(const char* problems, size_t problemsSize, size_t* size) {
-    return Handed(velmora::FileProblemsText(ProblemsOf(BytesOf(problems, problemsSize))), size);
 }
 
 char* olm_full_check_text(uint64_t filesListed, uint64_t notGameFiles, int cut, const char* problems,

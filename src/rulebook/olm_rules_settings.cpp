@@ -159,24 +159,11 @@ char* olm_play_question(const char* bytes, size_t byteCount, size_t* size) {
     return Handed(text, size);
 }
 
-char* olm_item_text(const char* key, size_t keySize, const char* value, size_t valueSize, int fromFile, size_t* size) {
-    const auto* setting = SettingNamed(key, keySize);
-    return Handed(
-        setting == nullptr ? std::wstring{} : velmora::ItemText(*setting, TextOf(value, valueSize), fromFile != 0),
-        size);
-}
-
 char* olm_value_note(const char* key, size_t keySize, const char* value, size_t valueSize, int fromFile, size_t* size) {
     const auto* setting = SettingNamed(key, keySize);
     return Handed(
         setting == nullptr ? std::wstring{} : velmora::ValueNote(*setting, TextOf(value, valueSize), fromFile != 0),
         size);
-}
-
-char* olm_game_value(const char* key, size_t keySize, const char* value, size_t valueSize, size_t* size) {
-    const auto* setting = SettingNamed(key, keySize);
-    const auto given = TextOf(value, valueSize);
-    return Handed(setting == nullptr ? given : velmora::GameValue(*setting, given), size);
 }
 
 char* olm_setting_tip(const char* key, size_t keySize, size_t* size) {
@@ -196,10 +183,6 @@ char* olm_check_progress_text(uint64_t filesDone, uint64_t filesTotal, uint64_t 
     progress.bytesDone = bytesDone;
     progress.bytesTotal = bytesTotal;
     return Handed(velmora::CheckProgressText(progress), size);
-}
-
-char* olm_never_started_line(const char* game, size_t gameSize, size_t* size) {
-    return Handed(velmora::NeverStartedLine(TextOf(game, gameSize)), size);
 }
 
 char* olm_with_access_keys(const char* labels, size_t labelsSize, size_t* size) {

@@ -54,9 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Checked(answer, got));
         olm_free(answer);
     }
-    answer = olm_file_problems_text(bytes, size, &got);
-    static_cast<void>(Checked(answer, got));
-    olm_free(answer);
     answer = olm_full_check_text(size, split, 1, bytes, size, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
@@ -66,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answer = olm_words(bytes, size, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
-    static_cast<void>(olm_is_game_file_path(bytes, size));
 
     // The settings file as its bytes, and a key and a value from the rest.
     int told = 0;
@@ -92,15 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answer = olm_settings_converted(bytes, size, &told, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
-    for (const auto entry : {&olm_item_text, &olm_value_note}) {
-        answer = entry(bytes, half, bytes + half, split - half, 1, &got);
-        static_cast<void>(Checked(answer, got));
-        olm_free(answer);
-    }
-    answer = olm_game_value(bytes, half, bytes + half, split - half, &got);
+    answer = olm_value_note(bytes, half, bytes + half, split - half, 1, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
-    for (const auto entry : {&olm_setting_key, &olm_setting_tip, &olm_never_started_line, &olm_with_access_keys}) {
+    for (const auto entry : {&olm_setting_key, &olm_setting_tip, &olm_with_access_keys}) {
         answer = entry(bytes, size, &got);
         static_cast<void>(Checked(answer, got));
         olm_free(answer);

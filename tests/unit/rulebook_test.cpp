@@ -93,8 +93,6 @@ TEST(Rulebook, TheQuickChecksWordsAreTheCoresForTheSameProblems) {
         EXPECT_EQ(Take(olm_quick_check_words(lines.data(), lines.size(), 3, 1, asLine, &size), size),
                   EncodeUtf8(QuickCheckWords(problems, notes, asLine != 0)));
     }
-    EXPECT_EQ(Take(olm_file_problems_text(lines.data(), lines.size(), &size), size),
-              EncodeUtf8(FileProblemsText(problems)));
     // The twin: nothing wrong and nothing to note says nothing.
     EXPECT_EQ(Take(olm_quick_check_words(nullptr, 0, 0, 0, 0, &size), size), "");
     EXPECT_EQ(Take(olm_file_list_note(1, 0, &size), size),
@@ -128,10 +126,7 @@ TEST(Rulebook, EveryKindOfNameReachesThePrivacyRule) {
     EXPECT_EQ(Take(olm_without_player_names(withNul.data(), withNul.size(), nullptr, 0, &size), size), withNul);
 }
 
-TEST(Rulebook, AGameFilePathIsTheCoresRuleAndWordsAreFoundByName) {
-    for (const std::string path : {"bin/olm_engine.exe", "datos\\sala \xc3\xb1.dat", "../x", "CON.txt", "D:x", ""}) {
-        EXPECT_EQ(olm_is_game_file_path(path.data(), path.size()) == 1, IsGameFilePath(DecodeUtf8Lossy(path))) << path;
-    }
+TEST(Rulebook, WordsAreFoundByName) {
     std::size_t size = 0;
     EXPECT_EQ(Take(olm_words("NoHashingText", 13, &size), size), EncodeUtf8(kNoHashingText));
     EXPECT_EQ(Take(olm_words("SaveText", 8, &size), size), "Guardar");
@@ -234,14 +229,11 @@ TEST(Rulebook, TheFiveSettingsAndTheirWordsAreTheCores) {
     const auto& fps = SettingChoices()[0];
     EXPECT_EQ(Take(olm_setting_key("FPS_Limit", 9, &size), size), "fps_limit");
     EXPECT_EQ(Take(olm_setting_key("volumen", 7, &size), size), "");
-    EXPECT_EQ(Take(olm_item_text("fps_limit", 9, "45", 2, 1, &size), size), EncodeUtf8(ItemText(fps, L"45", true)));
     EXPECT_EQ(Take(olm_value_note("fps_limit", 9, "45", 2, 1, &size), size), "en el archivo; el juego usa 60");
-    EXPECT_EQ(Take(olm_game_value("fps_limit", 9, "45", 2, &size), size), "60");
     EXPECT_EQ(Take(olm_setting_tip("fps_limit", 9, &size), size), EncodeUtf8(SettingTip(fps)));
     EXPECT_EQ(Take(olm_size_text(13107200, &size), size), "12,5 MB");
     EXPECT_EQ(Take(olm_check_progress_text(1, 2, 1024, 2048, &size), size),
               EncodeUtf8(CheckProgressText({1, 2, 1024, 2048})));
-    EXPECT_EQ(Take(olm_never_started_line("Sombra", 6, &size), size), EncodeUtf8(NeverStartedLine(L"Sombra")));
     EXPECT_EQ(Take(olm_with_access_keys("Guardar\nNo guardar\nCancelar", 27, &size), size),
               "&Guardar\n&No guardar\n&Cancelar\n");
 }
