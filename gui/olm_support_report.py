@@ -99,7 +99,7 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
         parts["settings"] = settings
     last = model.log_view(False)
     parts["last_log_title"], parts["last_log_text"] = last.title, last.text
-    if model.has_previous_log():
+    if last.has_previous:
         previous = model.log_view(True)
         parts["previous_log_title"], parts["previous_log_text"] = previous.title, previous.text
     error_log = folder / ERROR_LOG_NAME

@@ -124,9 +124,11 @@ class WindowModel:
         return last_run_log(self.folder)
 
     def log_view(self, previous: bool) -> LogView:
-        has_previous = self.has_previous_log()
+        # The run logs are looked at once: which is the previous run's decides what is shown.
+        previous_log = previous_run_log(self.folder)
+        has_previous = previous_log is not None
         shown_previous = previous and has_previous
-        path = self.log_path(shown_previous)
+        path = previous_log if shown_previous else last_run_log(self.folder)
         tail, exists = read_log_tail(path)
         title, text = rulebook().run_log_view(shown_previous, exists, tail, log_written(path))
         return LogView(title, text, path, path.is_file(), has_previous)
