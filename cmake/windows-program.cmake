@@ -61,6 +61,7 @@ set_property(SOURCE src/resources/velmora.rc src/resources/settings_window.rc AP
 set(VELMORA_WIN32_HOST_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_services.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_disk.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_processes.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
 )

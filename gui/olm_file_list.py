@@ -135,36 +135,67 @@ class Cancelled(Exception):
 
 
 def full_check(folder: Path, listed: FileList, progress: Callable[[Progress], None] = lambda p: None,
-               cancelled: Callable[[], bool] = lambda: False) -> list:
-    """Hashes every listed file (hashlib's SHA-256), telling `progress` after each piece read; raises
-    Cancelled as soon as `cancelled` says so. The files missing or not the same."""
+               cancelled: Callable[[], bool] = lambda: False, workers: int = 1,
+               thread_ids: list | None = None) -> list:
+    """Hashes every listed file (hashlib's SHA-256), `workers` files at once on threads of their own
+    (one: on this thread), telling `progress` after each piece read, from whichever thread read it;
+    raises Cancelled as soon as `cancelled` says so. Which file is read next, how far the check has
+    come and what it found are the rulebook's ledger's. Each thread it starts puts its id into
+    `thread_ids`, for a stop to cancel the read it waits in. The files missing or not the same."""
     import hashlib  # loaded when a check runs: the window's first paint never needs it
 
-    problems = []
-    files, total = listed.files, listed.total_bytes
-    done_bytes = 0
-    for index, entry in enumerate(files):
-        digest = hashlib.sha256()
-        # What the files before this one count: their listed sizes; a file grown beyond its size
-        # counts only that far.
-        before, read = done_bytes, 0
+    files = listed.files
+    ledger = rulebook().check_ledger([entry.size for entry in files])
+    stopped, failures = [], []
+
+    def check_in_turn() -> None:
+        buffer = bytearray(_CHUNK)
+        view = memoryview(buffer)
+        while (index := ledger.take()) is not None:
+            entry, digest, read = files[index], hashlib.sha256(), 0
+            try:
+                with open(_on_disk(folder, entry), "rb", buffering=0) as stream:
+                    while True:
+                        if cancelled():
+                            stopped.append(True)
+                            ledger.stop()
+                            return
+                        got = stream.readinto(buffer)
+                        if not got:
+                            break
+                        digest.update(view[:got])
+                        ledger.advance(index, read, read + got)
+                        read += got
+                        progress(Progress(*ledger.progress()))
+            except OSError:
+                found = ledger.MISSING
+            else:
+                found = ledger.SAME if digest.hexdigest() == entry.sha256 else ledger.CHANGED
+            ledger.finish(index, read, found)
+            progress(Progress(*ledger.progress()))
+
+    def worker(started: bool = False) -> None:
+        if started and thread_ids is not None:
+            import threading
+            thread_ids.append(threading.get_native_id())
         try:
-            with open(_on_disk(folder, entry), "rb") as stream:
-                while True:
-                    if cancelled():
-                        raise Cancelled()
-                    piece = stream.read(_CHUNK)
-                    if not piece:
-                        break
-                    digest.update(piece)
-                    read += len(piece)
-                    done_bytes = min(before + min(read, entry.size), total)
-                    progress(Progress(index, len(files), done_bytes, total))
-        except OSError:
-            problems.append(FileProblem(entry.path, True))
-        else:
-            if digest.hexdigest() != entry.sha256:
-                problems.append(FileProblem(entry.path, False))
-        done_bytes = min(before + entry.size, total)
-        progress(Progress(index + 1, len(files), min(done_bytes, total), total))
-    return problems
+            check_in_turn()
+        except BaseException as error:  # noqa: BLE001 - told on the caller's thread
+            failures.append(error)
+            ledger.stop()
+
+    count = max(1, min(workers, len(files)))
+    if count == 1:
+        worker()
+    else:
+        import threading
+        threads = [threading.Thread(target=worker, args=(True,), daemon=True) for _ in range(count)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    if failures:
+        raise failures[0]
+    if stopped:
+        raise Cancelled()
+    return [FileProblem(files[index].path, missing) for index, missing in ledger.problems()]

@@ -14,7 +14,7 @@ import os
 import sys
 from pathlib import Path
 
-INTERFACE_VERSION = 1
+INTERFACE_VERSION = 2
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
 # On Windows it is only ever the one beside the scripts: no setting of the environment chooses
@@ -35,6 +35,15 @@ _SIGNATURES = {
     "olm_quick_check_words": (ctypes.c_void_p, _BYTES + [ctypes.c_uint64, ctypes.c_int, ctypes.c_int] + _ANSWER[1]),
     "olm_full_check_text": (ctypes.c_void_p, [ctypes.c_uint64, ctypes.c_uint64, ctypes.c_int] + _BYTES + _ANSWER[1]),
     "olm_without_player_names": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_check_workers": (ctypes.c_uint, [ctypes.c_int, ctypes.c_uint]),
+    "olm_check_new": (ctypes.c_void_p, [ctypes.POINTER(ctypes.c_uint64), ctypes.c_size_t]),
+    "olm_check_take": (ctypes.c_int64, [ctypes.c_void_p]),
+    "olm_check_advance": (None, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint64, ctypes.c_uint64]),
+    "olm_check_finish": (None, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint64, ctypes.c_int]),
+    "olm_check_stop": (None, [ctypes.c_void_p]),
+    "olm_check_progress": (None, [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64)]),
+    "olm_check_problems": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
+    "olm_check_free": (None, [ctypes.c_void_p]),
     "olm_setting_choices": (ctypes.c_void_p, _ANSWER[1]),
     "olm_setting_key": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_settings_value": (ctypes.c_void_p, _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
@@ -87,6 +96,53 @@ def _utf8(text: str) -> bytes:
 
 class RulebookMissing(Exception):
     """The library could not be used; the text says why, for the error log."""
+
+
+class CheckLedger:
+    """The ledger one check's workers share, safe from every thread at once (ctypes lets the other
+    threads run while the library answers). What was found: 1 the same, 2 missing, 3 changed."""
+
+    SAME, MISSING, CHANGED = 1, 2, 3
+
+    def __init__(self, library, sizes: list):
+        self._library = library
+        self._check = library.olm_check_new((ctypes.c_uint64 * len(sizes))(*sizes), len(sizes))
+        if not self._check:
+            raise MemoryError("no memory for a check")
+
+    def take(self) -> int | None:
+        index = self._library.olm_check_take(self._check)
+        return None if index < 0 else index
+
+    def advance(self, index: int, read_from: int, read_to: int) -> None:
+        self._library.olm_check_advance(self._check, index, read_from, read_to)
+
+    def finish(self, index: int, read: int, found: int) -> None:
+        self._library.olm_check_finish(self._check, index, read, found)
+
+    def stop(self) -> None:
+        self._library.olm_check_stop(self._check)
+
+    def progress(self) -> tuple:
+        """(files done, files in all, bytes done, bytes in all)."""
+        figures = (ctypes.c_uint64 * 4)()
+        self._library.olm_check_progress(self._check, figures)
+        return tuple(figures)
+
+    def problems(self) -> list:
+        """(index, missing) for each file missing or changed, in the list's order."""
+        size = ctypes.c_size_t()
+        pointer = self._library.olm_check_problems(self._check, ctypes.byref(size))
+        try:
+            lines = ctypes.string_at(pointer, size.value).decode("ascii").splitlines()
+        finally:
+            self._library.olm_free(pointer)
+        return [(int(line[2:]), line[0] == "M") for line in lines]
+
+    def __del__(self):
+        check, self._check = getattr(self, "_check", None), None
+        if check:
+            self._library.olm_check_free(check)
 
 
 def library_path(folder: Path | None = None) -> Path:
@@ -160,6 +216,13 @@ class Rulebook:
     def full_check_text(self, files_listed: int, not_game_files: int, cut: bool, problems: str) -> str:
         return self._answer(self._library.olm_full_check_text, files_listed, not_game_files, int(cut),
                             *_counted(problems))
+
+    def check_workers(self, seeks: int, processors: int) -> int:
+        """How many files a check reads at once: `seeks` 0 not known, 1 a spinning disk, 2 an SSD."""
+        return self._library.olm_check_workers(seeks, processors)
+
+    def check_ledger(self, sizes: list) -> "CheckLedger":
+        return CheckLedger(self._library, sizes)
 
     def without_player_names(self, text: str, names: str) -> str:
         return self._text_answer(self._library.olm_without_player_names, text, names)

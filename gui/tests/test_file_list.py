@@ -58,19 +58,24 @@ def test_the_quick_check_names_the_first_five_and_how_many_more(tmp_path, missin
     assert olm_file_list.installation_check_text(tmp_path) == expected
 
 
-def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(tmp_path):
+@pytest.mark.parametrize("workers", [1, 4])
+def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(tmp_path, workers):
     names = lay_out(tmp_path, 3)
     listed = olm_file_list.read_file_list(tmp_path)
-    assert olm_file_list.full_check(tmp_path, listed) == []
+    assert olm_file_list.full_check(tmp_path, listed, workers=workers) == []
     (tmp_path / names[1]).write_bytes(b"DATOS")  # the same size: only the hash tells
-    assert olm_file_list.quick_check(tmp_path, listed.files) == []
-    seen = []
-    assert olm_file_list.full_check(tmp_path, listed, seen.append) == [olm_file_list.FileProblem("datos\\f01.dat", False)]
-    assert seen[-1] == olm_file_list.Progress(3, 3, 15, 15)
+    (tmp_path / names[2]).unlink()
+    assert olm_file_list.quick_check(tmp_path, listed.files) == [olm_file_list.FileProblem("datos\\f02.dat", True)]
+    seen, thread_ids = [], []
+    assert olm_file_list.full_check(tmp_path, listed, seen.append, workers=workers, thread_ids=thread_ids) == [
+        olm_file_list.FileProblem("datos\\f01.dat", False), olm_file_list.FileProblem("datos\\f02.dat", True)]
+    # Told from several threads, the last word may come before another's: the furthest is the end.
+    assert max(seen) == olm_file_list.Progress(3, 3, 15, 15)
+    assert len(set(thread_ids)) == (3 if workers > 1 else 0), "a thread a file at most, none for one worker"
     assert olm_file_list.full_check_text(listed, [olm_file_list.FileProblem("datos\\f01.dat", False)]).startswith(
         "Falta o ha cambiado este archivo del juego:\ndatos\\f01.dat (ha cambiado)\n\n")
     with pytest.raises(olm_file_list.Cancelled):
-        olm_file_list.full_check(tmp_path, listed, cancelled=lambda: True)
+        olm_file_list.full_check(tmp_path, listed, cancelled=lambda: True, workers=workers)
     assert olm_file_list.read_file_list(tmp_path / "ninguna") is None
 
 
@@ -124,6 +129,52 @@ class StandInThreadCalls:
             0x70 if access == 0x0001 else 0)  # noqa: N815 - Windows' names
         self.CancelSynchronousIo = lambda handle: self.calls.append(("cancel", handle)) or 1  # noqa: N815
         self.CloseHandle = lambda handle: self.calls.append(("close", handle)) or 1  # noqa: N815
+
+
+class StandInVolumeCalls:
+    """Stands in for kernel32 to the question of a folder's disk: the volume of every folder is
+    Volume{1}; its driver says `penalty`, or nothing where it is None. What is asked is recorded."""
+
+    def __init__(self, penalty):
+        self.calls = []
+
+        def volume_path(path, buffer, size):
+            buffer.value = "D:\\"
+            return 1
+
+        def volume_name(mount_point, buffer, size):
+            buffer.value = "\\\\?\\Volume{1}\\"
+            return 1
+
+        def io_control(handle, code, query, query_size, answer, answer_size, got, overlapped):
+            self.calls.append(("ask", handle, code, tuple(query)[:2]))
+            if penalty is None:
+                return 0
+            answer[8] = int(penalty)
+            got._obj.value = 12
+            return 1
+
+        self.GetVolumePathNameW = volume_path  # noqa: N815 - Windows' names
+        self.GetVolumeNameForVolumeMountPointW = volume_name  # noqa: N815
+        self.CreateFileW = lambda name, access, *rest: self.calls.append(("open", name, access)) or 0x44  # noqa: N815
+        self.DeviceIoControl = io_control  # noqa: N815
+        self.CloseHandle = lambda handle: self.calls.append(("close", handle)) or 1  # noqa: N815
+
+
+@pytest.mark.parametrize("penalty, seeks, workers", [(True, 1, 1), (False, 2, 4), (None, 0, 1)])
+def test_a_check_reads_several_files_at_once_only_where_windows_says_the_disk_has_no_seek_penalty(
+        monkeypatch, penalty, seeks, workers):
+    import ctypes
+
+    import olm_check_run
+
+    kernel32 = StandInVolumeCalls(penalty)
+    monkeypatch.setattr(olm_check_run, "os", types.SimpleNamespace(name="nt", cpu_count=lambda: 8))
+    monkeypatch.setattr(ctypes, "WinDLL", lambda name, use_last_error=False: kernel32, raising=False)
+    assert olm_check_run.disk_seeks(Path("D:\\Juegos\\Velmora")) == seeks
+    # The volume itself, without its last backslash, opened for no access at all: no administrator needed.
+    assert kernel32.calls == [("open", "\\\\?\\Volume{1}", 0), ("ask", 0x44, 0x2D1400, (7, 0)), ("close", 0x44)]
+    assert olm_check_run.check_workers(Path("D:\\Juegos\\Velmora")) == workers
 
 
 def test_a_stop_cancels_the_read_the_checks_thread_waits_in_on_windows(monkeypatch):

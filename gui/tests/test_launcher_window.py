@@ -587,7 +587,7 @@ def test_a_check_blocked_in_a_read_never_holds_the_window(window, app, tmp_path)
     w = window()
     w.check_button.click()
     run = w.check_run
-    wait_until(app, lambda: run._thread_id is not None and run._thread.is_alive(), "the check's thread")
+    wait_until(app, lambda: run._thread_ids and run._thread.is_alive(), "the check's thread")
     time.sleep(0.3)
     assert run._thread.is_alive(), "the read blocks"
     started = time.monotonic()

@@ -16,11 +16,6 @@ constexpr std::size_t kSha256Digits = 64;
 // The largest size a file can have: Windows and every runtime give sizes as signed 64-bit numbers.
 constexpr std::uint64_t kLargestFileSize = 0x7FFFFFFFFFFFFFFFU;
 
-[[nodiscard]] std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
-    constexpr auto kMost = std::numeric_limits<std::uint64_t>::max();
-    return a > kMost - b ? kMost : a + b;
-}
-
 // Whether one part of a path is a device's name: its name before the first dot, any case. Windows
 // also takes the superscript digits for COM and LPT.
 [[nodiscard]] bool NamesADevice(std::wstring_view part) {
@@ -214,53 +209,6 @@ std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
         text += L"\n" + WithCount(kMoreFilesText, problems.size() - kFilesNamed);
     }
     return text + L"\n\n" + kGetFilesBackText;
-}
-
-FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const std::vector<ListedFile>& files,
-                         const std::function<void(const CheckProgress&)>& progress,
-                         const std::atomic<bool>& cancelled) {
-    // Pieces large enough for the disk's pace, small enough that a cancel never waits long.
-    constexpr std::size_t kPiece = 1024 * 1024;
-    FullCheck check;
-    CheckProgress done;
-    done.filesTotal = files.size();
-    done.bytesTotal = TotalBytesOf(files);
-    std::vector<char> buffer(kPiece);
-    for (const auto& file : files) {
-        const auto stream = host.OpenFileForReading(JoinPath(folder, file.path));
-        auto digest = host.NewSha256();
-        if (!digest) {
-            check.hashingUnavailable = true;
-            return check;
-        }
-        // What the files before this one count in the total: their listed sizes.
-        const std::uint64_t before = done.bytesDone;
-        std::uint64_t read = 0;
-        while (stream) {
-            if (cancelled.load()) {
-                check.cancelled = true;
-                return check;
-            }
-            const auto got = stream->Read(buffer.data(), buffer.size());
-            if (got == 0) {
-                break;
-            }
-            digest->Add(buffer.data(), got);
-            read += got;
-            // A file grown beyond its listed size still counts only that far in the total.
-            done.bytesDone = SaturatingSum(before, std::min(read, file.size));
-            progress(done);
-        }
-        if (!stream) {
-            check.problems.push_back({file.path, true});
-        } else if (digest->Finish() != file.sha256) {
-            check.problems.push_back({file.path, false});
-        }
-        done.bytesDone = SaturatingSum(before, file.size);
-        ++done.filesDone;
-        progress(done);
-    }
-    return check;
 }
 
 std::wstring FullCheckText(const FileList& list, const FullCheck& check) {

@@ -127,19 +127,16 @@ struct FullCheck {
     std::vector<ListedFileProblem> problems;
 };
 
-// Hashes every listed file with the system's own SHA-256, a piece at a time, telling `progress`
-// after each piece; stops as soon as `cancelled` is set (it is read from another thread). A file
-// that cannot be read counts as missing.
-[[nodiscard]] FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder,
-                                       const std::vector<ListedFile>& files,
-                                       const std::function<void(const CheckProgress&)>& progress,
-                                       const std::atomic<bool>& cancelled);
-
 // What the window says when the check ends: every file well, or the problems and what to do,
 // and what the list held besides the game's files.
 [[nodiscard]] std::wstring FullCheckText(const FileList& list, const FullCheck& check);
 // The same from the list's count of files and its note (FileListNote).
 [[nodiscard]] std::wstring FullCheckText(std::size_t filesListed, const std::wstring& note, const FullCheck& check);
+
+// a + b, or the largest number where that would not fit: a list's sizes can add up past 2^64.
+[[nodiscard]] constexpr std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > ~std::uint64_t{0} - b ? ~std::uint64_t{0} : a + b;
+}
 
 // How far a check has come in thousandths of its bytes, and the bytes at so many thousandths,
 // without overflow for any total a list can give.

@@ -68,3 +68,13 @@ std::wstring LockNameOfFolder(HostServices& host, std::wstring_view prefix, std:
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+void HostServices::RunWorkers(unsigned count, const std::function<void(unsigned)>& work) {
+    for (unsigned i = 0; i < count; ++i) {
+        work(i);
+    }
+}
+
+}  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,6 +149,11 @@ public:
     [[nodiscard]] virtual std::string Finish() = 0;
 };
 
+// Whether reading two places of a disk at once costs it a seek between them: a spinning disk's
+// head goes back and forth, an SSD's does not. Unknown where the system does not say (a network
+// share, a RAM disk, an older driver).
+enum class DiskSeeks { Unknown, Penalty, NoPenalty };
+
 // What the player answered in a Yes/No box.
 enum class BoxAnswer { Yes, No, NotShown };
 
@@ -226,6 +232,15 @@ public:
     // A SHA-256 of the system's own (Windows' cryptography API); none where it cannot give one.
     // Safe to use from another thread than the window's.
     [[nodiscard]] virtual std::unique_ptr<Sha256Digest> NewSha256() = 0;
+    // Whether the disk that holds `folder` has a seek penalty, as its driver says
+    // (IOCTL_STORAGE_QUERY_PROPERTY, StorageDeviceSeekPenaltyProperty).
+    [[nodiscard]] virtual DiskSeeks DiskSeeksOf(const std::wstring& folder) = 0;
+    // The processors this program may run on; at least one.
+    [[nodiscard]] virtual unsigned ProcessorCount() = 0;
+    // Runs work(0) … work(count - 1) at once, each on a thread of its own but the first, which
+    // runs on the caller's; returns when every one has returned. Where a thread cannot be made,
+    // its work runs after the caller's on the caller's thread. Here: one after the other.
+    virtual void RunWorkers(unsigned count, const std::function<void(unsigned)>& work);
     // The size of a file; none for a folder or a file that is not there.
     [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.

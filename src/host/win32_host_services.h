@@ -33,6 +33,9 @@ public:
     std::wstring WindowsVersionText() override;
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
+    DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
+    unsigned ProcessorCount() override;
+    void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     std::optional<FileStamp> StampOf(const std::wstring& path) override;

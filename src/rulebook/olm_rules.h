@@ -34,7 +34,7 @@ extern "C" {
 #endif
 
 /* The interface's version: a caller built for another one does not use the library. */
-#define OLM_RULES_VERSION 1
+#define OLM_RULES_VERSION 2
 OLM_RULES_API int olm_rules_version(void);
 
 /* Frees what a function of this library returned; NULL is passed over. */
@@ -70,6 +70,31 @@ OLM_RULES_API char* olm_quick_check_words(const char* problems, size_t problems_
  * then the note of what the list held besides the game's files (olm_file_list_note). */
 OLM_RULES_API char* olm_full_check_text(uint64_t files_listed, uint64_t not_game_files, int cut, const char* problems,
                                         size_t problems_size, size_t* size);
+
+/* --- "Comprobar archivos", several files at once ----------------------------------------------
+ * How many files a check reads at once: `seeks` 0 when the disk's kind is not known, 1 for a disk
+ * with a seek penalty (spinning), 2 for one without (an SSD); `processors` the machine's. */
+OLM_RULES_API unsigned olm_check_workers(int seeks, unsigned processors);
+
+/* The ledger of one check, which its workers share (safe from every thread at once): `sizes` are
+ * the listed files' sizes in the list's order. Null only when memory ran out. A worker takes a
+ * file, tells how far it has read it, and tells what it found; the window reads the progress. */
+typedef struct olm_check olm_check;
+OLM_RULES_API olm_check* olm_check_new(const uint64_t* sizes, size_t count);
+/* The next file to read, by its place in the list; -1 when none is left or the check stopped. */
+OLM_RULES_API int64_t olm_check_take(olm_check* check);
+/* A worker has read file `index` from `from` bytes to `to`. */
+OLM_RULES_API void olm_check_advance(olm_check* check, size_t index, uint64_t from, uint64_t to);
+/* A worker is done with file `index`, having read `read` bytes: `found` 1 the same, 2 missing (or
+ * unreadable), 3 changed. Told once; a second word for the same file is ignored. */
+OLM_RULES_API void olm_check_finish(olm_check* check, size_t index, uint64_t read, int found);
+/* No file is handed out any more. */
+OLM_RULES_API void olm_check_stop(olm_check* check);
+/* How far the check has come: files done, files in all, bytes done, bytes in all. */
+OLM_RULES_API void olm_check_progress(const olm_check* check, uint64_t figures[4]);
+/* The files found missing or changed, in the list's order, one a line: "M <index>" or "C <index>". */
+OLM_RULES_API char* olm_check_problems(const olm_check* check, size_t* size);
+OLM_RULES_API void olm_check_free(olm_check* check);
 
 /* `text` as a report may tell it: every spelling of the profile folder as %USERPROFILE%, then the
  * account's and the computer's names standing alone as %USERNAME% and %COMPUTERNAME%. `names` is

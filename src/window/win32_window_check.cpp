@@ -1,7 +1,7 @@
 // Velmora's own window: "Comprobar archivos", which never holds the window.
 #include "window/win32_settings_window_class.h"
 
-#include "engine/installation_check.h"
+#include "engine/full_check.h"
 #include "settings_window_ids.h"
 #include "window/window_words.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/installation_check.h"
+#include "engine/full_check.h"
 #include "host/host_services.h"
 
 namespace velmora {

@@ -22,6 +22,8 @@ void LetGo(FileCheck* check) noexcept {
 DWORD WINAPI RunFileCheck(void* parameter) {
     const HeldCheck held(static_cast<FileCheck*>(parameter));
     FileCheck* check = held.get();
+    // Asked here, not on the window's thread: asking a disk can wait on it.
+    const auto workers = CheckWorkersFor(*check->host, check->folder);
     check->result = FullCheckFiles(
         *check->host, check->folder, check->list.files,
         [check](const CheckProgress& done) {
@@ -36,7 +38,7 @@ DWORD WINAPI RunFileCheck(void* parameter) {
             static_cast<void>(::PostMessageW(check->window, kCheckProgressMessage, static_cast<WPARAM>(done.filesDone),
                                              static_cast<LPARAM>(permille)));
         },
-        check->cancelled);
+        check->cancelled, workers);
     if (!check->cancelled.load()) {
         static_cast<void>(::PostMessageW(check->window, kCheckEndedMessage, check->number, 0));
     }

@@ -1,6 +1,7 @@
 // The rulebook's C interface over any bytes a caller can hand it: every answer is the caller's to
 // free, holds exactly its count before its NUL, and a file list's answer is lines of the form
 // the Python window splits ("<sha256> <size> <path>") after its header.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -147,5 +148,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Checked(answer, got));
         olm_free(answer);
     }
+    // A check's ledger of sizes from the first bytes, driven by the rest as a worker would, wrongly
+    // too: indices past the list, reads backwards, words told twice. The account never passes its total.
+    std::uint64_t sizes[8] = {};
+    const std::size_t fileCount = std::min<std::size_t>(split / 8, std::size(sizes));
+    std::memcpy(sizes, bytes, fileCount * 8);
+    if (olm_check* check = olm_check_new(sizes, fileCount)) {
+        for (std::size_t at = split; at + 3 <= size; at += 3) {
+            const std::size_t index = data[at] % 10;
+            const std::uint64_t from = data[at + 1] * 1000003ULL;
+            const std::uint64_t to = data[at + 2] * 999983ULL * (data[at] >> 4);
+            switch (data[at] % 4) {
+                case 0:
+                    static_cast<void>(olm_check_take(check));
+                    break;
+                case 1:
+                    olm_check_advance(check, index, from, to);
+                    break;
+                case 2:
+                    olm_check_finish(check, index, to, data[at + 1] % 5);
+                    break;
+                default:
+                    if (data[at + 2] == 0xFF)
+                        olm_check_stop(check);
+                    break;
+            }
+            std::uint64_t figures[4];
+            olm_check_progress(check, figures);
+            if (figures[0] > figures[1] || figures[2] > figures[3]) {
+                std::abort();
+            }
+        }
+        answer = olm_check_problems(check, &got);
+        static_cast<void>(Checked(answer, got));
+        olm_free(answer);
+        olm_check_free(check);
+    }
+    static_cast<void>(olm_check_workers(static_cast<int>(split), static_cast<unsigned>(size)));
     return 0;
 }

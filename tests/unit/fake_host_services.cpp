@@ -281,6 +281,21 @@ std::unique_ptr<Sha256Digest> FakeHostServices::NewSha256() {
     return std::make_unique<FakeDigest>();
 }
 
+DiskSeeks FakeHostServices::DiskSeeksOf(const std::wstring& folder) {
+    calls.push_back(L"DiskSeeksOf " + folder);
+    return diskSeeks;
+}
+
+unsigned FakeHostServices::ProcessorCount() {
+    calls.emplace_back(L"ProcessorCount");
+    return processors;
+}
+
+void FakeHostServices::RunWorkers(unsigned count, const std::function<void(unsigned)>& work) {
+    calls.push_back(L"RunWorkers " + std::to_wstring(count));
+    HostServices::RunWorkers(count, work);
+}
+
 std::optional<std::uint64_t> FakeHostServices::FileSize(const std::wstring& path) {
     calls.push_back(L"FileSize " + path);
     if (existingPaths.count(path) == 0) {

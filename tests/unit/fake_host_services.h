@@ -57,10 +57,12 @@ public:
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
     bool jobAssignable = true;
-    std::optional<ExitCode> exitCode = 0;   // none: the exit code cannot be read
-    bool fromShortcut = false;              // what StartedFromShortcut says
-    std::wstring productName = L"Velmora";  // what ProductName says
-    bool hashing = true;                    // false: NewSha256 gives none
+    std::optional<ExitCode> exitCode = 0;      // none: the exit code cannot be read
+    bool fromShortcut = false;                 // what StartedFromShortcut says
+    std::wstring productName = L"Velmora";     // what ProductName says
+    bool hashing = true;                       // false: NewSha256 gives none
+    DiskSeeks diskSeeks = DiskSeeks::Unknown;  // what DiskSeeksOf says of every folder
+    unsigned processors = 4;                   // what ProcessorCount says
     std::optional<std::wstring> desktop = L"C:\\Users\\Ana\\Desktop";
     std::optional<std::wstring> profile = L"C:\\Users\\Ana";
     std::map<std::wstring, std::wstring> shortPaths;  // paths and their 8.3 short forms
@@ -133,6 +135,10 @@ public:
     std::wstring WindowsVersionText() override;
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
+    DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
+    unsigned ProcessorCount() override;
+    // Recorded, then the work in turn on this thread, as a host that can make no thread does.
+    void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;
     std::optional<FileStamp> StampOf(const std::wstring& path) override;

@@ -1,4 +1,5 @@
 #include "engine/installation_check.h"
+#include "engine/full_check.h"
 
 #include <gtest/gtest.h>
 

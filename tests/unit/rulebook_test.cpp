@@ -10,6 +10,7 @@
 #include "engine/crash_report.h"
 #include "engine/engine_environment.h"
 #include "engine/engine_run.h"
+#include "engine/full_check.h"
 #include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
@@ -414,6 +415,47 @@ TEST(Rulebook, TheListsCrossWholeWhateverAValueHolds) {
     }
     EXPECT_EQ(text, expected);
     EXPECT_EQ(text.rfind("9:fps_limit,1:2,1:3,2:30,2:30,2:60,2:60,8:4,5:\t6\xc3\xa9,", 0), 0U) << text;
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The Python window's workers tell the same ledger through the interface: the numbers cross
+// whole, what was found comes back in the list's order, and a null ledger is harmless.
+TEST(Rulebook, ACheckLedgerCrossesAsTheCoresLedger) {
+    EXPECT_EQ(olm_check_workers(2, 8), CheckWorkers(DiskSeeks::NoPenalty, 8));
+    EXPECT_EQ(olm_check_workers(1, 8), 1U);
+    EXPECT_EQ(olm_check_workers(0, 8), 1U);
+    const std::uint64_t sizes[] = {5, 0x7FFFFFFFFFFFFFFFULL, 7};
+    olm_check* check = olm_check_new(sizes, 3);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(olm_check_take(check), 0);
+    EXPECT_EQ(olm_check_take(check), 1);
+    EXPECT_EQ(olm_check_take(check), 2);
+    EXPECT_EQ(olm_check_take(check), -1);
+    olm_check_advance(check, 0, 0, 5);
+    olm_check_finish(check, 0, 5, 3);
+    olm_check_finish(check, 2, 0, 2);
+    olm_check_finish(check, 1, 0, 1);
+    std::uint64_t figures[4] = {};
+    olm_check_progress(check, figures);
+    EXPECT_EQ(figures[0], 3U);
+    EXPECT_EQ(figures[1], 3U);
+    EXPECT_EQ(figures[2], figures[3]);
+    EXPECT_EQ(figures[3], 0x7FFFFFFFFFFFFFFFULL + 12);
+    std::size_t size = 0;
+    EXPECT_EQ(Take(olm_check_problems(check, &size), size), "C 0\nM 2\n");
+    olm_check_stop(check);
+    olm_check_free(check);
+    olm_check_stop(nullptr);
+    EXPECT_EQ(olm_check_take(nullptr), -1);
+    olm_check_progress(nullptr, figures);
+    EXPECT_EQ(figures[1], 0U);
+    EXPECT_EQ(Take(olm_check_problems(nullptr, &size), size), "");
+    olm_check_free(nullptr);
 }
 
 }  // namespace
