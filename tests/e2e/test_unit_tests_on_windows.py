@@ -1,8 +1,14 @@
 """The unit tests once more, built for Windows and run under Wine: 16-bit wchar_t and the Windows C runtime."""
 
+import re
 import subprocess
+from pathlib import Path
 
 from wine_session import windows_path
+
+# The interface's version as the header gives it: the DLL must say the same.
+HEADER = Path(__file__).resolve().parents[2] / "src" / "rulebook" / "olm_rules.h"
+VERSION = re.search(r"#define OLM_RULES_VERSION (\d+)", HEADER.read_text()).group(1)
 
 
 def test_the_unit_tests_pass_as_a_windows_program(wine):
@@ -26,6 +32,6 @@ def test_the_rulebook_dll_loads_and_answers_as_a_windows_library(wine):
                             env=wine.env, cwd=wine.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     assert result.returncode == 0, result.stdout
     assert result.stdout.decode("utf-8").replace("\r\n", "\n") == (
-        "version 1\n0 0 3\n" + "a" * 64 + " 3 datos\\sala ñ.dat\n"
+        f"version {VERSION}\n0 0 3\n" + "a" * 64 + " 3 datos\\sala ñ.dat\n"
         "No se puede comprobar: esta instalación no tiene la lista de sus archivos (es de una versión anterior del "
         "juego).\n")

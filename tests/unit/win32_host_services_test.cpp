@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cwctype>
@@ -85,6 +86,39 @@ TEST(Win32StartupBlock, WithoutAHandleListTheBlockIsThePlainOneAndInheritsNothin
         EXPECT_EQ(block.InheritHandles(), FALSE);
         EXPECT_EQ((block.Info()->dwFlags & STARTF_USESTDHANDLES) != 0, c.standardHandles);
     }
+}
+
+// Each worker runs once, all at once: every one but the first on a thread of its own, and the call
+// returns only when every one has returned.
+TEST(Win32HostServices, WorkersRunAtOnceEachOnceAndAllHaveEndedWhenTheCallReturns) {
+    Win32HostServices host;
+    constexpr unsigned kWorkers = 4;
+    std::atomic<unsigned> ran[kWorkers] = {};
+    std::atomic<DWORD> threads[kWorkers] = {};
+    std::atomic<unsigned> arrived{0};
+    host.RunWorkers(kWorkers, [&](unsigned number) {
+        ++ran[number];
+        threads[number] = ::GetCurrentThreadId();
+        // Each waits for the others a while: they can only all arrive if they run at once.
+        ++arrived;
+        for (int i = 0; i < 2000 && arrived.load() < kWorkers; ++i) {
+            ::Sleep(1);
+        }
+        ::Sleep(20);
+    });
+    EXPECT_EQ(arrived.load(), kWorkers);
+    for (unsigned i = 0; i < kWorkers; ++i) {
+        EXPECT_EQ(ran[i].load(), 1U) << i;
+        for (unsigned j = 0; j < i; ++j) {
+            EXPECT_NE(threads[i].load(), threads[j].load()) << i << " and " << j;
+        }
+    }
+    EXPECT_EQ(threads[0].load(), ::GetCurrentThreadId()) << "the first runs on the caller's thread";
+    EXPECT_GE(host.ProcessorCount(), 1U);
+    // Wine's volumes answer nothing; Windows' answer either way. Neither fails the call.
+    const auto seeks = host.DiskSeeksOf(L"C:\\windows");
+    EXPECT_TRUE(seeks == DiskSeeks::Unknown || seeks == DiskSeeks::Penalty || seeks == DiskSeeks::NoPenalty);
+    EXPECT_EQ(host.DiskSeeksOf(L"Q:\\no\\existe"), DiskSeeks::Unknown);
 }
 
 TEST(Win32HostServices, OnlyARealHandleMarkedForInheritanceIsInheritable) {
