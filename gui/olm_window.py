@@ -12,7 +12,6 @@ from pathlib import Path
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, version_string, write_error_log
-from olm_file_list import Progress, no_file_list_text, read_file_list
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
 from olm_running_game import running_game
@@ -30,6 +29,17 @@ PLAY_ANYWAY = words.PLAY_ANYWAY_TEXT
 RUNNING_GAME_CHECK_MS = 1000
 # The keyboard focus, plain to see on the log too, where the style draws little of it.
 LOG_VIEW_STYLE = "QPlainTextEdit:focus { border: 2px solid #1a73e8; }"
+
+
+def tint(label, background: str, text: str) -> None:
+    """A label on a coloured ground with room around its text. By its palette, not a style sheet:
+    each style sheet costs the first paint a style of its own."""
+    palette = label.palette()
+    palette.setColor(QtGui.QPalette.Window, QtGui.QColor(background))
+    palette.setColor(QtGui.QPalette.WindowText, QtGui.QColor(text))
+    label.setPalette(palette)
+    label.setAutoFillBackground(True)
+    label.setMargin(6)
 
 
 def open_with_system(path: Path) -> None:
@@ -191,14 +201,14 @@ class LauncherWindow(QtWidgets.QWidget):
         self.outcome.setObjectName("game_outcome")
         self.outcome.setWordWrap(True)
         self.outcome.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
-        self.outcome.setStyleSheet("QLabel { background: #f8d7da; color: #58151c; padding: 6px; }")
+        tint(self.outcome, "#f8d7da", "#58151c")
         layout.addWidget(self.outcome)
 
         # A settings file the game cannot read fully, and the way out of it.
         self.notice = QtWidgets.QLabel("")
         self.notice.setObjectName("file_notice")
         self.notice.setWordWrap(True)
-        self.notice.setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; }")
+        tint(self.notice, "#fff3cd", "#664d03")
         self.convert_button = QtWidgets.QPushButton(words.CONVERT_TEXT)
         self.convert_button.setObjectName("convert_button")
         self.convert_button.clicked.connect(self.convert_file)
@@ -489,6 +499,10 @@ class LauncherWindow(QtWidgets.QWidget):
             self.stop_check()
             self.show_check_result(words.CHECK_STOPPED_TEXT)
             return
+        # Loaded at the first check, never before the first paint.
+        from olm_check_run import CheckRun
+        from olm_file_list import Progress, no_file_list_text, read_file_list
+
         listed = read_file_list(self.folder)
         if listed is None:
             self.show_check_result(no_file_list_text())
@@ -504,8 +518,6 @@ class LauncherWindow(QtWidgets.QWidget):
         def unexpected() -> str:
             return (f"No se pudo comprobar por un error inesperado. Los detalles están en:\n"
                     f"{write_error_log(current_traceback(), self.folder)}")
-
-        from olm_check_run import CheckRun  # loaded at the first check, never before the first paint
 
         self.check_run = CheckRun(self.folder, listed, advanced,
                                   lambda run, text: self.check_watcher.ended.emit((run, text)), unexpected)

@@ -11,7 +11,6 @@ from typing import NamedTuple
 import olm_settings
 import olm_window_words as words
 from olm_crash_report import DEFAULT_TITLE, product_name
-from olm_file_list import installation_check_line
 from olm_rules import rulebook
 from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_written, previous_run_log, read_log_tail
 
@@ -154,5 +153,9 @@ class WindowModel:
         never_started = last_run_state(self.folder) == self.log_before_game
         # A game that could not start: which of its files are missing or changed, if any, in place
         # of the general advice to reinstall.
-        files = installation_check_line(self.folder) if rulebook().outcome_names_files(outcome, never_started) else ""
+        files = ""
+        if rulebook().outcome_names_files(outcome, never_started):
+            from olm_file_list import installation_check_line  # only for a game that could not start
+
+            files = installation_check_line(self.folder)
         return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder))
