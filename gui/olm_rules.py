@@ -50,6 +50,8 @@ _SIGNATURES = {
     "olm_settings_with_value": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_settings_edit_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_settings_problem": (ctypes.c_int, _BYTES),
+    "olm_file_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + [ctypes.c_uint32] + _ANSWER[1]),
+    "olm_replace_retry_pause": (ctypes.c_uint, [ctypes.c_uint32, ctypes.c_int]),
     "olm_key_hidden_by_bom": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_settings_converted": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_value_note": (ctypes.c_void_p, _BYTES + _BYTES + [ctypes.c_int] + _ANSWER[1]),
@@ -85,6 +87,8 @@ _SIGNATURES = {
     "olm_exit_code_line": (ctypes.c_void_p, [ctypes.c_uint32] + _ANSWER[1]),
     "olm_start_crash_line": (ctypes.c_void_p, [ctypes.c_uint32] + _ANSWER[1]),
 }
+# What the kinds of a settings file's failure are, as the rulebook numbers them.
+FILE_FAILURES = {"save": 0, "folder": 1, "read": 2, "folder_in_place": 3, "read_only": 4}
 # What the settings problems' numbers mean.
 SETTINGS_PROBLEMS = {0: None, 1: "utf-16", 2: "bom"}
 
@@ -216,6 +220,15 @@ class Rulebook:
     def full_check_text(self, files_listed: int, not_game_files: int, cut: bool, problems: str) -> str:
         return self._answer(self._library.olm_full_check_text, files_listed, not_game_files, int(cut),
                             *_counted(problems))
+
+    def file_failure(self, kind: int, path: str, error: int) -> str:
+        """Why the settings file could not be read or written: `kind` as FILE_FAILURES numbers it,
+        `error` the system's number (winerror.h), 0 for none."""
+        return self._answer(self._library.olm_file_failure, kind, *_counted(path), error & 0xFFFFFFFF)
+
+    def replace_retry_pause(self, error: int, attempt: int) -> float:
+        """Seconds to wait before replacing the file once more after `attempt` failed; 0: give up."""
+        return self._library.olm_replace_retry_pause(error & 0xFFFFFFFF, attempt) / 1000
 
     def check_workers(self, seeks: int, processors: int) -> int:
         """How many files a check reads at once: `seeks` 0 not known, 1 a spinning disk, 2 an SSD."""

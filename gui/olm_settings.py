@@ -22,7 +22,7 @@ import time
 from pathlib import Path
 from typing import NamedTuple
 
-from olm_rules import RulebookMissing, rulebook
+from olm_rules import FILE_FAILURES, RulebookMissing, rulebook
 
 # The olm.ini the package ships, and the one a missing file is created from on the
 # first save. The build takes the package's olm.ini from between these two markers.
@@ -141,25 +141,24 @@ def with_value(data: bytes, key: str, value: str) -> bytes:
     return changed
 
 
-def _reason(error: OSError) -> str:
-    """What went wrong, in the player's words."""
+# The system's errors off Windows, as the Windows error numbers the rulebook's words are for: the
+# window's tests on Linux meet these.
+_WINDOWS_ERROR_OF_ERRNO = {errno.ENOSPC: 112, errno.EROFS: 19, errno.EACCES: 5, errno.EPERM: 5, errno.ENOENT: 3}
+
+
+def _windows_error(error: OSError) -> int:
     winerror = getattr(error, "winerror", None)
+    if winerror is not None:
+        return winerror
+    return _WINDOWS_ERROR_OF_ERRNO.get(error.errno, 0)
+
+
+def _failure(kind: str, path, error: OSError | None = None) -> str:
+    """The sentence of a failure, in the rulebook's words; a folder where the file should be is
+    said so, however the system reported it."""
     if isinstance(error, IsADirectoryError):
-        return "hay una carpeta con ese nombre en su lugar"
-    if winerror in (32, 33):  # sharing and lock violations
-        return "otro programa lo tiene abierto y bloqueado; ciérralo y vuelve a intentarlo"
-    if error.errno == errno.ENOSPC or winerror in (39, 112):
-        return "el disco está lleno"
-    if error.errno == errno.EROFS:
-        return "el disco o la carpeta son de solo lectura"
-    if winerror == 5:
-        # On Windows an antivirus, an indexer or a sync tool holding the file looks the same.
-        return "otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí"
-    if error.errno in (errno.EACCES, errno.EPERM):
-        return "no tienes permiso para escribir ahí"
-    if isinstance(error, FileNotFoundError):
-        return "la carpeta no existe"
-    return "el sistema no lo ha permitido"
+        kind = "folder_in_place"
+    return rulebook().file_failure(FILE_FAILURES[kind], str(path), 0 if error is None else _windows_error(error))
 
 
 def _system_text(error: OSError) -> str:
@@ -173,12 +172,11 @@ def _check_replaceable(path: Path) -> None:
     except FileNotFoundError:
         return
     except OSError as error:
-        raise SettingsError(f"No se pudo guardar {path}: {_reason(error)}.", _system_text(error)) from error
+        raise SettingsError(_failure("save", path, error), _system_text(error)) from error
     if stat.S_ISDIR(info.st_mode):
-        raise SettingsError(f"No se pudo guardar {path}: hay una carpeta con ese nombre en su lugar.")
+        raise SettingsError(_failure("folder_in_place", path))
     if not info.st_mode & stat.S_IWUSR:
-        raise SettingsError(f"No se pudo guardar {path}: el archivo es de solo lectura. Quítale esa marca en "
-                            "sus propiedades si quieres cambiar los ajustes desde aquí.")
+        raise SettingsError(_failure("read_only", path))
 
 
 def _new_file_mode() -> int:
@@ -188,28 +186,21 @@ def _new_file_mode() -> int:
     return 0o666 & ~umask
 
 
-# How long a replace is retried while another program holds the file for a moment.
-REPLACE_RETRY_SECONDS = 1.0
-REPLACE_RETRY_PAUSE = 0.05
-
-
-def _is_briefly_busy(error: OSError) -> bool:
-    """Access denied (5) or a sharing violation (32): what Windows answers while an antivirus,
-    an indexer or a sync tool has the file open for a moment."""
-    return isinstance(error, PermissionError) and getattr(error, "winerror", None) in (5, 32)
-
-
 def replace_retrying(source, target) -> None:
-    """os.replace, tried again for about a second while the target is briefly busy."""
-    deadline = time.monotonic() + REPLACE_RETRY_SECONDS
+    """os.replace, tried again as the rulebook says while another program holds the target a
+    moment (an antivirus, an indexer, a sync tool)."""
+    attempt = 1
     while True:
         try:
             os.replace(source, target)
             return
         except OSError as error:
-            if not _is_briefly_busy(error) or time.monotonic() >= deadline:
+            # Only Windows' own numbers: off Windows nothing holds a file that way.
+            pause = rulebook().replace_retry_pause(getattr(error, "winerror", None) or 0, attempt)
+            if pause == 0:
                 raise
-        time.sleep(REPLACE_RETRY_PAUSE)
+        time.sleep(pause)
+        attempt += 1
 
 
 def write_atomically(path: Path, data: bytes) -> None:
@@ -222,8 +213,7 @@ def write_atomically(path: Path, data: bytes) -> None:
 
         handle, temporary = tempfile.mkstemp(prefix=".olm-", suffix=".tmp", dir=folder)
     except OSError as error:
-        raise SettingsError(f"No se pudo escribir en la carpeta {folder}: {_reason(error)}.",
-                            _system_text(error)) from error
+        raise SettingsError(_failure("folder", folder, error), _system_text(error)) from error
     try:
         with os.fdopen(handle, "wb") as output:
             output.write(data)
@@ -242,7 +232,7 @@ def write_atomically(path: Path, data: bytes) -> None:
             os.unlink(temporary)
         except OSError:
             pass
-        raise SettingsError(f"No se pudo guardar {path}: {_reason(error)}.", _system_text(error)) from error
+        raise SettingsError(_failure("save", path, error), _system_text(error)) from error
 
 
 def validate(key: str, value: str) -> None:
@@ -269,7 +259,7 @@ class SettingsFile:
         except FileNotFoundError:
             return b""
         except OSError as error:
-            raise SettingsError(f"No se pudo leer {self.path}: {_reason(error)}.", _system_text(error)) from error
+            raise SettingsError(_failure("read", self.path, error), _system_text(error)) from error
 
     def problem(self) -> str | None:
         """"utf-16", "bom" or None (see encoding_problem)."""

@@ -395,7 +395,7 @@ def test_a_failed_save_asks_whether_to_play_with_the_file_as_it_is(window, app, 
     w.play_button.click()
     [(title, text, detail, question)] = w.boxes.shown
     assert title == "No se pudieron guardar los ajustes"
-    assert text == f"No se pudo guardar {tmp_path / 'olm.ini'}: no tienes permiso para escribir ahí."
+    assert text == f"No se pudo guardar {tmp_path / 'olm.ini'}: otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí."
     assert detail == "Permission denied"
     assert question == "¿Jugar con los ajustes que tiene el archivo?"
     wait_until(app, lambda: not w.game_running, "the game ended")

@@ -310,7 +310,7 @@ def test_the_default_file_holds_the_five_defaults_in_windows_line_ends():
 
 
 @pytest.mark.parametrize("error, reason", [
-    (PermissionError(13, "Permission denied"), "no tienes permiso para escribir ahí"),
+    (PermissionError(13, "Permission denied"), "otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí"),
     (OSError(28, "No space left on device"), "el disco está lleno"),
     (OSError(30, "Read-only file system"), "el disco o la carpeta son de solo lectura"),
     (IsADirectoryError(21, "Is a directory"), "hay una carpeta con ese nombre en su lugar"),

@@ -1,6 +1,5 @@
 """The two settings windows say the same things in the same words: olm_window_words takes every word
-of src/window/window_words.h from the rulebook, under its Python name; the reasons a save fails,
-which the C++ window writes, are the settings module's own."""
+of src/window/window_words.h from the rulebook, under its Python name."""
 
 import re
 from pathlib import Path
@@ -9,7 +8,6 @@ import olm_window_words
 
 ROOT = Path(__file__).resolve().parents[2]
 WORDS_HEADER = ROOT / "src" / "window" / "window_words.h"
-SETTINGS_FILE_SOURCE = ROOT / "src" / "window" / "settings_file.cpp"
 # WORD(Name, L"..." L"..."), its literals maybe on lines of their own, each ending in the macro's "\".
 ENTRY = re.compile(r'WORD\((\w+),[\s\\]*((?:L"(?:[^"\\]|\\.)*"[\s\\]*)+)\)')
 
@@ -25,17 +23,6 @@ def test_every_word_of_the_header_reaches_the_python_window_under_its_name():
     assert len(cpp) > 40
     assert python == cpp
     assert olm_window_words.UTF16_NOTICE_TEXT.startswith("El archivo olm.ini está guardado como UTF-16")
-
-
-def test_every_reason_a_save_fails_is_the_settings_modules_own():
-    source = SETTINGS_FILE_SOURCE.read_text(encoding="utf-8")
-    reasons = re.findall(r'return L"([^"]+)";', source)
-    assert len(reasons) >= 6
-    settings = (ROOT / "gui" / "olm_settings.py").read_text(encoding="utf-8")
-    for reason in reasons:
-        assert f'"{reason}"' in settings, reason
-    for sentence in ("hay una carpeta con ese nombre en su lugar.", "el archivo es de solo lectura. Quítale esa marca"):
-        assert sentence in source and sentence in settings
 
 
 def test_the_notices_are_the_settings_modules_own():

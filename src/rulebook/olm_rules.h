@@ -129,6 +129,15 @@ OLM_RULES_API char* olm_settings_with_value(const char* bytes, size_t byte_count
 OLM_RULES_API char* olm_settings_edit_failure(int error, const char* key, size_t key_size, const char* value,
                                               size_t value_size, size_t* size);
 
+/* Why the settings file could not be read or written, in the player's words, for the path named:
+ * `kind` 0 a save, 1 a new file in the folder `path`, 2 a read, 3 a folder where the file should be,
+ * 4 a file the player made read-only; `error` the system's error number (winerror.h), 0 for none. */
+OLM_RULES_API char* olm_file_failure(int kind, const char* path, size_t path_size, uint32_t error, size_t* size);
+
+/* How many milliseconds to wait before replacing the settings file once more after attempt
+ * `attempt` (from 1) failed with the system's `error`; 0 when no other attempt is worth making. */
+OLM_RULES_API unsigned olm_replace_retry_pause(uint32_t error, int attempt);
+
 /* How a file's first bytes keep the game from reading all of it: 0 they do not, 1 saved as UTF-16,
  * 2 a UTF-8 mark in front of a setting of the first line. */
 OLM_RULES_API int olm_settings_problem(const char* bytes, size_t byte_count);

@@ -9,6 +9,7 @@
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
+#include "settings/file_failure.h"
 #include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
@@ -169,6 +170,16 @@ char* olm_value_note(const char* key, size_t keySize, const char* value, size_t 
 char* olm_setting_tip(const char* key, size_t keySize, size_t* size) {
     const auto* setting = SettingNamed(key, keySize);
     return Handed(setting == nullptr ? std::wstring{} : velmora::SettingTip(*setting), size);
+}
+
+char* olm_file_failure(int kind, const char* path, size_t pathSize, uint32_t error, size_t* size) {
+    const auto known = kind >= 0 && kind <= static_cast<int>(velmora::FileFailureKind::ReadOnlyFile);
+    const auto failure = known ? static_cast<velmora::FileFailureKind>(kind) : velmora::FileFailureKind::Save;
+    return Handed(velmora::FileFailureText(failure, TextOf(path, pathSize), error), size);
+}
+
+unsigned olm_replace_retry_pause(uint32_t error, int attempt) {
+    return velmora::ReplaceRetryPauseMs(error, attempt);
 }
 
 char* olm_size_text(uint64_t bytes, size_t* size) {

@@ -4,6 +4,7 @@
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
+#include "settings/file_failure.h"
 #include "settings/ini_reader.h"
 #include "settings/setting_choices.h"
 #include "settings/utf16_layout.h"
@@ -13,54 +14,15 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// System errors (winerror.h) a save can meet.
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorPathNotFound = 3;
-constexpr std::uint32_t kErrorAccessDenied = 5;
-constexpr std::uint32_t kErrorWriteProtect = 19;
-constexpr std::uint32_t kErrorSharingViolation = 32;
-constexpr std::uint32_t kErrorLockViolation = 33;
-constexpr std::uint32_t kErrorHandleDiskFull = 39;
+// System errors (winerror.h) a new file's name can meet.
 constexpr std::uint32_t kErrorFileExists = 80;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
-constexpr std::uint32_t kErrorDiskFull = 112;
 
 // How long a read is tried again while another program holds the file without sharing it.
 constexpr std::uint32_t kReadPauseMs = 50;
 constexpr int kReadAttempts = 20;
-// How long a replace is tried again while another program holds the file a moment.
-constexpr std::uint32_t kReplacePauseMs = 50;
-constexpr int kReplaceAttempts = 20;
 // Names tried for the new file beside olm.ini before giving up.
 constexpr int kTemporaryNames = 100;
-
-// What went wrong, in the player's words, as the Python window says it.
-std::wstring ReasonOf(std::uint32_t error) {
-    switch (error) {
-        case kErrorSharingViolation:
-        case kErrorLockViolation:
-            return L"otro programa lo tiene abierto y bloqueado; ciérralo y vuelve a intentarlo";
-        case kErrorHandleDiskFull:
-        case kErrorDiskFull:
-            return L"el disco está lleno";
-        case kErrorWriteProtect:
-            return L"el disco o la carpeta son de solo lectura";
-        case kErrorAccessDenied:
-            // An antivirus, an indexer or a sync tool holding the file looks the same.
-            return L"otro programa puede tenerlo abierto, o no tienes permiso para escribir ahí";
-        case kErrorFileNotFound:
-        case kErrorPathNotFound:
-            return L"la carpeta no existe";
-        default:
-            return L"el sistema no lo ha permitido";
-    }
-}
-
-// Access denied or a sharing violation: what Windows answers while an antivirus, an indexer or a
-// sync tool has the file open for a moment.
-bool IsBrieflyBusy(std::uint32_t error) {
-    return error == kErrorAccessDenied || error == kErrorSharingViolation;
-}
 
 std::wstring FolderOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L"\\/");
@@ -182,12 +144,9 @@ std::optional<SaveFailure> WriteSettingsFile(HostServices& host, const std::wstr
     // A folder in the file's place, or a file the player made read-only, is never replaced.
     switch (host.KindOfPath(path)) {
         case PathKind::Folder:
-            return SaveFailure{L"No se pudo guardar " + path + L": hay una carpeta con ese nombre en su lugar.", 0};
+            return SaveFailure{FileFailureText(FileFailureKind::FolderInPlace, path, 0), 0};
         case PathKind::ReadOnlyFile:
-            return SaveFailure{L"No se pudo guardar " + path +
-                                   L": el archivo es de solo lectura. Quítale esa marca en sus propiedades si quieres "
-                                   L"cambiar los ajustes desde aquí.",
-                               0};
+            return SaveFailure{FileFailureText(FileFailureKind::ReadOnlyFile, path, 0), 0};
         default:
             break;
     }
@@ -202,20 +161,20 @@ std::optional<SaveFailure> WriteSettingsFile(HostServices& host, const std::wstr
         }
     }
     if (!written) {
-        return SaveFailure{L"No se pudo escribir en la carpeta " + folder + L": " + ReasonOf(written.error) + L".",
-                           written.error};
+        return SaveFailure{FileFailureText(FileFailureKind::WriteInFolder, folder, written.error), written.error};
     }
     HostOutcome replaced;
     for (int attempt = 1;; ++attempt) {
         replaced = host.ReplaceFileWith(temporary, path);
-        if (replaced || !IsBrieflyBusy(replaced.error) || attempt == kReplaceAttempts) {
+        const auto pause = replaced ? 0 : ReplaceRetryPauseMs(replaced.error, attempt);
+        if (pause == 0) {
             break;
         }
-        host.Pause(kReplacePauseMs);
+        host.Pause(pause);
     }
     if (!replaced) {
         static_cast<void>(host.RemoveFile(temporary));
-        return SaveFailure{L"No se pudo guardar " + path + L": " + ReasonOf(replaced.error) + L".", replaced.error};
+        return SaveFailure{FileFailureText(FileFailureKind::Save, path, replaced.error), replaced.error};
     }
     return std::nullopt;
 }

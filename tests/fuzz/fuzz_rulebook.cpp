@@ -80,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answer = olm_settings_edit_failure(told, bytes, half, bytes + half, split - half, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
+    answer = olm_file_failure(static_cast<int>(split) - 2, bytes, size, static_cast<std::uint32_t>(size), &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     if (olm_settings_problem(bytes, size) < 0) {
         std::abort();
     }
