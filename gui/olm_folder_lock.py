@@ -54,3 +54,8 @@ def lock_name_of(lock: int, folder: Path | str) -> str:
     "Y:", is its root: never the current folder on that drive."""
     place = rulebook().lock_place(str(folder))
     return rulebook().lock_name(lock, place, folder_identity(place))
+
+
+def in_session(name: str) -> str:
+    """A lock's name as its object is made: in the session's namespace, for the player alone."""
+    return rulebook().session_namespace() + name

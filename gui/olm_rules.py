@@ -73,6 +73,7 @@ _SIGNATURES = {
     "olm_log_tail_shown": (ctypes.c_void_p, _BYTES + [ctypes.c_int] + _ANSWER[1]),
     "olm_run_log_view": (ctypes.c_void_p, [ctypes.c_int, ctypes.c_int] + _BYTES
                          + [ctypes.c_int, ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
+    "olm_session_namespace": (ctypes.c_void_p, _ANSWER[1]),
     "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_report_new": (ctypes.c_void_p, []),
@@ -366,6 +367,9 @@ class Rulebook:
         return title, text
 
     # --- the locks of one installation ------------------------------------------------------
+
+    def session_namespace(self) -> str:
+        return self._answer(self._library.olm_session_namespace)
 
     def lock_place(self, folder: str) -> str:
         return self._text_answer(self._library.olm_lock_place, folder)

@@ -9,7 +9,7 @@ import functools
 import os
 from pathlib import Path
 
-from olm_folder_lock import ENGINE_ANNOUNCEMENT, folder_identity, lock_name_of
+from olm_folder_lock import ENGINE_ANNOUNCEMENT, folder_identity, in_session, lock_name_of
 from olm_game_start import PROGRAM_NAME
 
 SYNCHRONIZE = 0x00100000
@@ -96,7 +96,7 @@ def _image_of(kernel32, process) -> str | None:
 def announcement_name(folder: Path) -> str:
     """Where this folder's Velmora.exe announces itself. The folder's identity does not change
     while the window is open: asked once, not every time the window looks."""
-    return "Local\\" + lock_name_of(ENGINE_ANNOUNCEMENT, folder)
+    return in_session(lock_name_of(ENGINE_ANNOUNCEMENT, folder))
 
 
 def running_game(folder: Path) -> RunningGame | None:

@@ -23,7 +23,7 @@ import time
 import zlib
 from pathlib import Path
 
-from olm_folder_lock import SETTINGS_WINDOW_LOCK, lock_name_of
+from olm_folder_lock import SETTINGS_WINDOW_LOCK, in_session, lock_name_of
 
 # How long a later start waits for a first one that listens and does not answer (hung). A first
 # that has not listened yet is waited for as long as it holds its lock and lives: a cold start on
@@ -169,7 +169,7 @@ def _claim_mutex(name: str) -> StartClaim:
     kernel32.WaitForSingleObject.restype = wintypes.DWORD
     kernel32.CloseHandle.argtypes = (wintypes.HANDLE,)
     # A session's own namespace: another session's players never meet this name.
-    handle = kernel32.CreateMutexW(None, False, "Local\\" + name)
+    handle = kernel32.CreateMutexW(None, False, in_session(name))
     if not handle:
         return StartClaim(UNKNOWN)  # ERROR_ACCESS_DENIED: another user's object under this name
     # Whoever holds the mutex is first, as Velmora's own window decides: a mutex that merely
@@ -236,7 +236,7 @@ def first_is_starting(name: str) -> bool:
         kernel32.OpenMutexW.restype = wintypes.HANDLE
         kernel32.OpenMutexW.argtypes = (wintypes.DWORD, wintypes.BOOL, wintypes.LPCWSTR)
         # The object lives exactly as long as a handle to it does: the first's.
-        handle = kernel32.OpenMutexW(0x00100000, False, "Local\\" + name)  # SYNCHRONIZE
+        handle = kernel32.OpenMutexW(0x00100000, False, in_session(name))  # SYNCHRONIZE
         if not handle:
             return False
         kernel32.CloseHandle(wintypes.HANDLE(handle))

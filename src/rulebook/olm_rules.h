@@ -201,6 +201,9 @@ OLM_RULES_API char* olm_run_log_view(int previous, int file_exists, const char* 
 
 /* --- the locks of one installation ---------------------------------------------------------- */
 
+/* The session's namespace every lock's object is made in ("Local\\"), for the player alone; a lock's
+ * name without it is the mark the open settings window carries on its own window. */
+OLM_RULES_API char* olm_session_namespace(size_t* size);
 /* Where a folder's identity is asked: the folder as it is written, a drive alone as its root. */
 OLM_RULES_API char* olm_lock_place(const char* folder, size_t folder_size, size_t* size);
 /* The name of one of the folder's locks, without the session's namespace ("Local\\"): `lock` 0 the

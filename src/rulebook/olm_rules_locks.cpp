@@ -12,6 +12,10 @@ using velmora::rulebook::TextOf;
 
 extern "C" {
 
+char* olm_session_namespace(size_t* size) {
+    return Handed(std::wstring(velmora::kSessionNamespace), size);
+}
+
 char* olm_lock_place(const char* folder, size_t folderSize, size_t* size) {
     return Handed(velmora::FolderToStandIn(TextOf(folder, folderSize)), size);
 }

@@ -264,6 +264,7 @@ TEST(Rulebook, ALocksNameIsTheCoresForTheFolderAndItsIdentity) {
     FakeHostServices host;
     EXPECT_EQ(EngineRunLockName(host, wide),
               std::wstring(kSessionNamespace) + FolderLockName(kEngineLockPrefix, FolderToStandIn(wide), std::nullopt));
+    EXPECT_EQ(Take(olm_session_namespace(&size), size), EncodeUtf8(kSessionNamespace));
     EXPECT_EQ(Take(olm_lock_place("Y:", 2, &size), size), "Y:\\");
     EXPECT_EQ(Take(olm_lock_place("Y:\\Juego", 8, &size), size), "Y:\\Juego");
 }
