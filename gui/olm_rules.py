@@ -59,7 +59,8 @@ _SIGNATURES = {
     "olm_size_text": (ctypes.c_void_p, [ctypes.c_uint64] + _ANSWER[1]),
     "olm_check_progress_text": (ctypes.c_void_p, [ctypes.c_uint64] * 4 + _ANSWER[1]),
     "olm_with_access_keys": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
-    "olm_setting_lists": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_setting_lists": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_setting_changes": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_settings_notice": (ctypes.c_void_p, [ctypes.c_int] * 3 + _ANSWER[1]),
     "olm_play_question": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
@@ -97,6 +98,10 @@ SETTINGS_PROBLEMS = {0: None, 1: "utf-16", 2: "bom"}
 def _utf8(text: str) -> bytes:
     # A character no UTF-8 can hold (a lone surrogate) reaches the core as U+FFFD, as a byte of bad UTF-8 does.
     return text.encode("utf-8", errors="replace")
+
+
+def _value_lines(values: dict | None) -> str:
+    return "".join(f"{key}={value}\n" for key, value in (values or {}).items())
 
 
 class RulebookMissing(Exception):
@@ -284,9 +289,10 @@ class Rulebook:
         result = self._bytes_answer(self._library.olm_settings_converted, data, len(data), ctypes.byref(converted))
         return result if converted.value else None
 
-    def setting_lists(self, data: bytes) -> list:
-        """The five lists as these bytes give them: (key, [(value, text), …], the index chosen) each."""
-        answer = self._bytes_answer(self._library.olm_setting_lists, data, len(data))
+    def setting_lists(self, data: bytes, kept: dict | None = None) -> list:
+        """The five lists as these bytes give them, the player's unsaved choices `kept` chosen
+        instead: (key, [(value, text), …], the index chosen, the index of the file's own value) each."""
+        answer = self._bytes_answer(self._library.olm_setting_lists, data, len(data), *_counted(_value_lines(kept)))
         fields, at = [], 0
         while at < len(answer):
             colon = answer.index(b":", at)
@@ -295,11 +301,16 @@ class Rulebook:
             at = colon + 1 + length + 1  # past the field's ","
         lists = []
         while fields:
-            key, chosen, count, *fields = fields
+            key, chosen, loaded, count, *fields = fields
             items = [(fields[2 * i], fields[2 * i + 1]) for i in range(int(count))]
             fields = fields[2 * int(count):]
-            lists.append((key, items, int(chosen)))
+            lists.append((key, items, int(chosen), int(loaded)))
         return lists
+
+    def setting_changes(self, loaded: dict, chosen: dict) -> dict:
+        """What the player changed: each chosen value that is not the one the file gave."""
+        answer = self._text_answer(self._library.olm_setting_changes, _value_lines(loaded), _value_lines(chosen))
+        return dict(line.split("=", 1) for line in answer.splitlines())
 
     def settings_notice(self, problem: str | None, unreadable: bool) -> str:
         """The notice over the lists; empty for a file read well."""

@@ -251,11 +251,12 @@ class LauncherWindow(QtWidgets.QWidget):
 
     # --- what the window shows ---------------------------------------------------------
 
-    def reload(self) -> None:
-        """Shows what the file says now and what the game makes of it."""
+    def reload(self, kept: dict | None = None) -> None:
+        """Shows what the file says now and what the game makes of it, with the choices `kept`
+        still chosen."""
         self._filling = True
         try:
-            for setting_list in self.model.lists():
+            for setting_list in self.model.lists(kept):
                 box = self.choices[setting_list.key]
                 box.clear()
                 for value, text in setting_list.items:
@@ -269,13 +270,7 @@ class LauncherWindow(QtWidgets.QWidget):
     def reload_keeping_choices(self) -> None:
         """Shows what the file says now, another program's changes too, and keeps every choice the
         player made and has not saved."""
-        kept = self.changes()
-        self.reload()
-        for key, value in kept.items():
-            box = self.choices[key]
-            index = box.findData(value)
-            if index >= 0:
-                box.setCurrentIndex(index)
+        self.reload(self.changes())
         self.set_status(words.UNSAVED_TEXT if self.changes() else "")
 
     def set_status(self, text: str) -> None:

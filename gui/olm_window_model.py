@@ -42,11 +42,12 @@ def with_access_keys(labels: list) -> list:
 
 
 class SettingList(NamedTuple):
-    """One drop-down list: its items (value, text) and the value the file gives the game."""
+    """One drop-down list: its items (value, text), the value chosen, and the one the file gives."""
 
     key: str
     items: list
     current: str
+    loaded: str
 
 
 class LogView(NamedTuple):
@@ -80,16 +81,17 @@ class WindowModel:
 
     # --- the settings ---------------------------------------------------------------
 
-    def lists(self) -> list:
-        """The five lists as the file holds them now; what each shows becomes what was loaded."""
-        lists = [SettingList(key, items, items[chosen][0])
-                 for key, items, chosen in rulebook().setting_lists(self.settings.readable_bytes())]
-        self.loaded = {one.key: one.current for one in lists}
+    def lists(self, kept: dict | None = None) -> list:
+        """The five lists as the file holds them now, with the player's unsaved choices `kept`
+        still chosen; what the file gives becomes what was loaded."""
+        lists = [SettingList(key, items, items[chosen][0], items[loaded][0])
+                 for key, items, chosen, loaded in rulebook().setting_lists(self.settings.readable_bytes(), kept)]
+        self.loaded = {one.key: one.loaded for one in lists}
         return lists
 
     def changes(self, chosen: dict) -> dict:
         """Only what the player changed: an odd value nobody touched stays in the file."""
-        return {key: value for key, value in chosen.items() if value != self.loaded.get(key)}
+        return rulebook().setting_changes(self.loaded, chosen)
 
     def save(self, chosen: dict) -> None:
         """Writes the changes; olm_settings.SettingsError when it cannot."""

@@ -33,4 +33,16 @@ PlayerNames PlayerNamesOf(std::string_view lines) {
     return names;
 }
 
+std::vector<SettingValue> SettingValuesOf(std::string_view lines) {
+    std::vector<SettingValue> values;
+    for (const auto line : LinesOf(lines)) {
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0) {
+            continue;
+        }
+        values.push_back({DecodeUtf8Lossy(line.substr(0, equals)), DecodeUtf8Lossy(line.substr(equals + 1))});
+    }
+    return values;
+}
+
 }  // namespace velmora::rulebook

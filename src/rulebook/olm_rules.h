@@ -164,10 +164,18 @@ OLM_RULES_API char* olm_check_progress_text(uint64_t files_done, uint64_t files_
 /* A box's button words, one a line, each with its access key ("&Guardar"), one a line. */
 OLM_RULES_API char* olm_with_access_keys(const char* labels, size_t labels_size, size_t* size);
 
-/* The five lists as a file's bytes give them, as fields each of "<byte count>:<UTF-8>," (so that
- * any value crosses whole): per setting its key, the index of the item chosen, its items' count,
- * then each item's value and text. */
-OLM_RULES_API char* olm_setting_lists(const char* bytes, size_t byte_count, size_t* size);
+/* The five lists as a file's bytes give them, with the player's unsaved choices `kept` chosen
+ * instead (one a line, "<key>=<value>"; a value the file no longer has gets an item of its own), as
+ * fields each of "<byte count>:<UTF-8>," (so that any value crosses whole): per setting its key,
+ * the index of the item chosen, the index of the file's own value, its items' count, then each
+ * item's value and text. */
+OLM_RULES_API char* olm_setting_lists(const char* bytes, size_t byte_count, const char* kept, size_t kept_size,
+                                      size_t* size);
+
+/* What the player changed: each of the values `chosen` that is not the one the file gave
+ * (`loaded`), in the order chosen; both, and the answer, one a line, "<key>=<value>". */
+OLM_RULES_API char* olm_setting_changes(const char* loaded, size_t loaded_size, const char* chosen, size_t chosen_size,
+                                        size_t* size);
 
 /* The notice over the lists: `problem` as olm_settings_problem gives it, `unreadable` for a file
  * another program holds, `too_big` for one the window cannot hold; empty for a file read well. */

@@ -8,6 +8,7 @@
 #include "host/ascii_case.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
+#include "rulebook/crossing_lists.h"
 #include "rulebook/olm_rules.h"
 #include "settings/file_failure.h"
 #include "settings/ini_reader.h"
@@ -126,14 +127,24 @@ char* olm_settings_converted(const char* bytes, size_t byteCount, int* converted
     return result ? Handed(std::string_view(*result), size) : Handed(file, size);
 }
 
-char* olm_setting_lists(const char* bytes, size_t byteCount, size_t* size) {
+char* olm_setting_lists(const char* bytes, size_t byteCount, const char* kept, size_t keptSize, size_t* size) {
     std::string text;
     const auto field = [&text](const std::string& value) { text += std::to_string(value.size()) + ":" + value + ","; };
     const auto file = BytesOf(bytes, byteCount);
+    const auto keep = velmora::rulebook::SettingValuesOf(BytesOf(kept, keptSize));
     for (const auto& setting : velmora::SettingChoices()) {
-        const auto list = velmora::SettingListOf(setting, velmora::FindIniValueIn(file, setting.key));
+        const auto found = velmora::FindIniValueIn(file, setting.key);
+        std::optional<std::wstring> choice;
+        for (const auto& one : keep) {
+            if (one.key == setting.key) {
+                choice = one.value;
+            }
+        }
+        const auto fileList = velmora::SettingListOf(setting, found);
+        const auto list = velmora::SettingListKeeping(setting, found, choice);
         field(velmora::Utf8Of(setting.key));
         field(std::to_string(list.chosen));
+        field(std::to_string(fileList.chosen));
         field(std::to_string(list.items.size()));
         for (const auto& item : list.items) {
             field(velmora::Utf8Of(item.value));
@@ -141,6 +152,16 @@ char* olm_setting_lists(const char* bytes, size_t byteCount, size_t* size) {
         }
     }
     return Handed(std::string_view(text), size);
+}
+
+char* olm_setting_changes(const char* loaded, size_t loadedSize, const char* chosen, size_t chosenSize, size_t* size) {
+    std::string lines;
+    for (const auto& change :
+         velmora::SettingChanges(velmora::rulebook::SettingValuesOf(BytesOf(loaded, loadedSize)),
+                                 velmora::rulebook::SettingValuesOf(BytesOf(chosen, chosenSize)))) {
+        lines += velmora::Utf8Of(change.key) + "=" + velmora::Utf8Of(change.value) + "\n";
+    }
+    return Handed(std::string_view(lines), size);
 }
 
 char* olm_settings_notice(int problem, int unreadable, int tooBig, size_t* size) {

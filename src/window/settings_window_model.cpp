@@ -240,6 +240,10 @@ std::optional<std::wstring> SettingsWindowModel::FileValue(std::wstring_view key
 }
 
 void SettingsWindowModel::Reload() {
+    ReloadWith({});
+}
+
+void SettingsWindowModel::ReloadWith(const std::vector<SettingValue>& kept) {
     auto content = ReadSettingsFile(host_, settingsPath_);
     fileBytes_ = std::move(content.bytes);
     fileTooBig_ = content.tooBig;
@@ -248,8 +252,12 @@ void SettingsWindowModel::Reload() {
     lists_.clear();
     loaded_.clear();
     for (const auto& setting : SettingChoices()) {
-        lists_.push_back(SettingListOf(setting, FileValue(setting.key)));
-        loaded_.push_back(lists_.back().items[lists_.back().chosen].value);
+        const auto found = FileValue(setting.key);
+        const auto keep =
+            std::find_if(kept.begin(), kept.end(), [&](const SettingValue& one) { return one.key == setting.key; });
+        lists_.push_back(
+            SettingListKeeping(setting, found, keep == kept.end() ? std::nullopt : std::optional(keep->value)));
+        loaded_.push_back(found ? *found : setting.defaultValue);
     }
 }
 
@@ -269,19 +277,52 @@ SettingList SettingListOf(const SettingChoice& setting, const std::optional<std:
     return list;
 }
 
+SettingList SettingListKeeping(const SettingChoice& setting, const std::optional<std::wstring>& found,
+                               const std::optional<std::wstring>& kept) {
+    auto list = SettingListOf(setting, found);
+    if (!kept) {
+        return list;
+    }
+    auto& items = list.items;
+    auto chosen =
+        std::find_if(items.begin(), items.end(), [&](const SettingItem& item) { return item.value == *kept; });
+    if (chosen == items.end()) {
+        // Offered choices are always there; a value of the file's own the player went back to
+        // may have gone from it since.
+        items.push_back({*kept, ItemText(setting, *kept, true)});
+        chosen = items.end() - 1;
+    }
+    list.chosen = static_cast<std::size_t>(chosen - items.begin());
+    return list;
+}
+
 void SettingsWindowModel::Choose(std::size_t list, std::size_t item) {
     if (list < lists_.size() && item < lists_[list].items.size()) {
         lists_[list].chosen = item;
     }
 }
 
-bool SettingsWindowModel::HasChanges() const {
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        if (lists_[i].items[lists_[i].chosen].value != loaded_[i]) {
-            return true;
+std::vector<SettingValue> SettingChanges(const std::vector<SettingValue>& loaded,
+                                         const std::vector<SettingValue>& chosen) {
+    std::vector<SettingValue> changes;
+    for (const auto& one : chosen) {
+        const auto file =
+            std::find_if(loaded.begin(), loaded.end(), [&](const SettingValue& given) { return given.key == one.key; });
+        if (file == loaded.end() || file->value != one.value) {
+            changes.push_back(one);
         }
     }
-    return false;
+    return changes;
+}
+
+std::vector<SettingValue> SettingsWindowModel::Changes() const {
+    std::vector<SettingValue> loaded;
+    std::vector<SettingValue> chosen;
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        loaded.push_back({lists_[i].setting->key, loaded_[i]});
+        chosen.push_back({lists_[i].setting->key, lists_[i].items[lists_[i].chosen].value});
+    }
+    return SettingChanges(loaded, chosen);
 }
 
 std::optional<WindowFailure> SettingsWindowModel::Save() {
@@ -304,12 +345,8 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
             0};
     }
     IniEdit edit{content.exists ? content.bytes : std::string(kDefaultSettingsFile), IniEditError::None};
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        const auto& chosen = lists_[i].items[lists_[i].chosen].value;
-        if (chosen == loaded_[i]) {
-            continue;
-        }
-        edit = WithIniValue(edit.bytes, lists_[i].setting->key, chosen);
+    for (const auto& change : Changes()) {
+        edit = WithIniValue(edit.bytes, change.key, change.value);
         if (!edit) {
             return EditFailure(edit.error);
         }
@@ -323,27 +360,7 @@ std::optional<WindowFailure> SettingsWindowModel::Save() {
 }
 
 void SettingsWindowModel::ReloadKeepingChoices() {
-    std::vector<std::optional<std::wstring>> changed;
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        const auto& value = lists_[i].items[lists_[i].chosen].value;
-        changed.push_back(value != loaded_[i] ? std::optional(value) : std::nullopt);
-    }
-    Reload();
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        if (!changed[i]) {
-            continue;
-        }
-        auto& items = lists_[i].items;
-        auto found = std::find_if(items.begin(), items.end(),
-                                  [&](const SettingItem& item) { return item.value == *changed[i]; });
-        if (found == items.end()) {
-            // Offered choices are always there; a value of the file's own the player went back to
-            // may have gone from it since.
-            items.push_back({*changed[i], ItemText(*lists_[i].setting, *changed[i], true)});
-            found = items.end() - 1;
-        }
-        lists_[i].chosen = static_cast<std::size_t>(found - items.begin());
-    }
+    ReloadWith(Changes());
 }
 
 std::optional<WindowFailure> SettingsWindowModel::Convert() {

@@ -87,6 +87,23 @@ struct SettingList {
 // in words, and the file's own value where it is none of them, the value the game takes chosen.
 [[nodiscard]] SettingList SettingListOf(const SettingChoice& setting, const std::optional<std::wstring>& found);
 
+// The same with the player's unsaved choice `kept` chosen instead, where there is one: a value the
+// file no longer has becomes an item of its own, so that no choice is lost to another program's write.
+[[nodiscard]] SettingList SettingListKeeping(const SettingChoice& setting, const std::optional<std::wstring>& found,
+                                             const std::optional<std::wstring>& kept);
+
+// A setting's value by its key.
+struct SettingValue {
+    std::wstring key;
+    std::wstring value;
+    bool operator==(const SettingValue&) const = default;
+};
+
+// What the player changed: each setting chosen at another value than the file gave (`loaded`), in
+// the order chosen. An odd value nobody touched is no change, and stays in the file byte for byte.
+[[nodiscard]] std::vector<SettingValue> SettingChanges(const std::vector<SettingValue>& loaded,
+                                                       const std::vector<SettingValue>& chosen);
+
 // A failure of a save or a conversion, as one box shows it.
 struct WindowFailure {
     std::wstring title;
@@ -110,7 +127,8 @@ public:
     [[nodiscard]] const std::vector<SettingList>& Lists() const noexcept { return lists_; }
     void Choose(std::size_t list, std::size_t item);
     // Only what the player changed: an odd value nobody touched stays in the file byte for byte.
-    [[nodiscard]] bool HasChanges() const;
+    [[nodiscard]] std::vector<SettingValue> Changes() const;
+    [[nodiscard]] bool HasChanges() const { return !Changes().empty(); }
 
     [[nodiscard]] FileProblem Problem() const noexcept { return problem_; }
     // The line about a file the game cannot read fully, or the window cannot read or change;
@@ -157,6 +175,8 @@ private:
     std::wstring settingsPath_;
     std::vector<SettingList> lists_;
     std::vector<std::wstring> loaded_;  // each list's value as the file had it
+    // Reads olm.ini anew; the choices `kept` stay chosen.
+    void ReloadWith(const std::vector<SettingValue>& kept);
     FileProblem problem_ = FileProblem::None;
     std::string fileBytes_;
     bool fileTooBig_ = false;      // the file's bytes are not held: it is larger than the window holds

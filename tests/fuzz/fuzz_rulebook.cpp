@@ -100,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Checked(answer, got));
         olm_free(answer);
     }
-    answer = olm_setting_lists(bytes, size, &got);
+    answer = olm_setting_lists(second, secondSize, bytes, split, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_setting_changes(bytes, split, second, secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_play_question(bytes, size, &got);

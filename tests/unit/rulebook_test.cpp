@@ -1,5 +1,6 @@
 // The rulebook's C interface as the Python window meets it: UTF-8 in and out with byte counts,
 // each answer the caller's to free, and the core's own answers carried across unchanged.
+#include "rulebook/crossing_lists.h"
 #include "rulebook/olm_rules.h"
 
 #include <gtest/gtest.h>
@@ -399,23 +400,49 @@ TEST(Rulebook, TheListsCrossWholeWhateverAValueHolds) {
     // An odd value with the fields' own marks, a tab and a Latin-1 byte in it; the other keys missing.
     const std::string file = "fps_limit=4,5:\t6\xe9\r\n";
     std::size_t size = 0;
-    const auto text = Take(olm_setting_lists(file.data(), file.size(), &size), size);
-    std::string expected;
-    const auto field = [&expected](const std::string& value) {
-        expected += std::to_string(value.size()) + ":" + value + ",";
-    };
-    for (const auto& setting : SettingChoices()) {
-        const auto list = SettingListOf(setting, FindIniValueIn(file, setting.key));
-        field(EncodeUtf8(setting.key));
-        field(std::to_string(list.chosen));
-        field(std::to_string(list.items.size()));
-        for (const auto& item : list.items) {
-            field(EncodeUtf8(item.value));
-            field(EncodeUtf8(item.text));
+    for (const bool keeping : {false, true}) {
+        SCOPED_TRACE(keeping ? "with the player's choices kept" : "as the file gives them");
+        // Kept: an offered value, and one no list offers, which gets an item of its own.
+        const std::string kept = keeping ? "anisotropy=2\nrcas=7\n" : "";
+        const auto text = Take(olm_setting_lists(file.data(), file.size(), kept.data(), kept.size(), &size), size);
+        const auto keep = rulebook::SettingValuesOf(kept);
+        std::string expected;
+        const auto field = [&expected](const std::string& value) {
+            expected += std::to_string(value.size()) + ":" + value + ",";
+        };
+        for (const auto& setting : SettingChoices()) {
+            const auto found = FindIniValueIn(file, setting.key);
+            std::optional<std::wstring> choice;
+            for (const auto& one : keep) {
+                if (one.key == setting.key) {
+                    choice = one.value;
+                }
+            }
+            const auto list = SettingListKeeping(setting, found, choice);
+            field(EncodeUtf8(setting.key));
+            field(std::to_string(list.chosen));
+            field(std::to_string(SettingListOf(setting, found).chosen));
+            field(std::to_string(list.items.size()));
+            for (const auto& item : list.items) {
+                field(EncodeUtf8(item.value));
+                field(EncodeUtf8(item.text));
+            }
         }
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(text.rfind("9:fps_limit,1:2,1:2,1:3,2:30,2:30,2:60,2:60,8:4,5:\t6\xc3\xa9,", 0), 0U) << text;
+        // rcas: the kept 7 chosen, the file's own (the default, 1) at its place, among three items.
+        EXPECT_EQ(text.find("4:rcas,1:2,1:1,1:3,") != std::string::npos, keeping) << text;
     }
-    EXPECT_EQ(text, expected);
-    EXPECT_EQ(text.rfind("9:fps_limit,1:2,1:3,2:30,2:30,2:60,2:60,8:4,5:\t6\xc3\xa9,", 0), 0U) << text;
+}
+
+// What changed is what was chosen at another value than the file gave, whatever the order.
+TEST(Rulebook, AChangeIsAValueChosenOtherThanTheFilesOwn) {
+    std::size_t size = 0;
+    const std::string loaded = "fps_limit=60\nrcas=1\nanisotropy=a=b\n";
+    const std::string chosen = "rcas=1\nfps_limit=30\nanisotropy=a=b\nframes_queued=2\n";
+    EXPECT_EQ(Take(olm_setting_changes(loaded.data(), loaded.size(), chosen.data(), chosen.size(), &size), size),
+              "fps_limit=30\nframes_queued=2\n");
+    EXPECT_EQ(Take(olm_setting_changes(loaded.data(), loaded.size(), loaded.data(), loaded.size(), &size), size), "");
 }
 
 }  // namespace
