@@ -19,10 +19,11 @@ unsigned CheckWorkersFor(HostServices& host, const std::wstring& folder) {
 }
 
 CheckLedger::CheckLedger(std::vector<std::uint64_t> sizes)
-    : sizes_(std::move(sizes)), found_(new std::atomic<FileFound>[sizes_.size()]) {
-    for (std::size_t i = 0; i < sizes_.size(); ++i) {
-        found_[i].store(FileFound::NotYet);
-        bytesTotal_ = SaturatingSum(bytesTotal_, sizes_[i]);
+    : sizes_(std::move(sizes)), found_(std::make_unique<std::atomic<FileFound>[]>(sizes_.size())) {
+    // Each file's word starts as NotYet, the value zero-initialising gives it.
+    static_assert(static_cast<int>(FileFound::NotYet) == 0);
+    for (const auto size : sizes_) {
+        bytesTotal_ = SaturatingSum(bytesTotal_, size);
     }
 }
 
@@ -84,15 +85,19 @@ CheckProgress CheckLedger::Progress() const {
     return progress;
 }
 
-std::vector<std::pair<std::size_t, FileFound>> CheckLedger::Problems() const {
-    std::vector<std::pair<std::size_t, FileFound>> problems;
+std::vector<std::size_t> CheckLedger::Problems() const {
+    std::vector<std::size_t> problems;
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
         const auto found = found_[i].load();
         if (found == FileFound::Missing || found == FileFound::Changed) {
-            problems.emplace_back(i, found);
+            problems.push_back(i);
         }
     }
     return problems;
+}
+
+FileFound CheckLedger::Found(std::size_t index) const {
+    return index < sizes_.size() ? found_[index].load() : FileFound::NotYet;
 }
 
 namespace {
@@ -142,10 +147,9 @@ void CheckFilesInTurn(HostServices& host, const std::wstring& folder, const std:
 FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const std::vector<ListedFile>& files,
                          const std::function<void(const CheckProgress&)>& progress, const std::atomic<bool>& cancelled,
                          unsigned workers) {
-    std::vector<std::uint64_t> sizes;
-    sizes.reserve(files.size());
-    for (const auto& file : files) {
-        sizes.push_back(file.size);
+    std::vector<std::uint64_t> sizes(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        sizes[i] = files[i].size;
     }
     CheckLedger ledger(std::move(sizes));
     std::atomic<bool> hashingUnavailable{false};
@@ -161,8 +165,8 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
     if (check.hashingUnavailable || check.cancelled) {
         return check;
     }
-    for (const auto& [index, found] : ledger.Problems()) {
-        check.problems.push_back({files[index].path, found == FileFound::Missing});
+    for (const auto index : ledger.Problems()) {
+        check.problems.push_back({files[index].path, ledger.Found(index) == FileFound::Missing});
     }
     return check;
 }

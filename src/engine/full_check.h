@@ -46,7 +46,9 @@ public:
     [[nodiscard]] bool Stopped() const;
     [[nodiscard]] CheckProgress Progress() const;
     // The files missing or changed, in the list's order, by their index.
-    [[nodiscard]] std::vector<std::pair<std::size_t, FileFound>> Problems() const;
+    [[nodiscard]] std::vector<std::size_t> Problems() const;
+    // What was found of file `index`; NotYet for one not finished or out of range.
+    [[nodiscard]] FileFound Found(std::size_t index) const;
 
 private:
     void Count(std::uint64_t bytes);

@@ -18,13 +18,13 @@ DiskSeeks Win32HostServices::DiskSeeksOf(const std::wstring& folder) {
         !::GetVolumeNameForVolumeMountPointW(mountPoint, volume, 64)) {
         return DiskSeeks::Unknown;
     }
-    std::wstring device = volume;
-    if (!device.empty() && device.back() == L'\\') {
-        device.pop_back();  // "\\?\Volume{…}" opens the volume; with the backslash, its root folder
+    // "\\?\Volume{…}" opens the volume; with its last backslash, the volume's root folder.
+    const auto length = ::wcslen(volume);
+    if (length != 0 && volume[length - 1] == L'\\') {
+        volume[length - 1] = L'\0';
     }
     // No access asked: the query needs none, and so needs no administrator.
-    HANDLE opened =
-        ::CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE opened = ::CreateFileW(volume, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         return DiskSeeks::Unknown;
     }
@@ -53,6 +53,7 @@ namespace {
 struct Worker {
     const std::function<void(unsigned)>* work;
     unsigned number;
+    HANDLE thread;
 };
 
 DWORD WINAPI RunWorker(void* parameter) {
@@ -64,28 +65,26 @@ DWORD WINAPI RunWorker(void* parameter) {
 }  // namespace
 
 void Win32HostServices::RunWorkers(unsigned count, const std::function<void(unsigned)>& work) {
-    std::vector<Worker> workers;
-    workers.reserve(count);  // never moves: each thread holds its own element
-    std::vector<HANDLE> threads;
-    std::vector<unsigned> notStarted;
-    for (unsigned i = 1; i < count; ++i) {
-        workers.push_back({&work, i});
-        HANDLE thread = ::CreateThread(nullptr, 0, &RunWorker, &workers.back(), 0, nullptr);
-        if (thread == nullptr) {
-            notStarted.push_back(i);
-        } else {
-            threads.push_back(thread);
+    if (count == 0) {
+        return;
+    }
+    // Never moves once made: each thread holds its own element.
+    std::vector<Worker> others(count - 1);
+    for (unsigned i = 0; i < others.size(); ++i) {
+        others[i] = {&work, i + 1, nullptr};
+        others[i].thread = ::CreateThread(nullptr, 0, &RunWorker, &others[i], 0, nullptr);
+    }
+    work(0);
+    for (const auto& other : others) {
+        if (other.thread == nullptr) {
+            work(other.number);  // no thread could be made for it: its work here, after the first's
         }
     }
-    if (count != 0) {
-        work(0);
-    }
-    for (const auto i : notStarted) {
-        work(i);
-    }
-    for (HANDLE thread : threads) {
-        static_cast<void>(::WaitForSingleObject(thread, INFINITE));
-        static_cast<void>(::CloseHandle(thread));
+    for (const auto& other : others) {
+        if (other.thread != nullptr) {
+            static_cast<void>(::WaitForSingleObject(other.thread, INFINITE));
+            static_cast<void>(::CloseHandle(other.thread));
+        }
     }
 }
 

@@ -87,8 +87,9 @@ void olm_check_progress(const olm_check* check, uint64_t figures[4]) {
 char* olm_check_problems(const olm_check* check, size_t* size) {
     std::string lines;
     if (check != nullptr) {
-        for (const auto& [index, found] : check->ledger.Problems()) {
-            lines += (found == velmora::FileFound::Missing ? "M " : "C ") + std::to_string(index) + "\n";
+        for (const auto index : check->ledger.Problems()) {
+            lines += (check->ledger.Found(index) == velmora::FileFound::Missing ? "M " : "C ") + std::to_string(index) +
+                     "\n";
         }
     }
     return velmora::rulebook::Handed(lines, size);

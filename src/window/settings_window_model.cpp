@@ -257,7 +257,7 @@ void SettingsWindowModel::ReloadWith(const std::vector<SettingValue>& kept) {
             std::find_if(kept.begin(), kept.end(), [&](const SettingValue& one) { return one.key == setting.key; });
         lists_.push_back(
             SettingListKeeping(setting, found, keep == kept.end() ? std::nullopt : std::optional(keep->value)));
-        loaded_.push_back(found ? *found : setting.defaultValue);
+        loaded_.push_back({setting.key, found ? *found : setting.defaultValue});
     }
 }
 
@@ -316,13 +316,11 @@ std::vector<SettingValue> SettingChanges(const std::vector<SettingValue>& loaded
 }
 
 std::vector<SettingValue> SettingsWindowModel::Changes() const {
-    std::vector<SettingValue> loaded;
     std::vector<SettingValue> chosen;
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        loaded.push_back({lists_[i].setting->key, loaded_[i]});
-        chosen.push_back({lists_[i].setting->key, lists_[i].items[lists_[i].chosen].value});
+    for (const auto& list : lists_) {
+        chosen.push_back({list.setting->key, list.items[list.chosen].value});
     }
-    return SettingChanges(loaded, chosen);
+    return SettingChanges(loaded_, chosen);
 }
 
 std::optional<WindowFailure> SettingsWindowModel::Save() {

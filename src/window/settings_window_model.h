@@ -174,7 +174,7 @@ private:
     std::wstring folder_;
     std::wstring settingsPath_;
     std::vector<SettingList> lists_;
-    std::vector<std::wstring> loaded_;  // each list's value as the file had it
+    std::vector<SettingValue> loaded_;  // each setting's value as the file had it
     // Reads olm.ini anew; the choices `kept` stay chosen.
     void ReloadWith(const std::vector<SettingValue>& kept);
     FileProblem problem_ = FileProblem::None;

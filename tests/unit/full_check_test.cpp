@@ -85,14 +85,14 @@ TEST(CheckLedger, WorkersAtOnceTakeEachFileOnceAndTheAccountAddsUp) {
     EXPECT_EQ(progress.filesDone, kFiles);
     EXPECT_EQ(progress.bytesDone, total);
     EXPECT_EQ(progress.bytesTotal, total);
-    const auto problems = ledger.Problems();
-    std::vector<std::pair<std::size_t, FileFound>> expected;
+    std::vector<std::size_t> expected;
     for (std::size_t i = 0; i < kFiles; ++i) {
         if (foundOf(i) != FileFound::Same) {
-            expected.emplace_back(i, foundOf(i));
+            expected.push_back(i);
         }
+        ASSERT_EQ(ledger.Found(i), foundOf(i)) << "file " << i;
     }
-    EXPECT_EQ(problems, expected);
+    EXPECT_EQ(ledger.Problems(), expected);
     EXPECT_FALSE(ledger.Take().has_value()) << "nothing is left, however often it is asked";
 }
 
@@ -111,7 +111,10 @@ TEST(CheckLedger, WhatNoWorkerShouldTellCountsForNothingAndAStopHandsOutNoMore) 
     ledger.Finish(0, 0, FileFound::Missing);  // told again: the first word holds
     EXPECT_EQ(ledger.Progress().filesDone, 1U);
     EXPECT_EQ(ledger.Progress().bytesDone, 10U);
-    EXPECT_EQ(ledger.Problems(), (std::vector<std::pair<std::size_t, FileFound>>{{0, FileFound::Changed}}));
+    EXPECT_EQ(ledger.Problems(), std::vector<std::size_t>{0});
+    EXPECT_EQ(ledger.Found(0), FileFound::Changed);
+    EXPECT_EQ(ledger.Found(1), FileFound::NotYet);
+    EXPECT_EQ(ledger.Found(9), FileFound::NotYet);
     // The twin of the stop: before it, files are handed out.
     EXPECT_EQ(ledger.Take(), std::optional<std::size_t>(0));
     ledger.Stop();
