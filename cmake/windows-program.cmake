@@ -6,7 +6,13 @@ if(MINGW)
       -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
   target_compile_options(velmora_core PRIVATE -ffunction-sections -fdata-sections)
   list(APPEND VELMORA_WINDOWS_LINK_OPTIONS -Wl,--gc-sections)
+  # The programs throw nothing and catch nothing: a runtime error ends them at once
+  # (terse_terminate.cpp). Without the tables that would run destructors on the way to a handler
+  # there is none, each program is a tenth smaller.
+  set(VELMORA_NO_EXCEPTIONS -fno-exceptions)
+  target_compile_options(velmora_core PRIVATE ${VELMORA_NO_EXCEPTIONS})
 else()
+  set(VELMORA_NO_EXCEPTIONS)
   set(VELMORA_WINDOWS_LINK_OPTIONS)
 endif()
 
@@ -77,6 +83,7 @@ endif()
 target_include_directories(Velmora PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
 target_link_libraries(Velmora PRIVATE velmora_core)
 target_compile_options(Velmora PRIVATE ${VELMORA_WARNINGS})
+target_compile_options(Velmora PRIVATE ${VELMORA_NO_EXCEPTIONS})
 target_link_options(Velmora PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
 if(MSVC)
   target_compile_definitions(Velmora PRIVATE UNICODE _UNICODE)
@@ -108,6 +115,7 @@ target_link_libraries(VelmoraAjustes PRIVATE velmora_core comctl32)
 # Windows 7's API: the task dialog of the common controls.
 target_compile_definitions(VelmoraAjustes PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_options(VelmoraAjustes PRIVATE ${VELMORA_WARNINGS})
+target_compile_options(VelmoraAjustes PRIVATE ${VELMORA_NO_EXCEPTIONS})
 target_link_options(VelmoraAjustes PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
 set_property(SOURCE src/resources/settings_window.rc APPEND PROPERTY OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/src/resources/settings_window_ids.h")

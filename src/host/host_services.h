@@ -241,6 +241,9 @@ public:
     // runs on the caller's; returns when every one has returned. Where a thread cannot be made,
     // its work runs after the caller's on the caller's thread. Here: one after the other.
     virtual void RunWorkers(unsigned count, const std::function<void(unsigned)>& work);
+    // Bytes a program wrote in the system's ANSI code page (CP_ACP, what a program's C runtime
+    // writes by default) as text; a byte no character has becomes U+FFFD.
+    [[nodiscard]] virtual std::wstring SystemCodePageText(std::string_view bytes) = 0;
     // The size of a file; none for a folder or a file that is not there.
     [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.

@@ -8,6 +8,7 @@
 
 #include <winioctl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -283,6 +284,21 @@ std::unique_ptr<Sha256Digest> Win32HostServices::NewSha256() {
         return nullptr;
     }
     return digest;
+}
+
+std::wstring Win32HostServices::SystemCodePageText(std::string_view bytes) {
+    // Whole, or as much as one call takes: more than any log tail a window shows.
+    const int count = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
+    if (count == 0) {
+        return {};
+    }
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, nullptr, 0);
+    if (length <= 0) {
+        return std::wstring(static_cast<std::size_t>(count), L'\uFFFD');
+    }
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    static_cast<void>(::MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, text.data(), length));
+    return text;
 }
 
 std::optional<std::uint64_t> Win32HostServices::FileSize(const std::wstring& path) {

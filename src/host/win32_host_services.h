@@ -34,6 +34,7 @@ public:
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
+    std::wstring SystemCodePageText(std::string_view bytes) override;
     unsigned ProcessorCount() override;
     void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;

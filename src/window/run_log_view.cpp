@@ -14,6 +14,12 @@ std::wstring LogTailText(const FileTail& tail) {
     return LogTailShown(DecodeUtf8Lossy(LogTailBytes(tail)), tail.bytes.size() < tail.size);
 }
 
+std::wstring RunLogTailText(HostServices& host, const FileTail& tail) {
+    const auto bytes = LogTailBytes(tail);
+    const auto cut = tail.bytes.size() < tail.size;
+    return LogTailShown(IsUtf8(bytes) ? DecodeUtf8Lossy(bytes) : host.SystemCodePageText(bytes), cut);
+}
+
 RunLogState LastRunState(HostServices& host, const std::wstring& folder) {
     // The previous log is never the last run's: it is not asked.
     std::array<std::optional<FileStamp>, kRunLogNames.size()> stamps;
@@ -39,7 +45,7 @@ RunLogView ShowRunLog(HostServices& host, const std::wstring& folder, bool previ
     view.title = RunLogTitle(view.previous, host.LocalWriteTime(view.path));
     const auto tail = host.ReadFileTail(view.path, kLogTailBytes);
     view.fileExists = tail.has_value();
-    view.text = RunLogShownText(view.previous, view.fileExists, tail ? LogTailText(*tail) : std::wstring());
+    view.text = RunLogShownText(view.previous, view.fileExists, tail ? RunLogTailText(host, *tail) : std::wstring());
     return view;
 }
 

@@ -17,6 +17,9 @@ inline constexpr std::size_t kLogTailBytes = 256 * 1024;
 
 // The text of a log's tail: a note first when the file is longer, and each line end one "\n".
 [[nodiscard]] std::wstring LogTailText(const FileTail& tail);
+// The same for a run log, which the engine writes as its C runtime does: UTF-8 where the bytes are
+// UTF-8, and otherwise in the system's ANSI code page (an engine's "café" in Windows-1252).
+[[nodiscard]] std::wstring RunLogTailText(HostServices& host, const FileTail& tail);
 // The same in two steps, for a window that decodes the bytes itself: the bytes of the tail that
 // are text (a cut may land inside a character, whose leftover continuation bytes go), and the
 // text shown from them once decoded. Here, so that each program's own use of them is inlined.

@@ -286,6 +286,15 @@ DiskSeeks FakeHostServices::DiskSeeksOf(const std::wstring& folder) {
     return diskSeeks;
 }
 
+std::wstring FakeHostServices::SystemCodePageText(std::string_view bytes) {
+    calls.emplace_back(L"SystemCodePageText");
+    std::wstring text;
+    for (const char byte : bytes) {
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
 unsigned FakeHostServices::ProcessorCount() {
     calls.emplace_back(L"ProcessorCount");
     return processors;

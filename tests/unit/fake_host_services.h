@@ -136,6 +136,8 @@ public:
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
+    // Windows-1252's letters where Latin-1 has them: each byte its own character.
+    std::wstring SystemCodePageText(std::string_view bytes) override;
     unsigned ProcessorCount() override;
     // Recorded, then the work in turn on this thread, as a host that can make no thread does.
     void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;

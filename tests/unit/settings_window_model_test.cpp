@@ -565,14 +565,12 @@ TEST(RunLogView, TheLogShowsItsEndInTextAPlayerCanRead) {
          "ma\xC3\xB1"
          "ana\n",
          false, L"mañana"},
-        {"invalid UTF-8 as replacement characters",
-         "a\xFF"
-         "b\xC3"
-         "c\xE2\x82\n",
+        {"not UTF-8: in the system's code page, as an engine's C runtime writes",
+         "caf\xE9 a\xFF"
+         "b\xC3\n",
          false,
-         L"a\xFFFD"
-         L"b\xFFFD"
-         L"c\xFFFD\xFFFD"},
+         L"caf\xE9 a\xFF"
+         L"b\xC3"},
         {"no previous log: the last one", "uno\n", true, L"uno"},
         {"a big log: its tail, with a note, not cut inside a character", big, false,
          std::wstring(words::kLogCutText) + L"\n" + std::wstring(kLogTailBytes - 6, L'a') + L"fin"},
@@ -585,6 +583,9 @@ TEST(RunLogView, TheLogShowsItsEndInTextAPlayerCanRead) {
         }
         const auto view = ShowRunLog(host, kDir, c.previous);
         EXPECT_EQ(view.text, c.text);
+        // Only bytes that are not UTF-8 are asked of the system's code page.
+        const bool notUtf8 = std::string(c.name).rfind("not UTF-8", 0) == 0;
+        EXPECT_EQ(host.CallsStartingWith(L"SystemCodePageText").size(), notUtf8 ? 1U : 0U);
         EXPECT_EQ(view.path, kLog);
         EXPECT_EQ(view.fileExists, c.log.has_value());
         EXPECT_FALSE(view.previous);

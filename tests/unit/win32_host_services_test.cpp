@@ -121,6 +121,16 @@ TEST(Win32HostServices, WorkersRunAtOnceEachOnceAndAllHaveEndedWhenTheCallReturn
     EXPECT_EQ(host.DiskSeeksOf(L"Q:\\no\\existe"), DiskSeeks::Unknown);
 }
 
+// An engine's log written in the system's code page reads as the engine meant it.
+TEST(Win32HostServices, TextInTheSystemsCodePageReadsAsItsCharacters) {
+    Win32HostServices host;
+    EXPECT_EQ(host.SystemCodePageText(""), L"");
+    EXPECT_EQ(host.SystemCodePageText("motor: listo"), L"motor: listo");
+    if (::GetACP() == 1252) {
+        EXPECT_EQ(host.SystemCodePageText("caf\xE9 \x80"), L"caf\u00E9 \u20AC");
+    }
+}
+
 TEST(Win32HostServices, OnlyARealHandleMarkedForInheritanceIsInheritable) {
     // Windows refuses a start whose handle list names a handle that is not inheritable.
     Win32HostServices host;
