@@ -50,6 +50,8 @@ _SIGNATURES = {
     "olm_settings_with_value": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_settings_edit_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_settings_problem": (ctypes.c_int, _BYTES),
+    "olm_game_start_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _ANSWER[1]),
+    "olm_windows_version_text": (ctypes.c_void_p, [ctypes.c_uint32] * 3 + _ANSWER[1]),
     "olm_file_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + [ctypes.c_uint32] + _ANSWER[1]),
     "olm_replace_retry_pause": (ctypes.c_uint, [ctypes.c_uint32, ctypes.c_int]),
     "olm_key_hidden_by_bom": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
@@ -235,6 +237,14 @@ class Rulebook:
     def replace_retry_pause(self, error: int, attempt: int) -> float:
         """Seconds to wait before replacing the file once more after `attempt` failed; 0: give up."""
         return self._library.olm_replace_retry_pause(error & 0xFFFFFFFF, attempt) / 1000
+
+    def game_start_failure(self, kind: int, path: str) -> str:
+        """Why "Jugar" could not start the game: 0 the folder `path` has no Velmora.exe, 1 the
+        system refused to start the program `path`."""
+        return self._answer(self._library.olm_game_start_failure, kind, *_counted(path))
+
+    def windows_version_text(self, major: int, minor: int, build: int) -> str:
+        return self._answer(self._library.olm_windows_version_text, major, minor, build)
 
     def check_workers(self, seeks: int, processors: int) -> int:
         """How many files a check reads at once: `seeks` 0 not known, 1 a spinning disk, 2 an SSD."""

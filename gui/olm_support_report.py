@@ -50,7 +50,7 @@ def windows_version_text() -> str:
     if os.name != "nt":
         return "no es Windows"
     major, minor, build = sys.getwindowsversion().platform_version
-    return f"Windows {major}.{minor}, compilación {build}"
+    return rulebook().windows_version_text(major, minor, build)
 
 
 def user_profile() -> Path:

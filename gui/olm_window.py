@@ -14,6 +14,7 @@ import olm_window_words as words
 from olm_crash_report import HERE, current_traceback, version_string, write_error_log
 from olm_game_start import PROGRAM_NAME, start_detached
 from olm_qt import QtCore, QtGui, QtWidgets, run_modal
+from olm_rules import rulebook
 from olm_running_game import running_game
 from olm_window_model import (UnexpectedError, WindowModel, check_progress_text, game_name, setting_tip,
                               with_access_keys)
@@ -423,7 +424,7 @@ class LauncherWindow(QtWidgets.QWidget):
             return
         program = self.folder / PROGRAM_NAME
         if not program.exists():
-            self.ask(words.CANNOT_START_TEXT, f"No se encontró {PROGRAM_NAME} en {self.folder}.")
+            self.ask(words.CANNOT_START_TEXT, rulebook().game_start_failure(0, str(self.folder)))
             return
         self.model.game_starting()
         try:
@@ -431,7 +432,7 @@ class LauncherWindow(QtWidgets.QWidget):
             # come to the front itself, and a window that hid first may have lost that right.
             game = self.start_game([str(program), "--play"], self.folder)
         except OSError as error:
-            self.ask(words.CANNOT_START_TEXT, f"No se pudo iniciar {program}.", error.strerror or str(error))
+            self.ask(words.CANNOT_START_TEXT, rulebook().game_start_failure(1, str(program)), error.strerror or str(error))
             return
         except Exception:  # noqa: BLE001 - said in the window, details in the error log
             self.game_ended(UnexpectedError(write_error_log(current_traceback(), self.folder)))

@@ -1,6 +1,7 @@
 // The Win32 host's windows and boxes: the error boxes, opening a file as the player's system
 // would, bringing a program's window to the front, and how this program was started.
 #include "host/win32_host_services.h"
+#include "host/windows_version_text.h"
 
 // First: it brings <windows.h> in as this file wants it (lean, without min and max), and the
 // helpers the Win32 host's files share.
@@ -166,10 +167,9 @@ std::wstring Win32HostServices::WindowsVersionText() {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info);
     if (!version || version(&info) != 0) {
-        return L"Windows (no se pudo saber la versión)";
+        return kUnknownWindowsVersionText;
     }
-    return L"Windows " + DecimalText(info.dwMajorVersion) + L"." + DecimalText(info.dwMinorVersion) +
-           L", compilación " + DecimalText(info.dwBuildNumber);
+    return WindowsVersionTextOf(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber);
 }
 
 LocalTime Win32HostServices::LocalNow() {

@@ -102,6 +102,9 @@ OLM_RULES_API void olm_check_free(olm_check* check);
 OLM_RULES_API char* olm_without_player_names(const char* text, size_t text_size, const char* names, size_t names_size,
                                              size_t* size);
 
+/* Windows' version as the report says it ("Windows 10.0, compilación 19045"). */
+OLM_RULES_API char* olm_windows_version_text(uint32_t major, uint32_t minor, uint32_t build, size_t* size);
+
 /* --- the settings file (olm.ini) -------------------------------------------------------------
  * A settings file crosses as its bytes, as they are on the disk; a key or a value as UTF-8 text,
  * each of whose characters is one byte of the file. */
@@ -176,6 +179,10 @@ OLM_RULES_API char* olm_setting_lists(const char* bytes, size_t byte_count, cons
  * (`loaded`), in the order chosen; both, and the answer, one a line, "<key>=<value>". */
 OLM_RULES_API char* olm_setting_changes(const char* loaded, size_t loaded_size, const char* chosen, size_t chosen_size,
                                         size_t* size);
+
+/* Why "Jugar" could not start the game: `kind` 0 the folder `path` has no Velmora.exe, 1 the
+ * system refused to start the program `path`. */
+OLM_RULES_API char* olm_game_start_failure(int kind, const char* path, size_t path_size, size_t* size);
 
 /* The notice over the lists: `problem` as olm_settings_problem gives it, `unreadable` for a file
  * another program holds, `too_big` for one the window cannot hold; empty for a file read well. */

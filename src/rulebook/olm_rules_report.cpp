@@ -8,6 +8,7 @@
 #include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
 #include "host/decimal_text.h"
+#include "host/windows_version_text.h"
 #include "rulebook/crossing.h"
 #include "rulebook/crossing_lists.h"
 #include "rulebook/olm_rules.h"
@@ -108,6 +109,10 @@ void olm_report_set(olm_report* report, const char* name, size_t nameSize, const
 char* olm_report_text(const olm_report* report, size_t* size) {
     return Handed(report == nullptr ? std::wstring{} : velmora::SupportReportTextOf(report->facts, report->material),
                   size);
+}
+
+char* olm_windows_version_text(uint32_t major, uint32_t minor, uint32_t build, size_t* size) {
+    return Handed(velmora::WindowsVersionTextOf(major, minor, build), size);
 }
 
 char* olm_report_file_name(const char* game, size_t gameSize, const char* now, size_t nowSize, size_t* size) {

@@ -164,6 +164,11 @@ char* olm_setting_changes(const char* loaded, size_t loadedSize, const char* cho
     return Handed(std::string_view(lines), size);
 }
 
+char* olm_game_start_failure(int kind, const char* path, size_t pathSize, size_t* size) {
+    const auto given = TextOf(path, pathSize);
+    return Handed(kind == 1 ? velmora::GameStartFailedText(given) : velmora::GameProgramMissingText(given), size);
+}
+
 char* olm_settings_notice(int problem, int unreadable, int tooBig, size_t* size) {
     const auto kind = problem == 1   ? velmora::FileProblem::Utf16
                       : problem == 2 ? velmora::FileProblem::Bom

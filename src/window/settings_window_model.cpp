@@ -377,12 +377,19 @@ std::optional<WindowFailure> SettingsWindowModel::Convert() {
     return std::nullopt;
 }
 
+std::wstring GameProgramMissingText(std::wstring_view folder) {
+    return std::wstring(L"No se encontró ") + kGameProgramName + L" en " + std::wstring(folder) + L".";
+}
+
+std::wstring GameStartFailedText(std::wstring_view program) {
+    return L"No se pudo iniciar " + std::wstring(program) + L".";
+}
+
 SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
     GameStart start;
     const std::wstring program = JoinPath(folder_, kGameProgramName);
     if (!host_.PathExists(program)) {
-        start.failure = WindowFailure{
-            words::kCannotStartText, std::wstring(L"No se encontró ") + kGameProgramName + L" en " + folder_ + L".", 0};
+        start.failure = WindowFailure{words::kCannotStartText, GameProgramMissingText(folder_), 0};
         return start;
     }
     logBeforeGame_ = LastRunState(host_, folder_);
@@ -391,8 +398,7 @@ SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
     request.currentDirectory = FolderToStandIn(folder_);
     start.process = host_.StartProcess(request);
     if (!start.process.started) {
-        start.failure =
-            WindowFailure{words::kCannotStartText, L"No se pudo iniciar " + program + L".", start.process.error};
+        start.failure = WindowFailure{words::kCannotStartText, GameStartFailedText(program), start.process.error};
     }
     return start;
 }

@@ -104,6 +104,10 @@ struct SettingValue {
 [[nodiscard]] std::vector<SettingValue> SettingChanges(const std::vector<SettingValue>& loaded,
                                                        const std::vector<SettingValue>& chosen);
 
+// Why "Jugar" could not start the game: the folder has no Velmora.exe, or the system refused to start it.
+[[nodiscard]] std::wstring GameProgramMissingText(std::wstring_view folder);
+[[nodiscard]] std::wstring GameStartFailedText(std::wstring_view program);
+
 // A failure of a save or a conversion, as one box shows it.
 struct WindowFailure {
     std::wstring title;

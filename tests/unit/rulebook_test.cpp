@@ -488,3 +488,21 @@ TEST(Rulebook, ACheckLedgerCrossesAsTheCoresLedger) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(Rulebook, AGameThatCannotStartAndWindowsVersionAreSaidInTheCoresWords) {
+    std::size_t size = 0;
+    const std::string folder = "C:\\Juegos\\A\xc3\xb1o";
+    EXPECT_EQ(Take(olm_game_start_failure(0, folder.data(), folder.size(), &size), size),
+              EncodeUtf8(GameProgramMissingText(DecodeUtf8Lossy(folder))));
+    EXPECT_EQ(Take(olm_game_start_failure(1, folder.data(), folder.size(), &size), size),
+              EncodeUtf8(GameStartFailedText(DecodeUtf8Lossy(folder))));
+    EXPECT_EQ(GameProgramMissingText(L"C:\\J"), L"No se encontró Velmora.exe en C:\\J.");
+    EXPECT_EQ(GameStartFailedText(L"C:\\J\\Velmora.exe"), L"No se pudo iniciar C:\\J\\Velmora.exe.");
+    EXPECT_EQ(Take(olm_windows_version_text(10, 0, 19045, &size), size), "Windows 10.0, compilaci\xc3\xb3n 19045");
+}
+
+}  // namespace
+}  // namespace velmora
