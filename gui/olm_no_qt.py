@@ -32,7 +32,7 @@ def missing_qt_text(python: Path, on_windows: bool = os.name == "nt", python_lau
     else:
         console_python = folder / ("python.exe" if on_windows else python.name)
         command = f'"{console_python}" -m pip install PySide6'
-    text = (f"La ventana de Velmora necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
+    text = (f"La ventana de {TITLE} necesita PySide6, y el Python que la ha abierto no lo tiene:\n{folder}\n\n"
             f"Para instalarlo, abre una consola (cmd) y escribe:\n{command}")
     return text + "\n\n¿Quieres jugar ahora con los ajustes guardados?" if on_windows else text
 

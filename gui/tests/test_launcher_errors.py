@@ -226,3 +226,14 @@ def test_on_windows_only_the_library_beside_the_scripts_is_loaded(monkeypatch, t
     # The twin: off Windows the variable names the library the tests built.
     monkeypatch.setattr(olm_rules, "os", types.SimpleNamespace(name="posix", environ=olm_rules.os.environ))
     assert olm_rules.library_path(tmp_path) == tmp_path / "otra.dll"
+
+
+def test_without_a_qt_binding_the_text_names_the_studios_game(monkeypatch):
+    import olm_no_qt
+
+    python = Path("C:/Python312/pythonw.exe")
+    for title in ("Velmora", "La Sombra del Ñandú"):
+        monkeypatch.setattr(olm_no_qt, "TITLE", title)
+        text = olm_no_qt.missing_qt_text(python, on_windows=True, python_launcher=True)
+        assert text.startswith(f"La ventana de {title} necesita PySide6")
+        assert ("Velmora" in text) == (title == "Velmora")
