@@ -77,6 +77,7 @@ _SIGNATURES = {
     "olm_run_log_view": (ctypes.c_void_p, [ctypes.c_int, ctypes.c_int] + _BYTES
                          + [ctypes.c_int, ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
     "olm_session_namespace": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_first_window_wait": (ctypes.c_uint, [ctypes.POINTER(ctypes.c_uint)]),
     "olm_lock_place": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_lock_name": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
     "olm_report_new": (ctypes.c_void_p, []),
@@ -388,6 +389,13 @@ class Rulebook:
         return title, text
 
     # --- the locks of one installation ------------------------------------------------------
+
+    def first_window_wait(self) -> tuple:
+        """(seconds, step in seconds): how long a later start waits for a first that has not
+        shown its window yet, and how often it asks."""
+        step = ctypes.c_uint(0)
+        total = self._library.olm_first_window_wait(ctypes.byref(step))
+        return total / 1000, step.value / 1000
 
     def session_namespace(self) -> str:
         return self._answer(self._library.olm_session_namespace)

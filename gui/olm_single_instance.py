@@ -27,10 +27,9 @@ from olm_folder_lock import SETTINGS_WINDOW_LOCK, in_session, lock_name_of
 
 # How long a later start waits for a first one that listens and does not answer (hung). A first
 # that has not listened yet is waited for as long as it holds its lock and lives: a cold start on
-# a slow machine paints late, and listens only then. Up to a limit, so that a first stuck before
-# it listens still leaves the player a window.
+# a slow machine paints late, and listens only then. Up to the rulebook's limit, the one Velmora's
+# own window waits too, so that a first stuck before it listens still leaves the player a window.
 WAIT_FOR_FIRST_SECONDS = 3.0
-WAIT_FOR_STARTING_FIRST_SECONDS = 60.0
 WAIT_STEP_SECONDS = 0.05
 
 # What claim_first_start found.
@@ -350,11 +349,16 @@ def _wake_through_pipe(name: str, answer_seconds: float) -> str:
 
 
 def hand_over_to_first(name: str, wait_seconds: float = WAIT_FOR_FIRST_SECONDS,
-                       starting_seconds: float = WAIT_FOR_STARTING_FIRST_SECONDS, lock: str | None = None) -> bool:
+                       starting_seconds: float | None = None, lock: str | None = None) -> bool:
     """For a later start: True once the first window came to the front; False when it did not
-    answer in time. A first that has not listened yet is not given up on while it lives. A first
-    that never listens (Velmora's own window) is found by the mark on its window."""
+    answer in time. A first that has not listened yet is not given up on while it lives, up to
+    `starting_seconds` (the rulebook's wait by default). A first that never listens (Velmora's own
+    window) is found by the mark on its window."""
     started = time.monotonic()
+    if starting_seconds is None:
+        from olm_rules import rulebook
+
+        starting_seconds = rulebook().first_window_wait()[0]
     lock = lock or name
     while True:
         found = ask_running_window(name)

@@ -216,6 +216,10 @@ OLM_RULES_API char* olm_run_log_view(int previous, int file_exists, const char* 
 
 /* --- the locks of one installation ---------------------------------------------------------- */
 
+/* How long, in milliseconds, a later start of either settings window waits for a first one that
+ * holds the window's lock and has not shown its window yet, asking every `step` milliseconds;
+ * past it, the later start shows a window of its own. */
+OLM_RULES_API unsigned olm_first_window_wait(unsigned* step);
 /* The session's namespace every lock's object is made in ("Local\\"), for the player alone; a lock's
  * name without it is the mark the open settings window carries on its own window. */
 OLM_RULES_API char* olm_session_namespace(size_t* size);

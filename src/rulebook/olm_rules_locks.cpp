@@ -6,11 +6,19 @@
 #include "host/folder_path.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
+#include "window/settings_window_start.h"
 
 using velmora::rulebook::Handed;
 using velmora::rulebook::TextOf;
 
 extern "C" {
+
+unsigned olm_first_window_wait(unsigned* step) {
+    if (step != nullptr) {
+        *step = velmora::kWaitStepMs;
+    }
+    return velmora::kWaitForFirstWindowMs;
+}
 
 char* olm_session_namespace(size_t* size) {
     return Handed(std::wstring(velmora::kSessionNamespace), size);

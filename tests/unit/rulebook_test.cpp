@@ -23,6 +23,7 @@
 #include "window/report_privacy.h"
 #include "window/run_log_view.h"
 #include "window/settings_window_model.h"
+#include "window/settings_window_start.h"
 #include "window/support_report.h"
 
 namespace velmora {
@@ -266,6 +267,10 @@ TEST(Rulebook, ALocksNameIsTheCoresForTheFolderAndItsIdentity) {
     EXPECT_EQ(EngineRunLockName(host, wide),
               std::wstring(kSessionNamespace) + FolderLockName(kEngineLockPrefix, FolderToStandIn(wide), std::nullopt));
     EXPECT_EQ(Take(olm_session_namespace(&size), size), EncodeUtf8(kSessionNamespace));
+    unsigned step = 0;
+    EXPECT_EQ(olm_first_window_wait(&step), kWaitForFirstWindowMs);
+    EXPECT_EQ(step, kWaitStepMs);
+    EXPECT_EQ(olm_first_window_wait(nullptr), kWaitForFirstWindowMs);
     EXPECT_EQ(Take(olm_lock_place("Y:", 2, &size), size), "Y:\\");
     EXPECT_EQ(Take(olm_lock_place("Y:\\Juego", 8, &size), size), "Y:\\Juego");
 }
