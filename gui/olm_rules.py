@@ -52,6 +52,7 @@ _SIGNATURES = {
     "olm_settings_problem": (ctypes.c_int, _BYTES),
     "olm_game_start_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + _ANSWER[1]),
     "olm_windows_version_text": (ctypes.c_void_p, [ctypes.c_uint32] * 3 + _ANSWER[1]),
+    "olm_send_report_to": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_file_failure": (ctypes.c_void_p, [ctypes.c_int] + _BYTES + [ctypes.c_uint32] + _ANSWER[1]),
     "olm_replace_retry_pause": (ctypes.c_uint, [ctypes.c_uint32, ctypes.c_int]),
     "olm_key_hidden_by_bom": (ctypes.c_void_p, _BYTES + [_INT_OUT] + _ANSWER[1]),
@@ -243,6 +244,10 @@ class Rulebook:
         """Why "Jugar" could not start the game: 0 the folder `path` has no Velmora.exe, 1 the
         system refused to start the program `path`."""
         return self._answer(self._library.olm_game_start_failure, kind, *_counted(path))
+
+    def send_report_to(self, support_url: str) -> str:
+        """"Envía este archivo a soporte@…" for the game's support address; empty for none."""
+        return self._text_answer(self._library.olm_send_report_to, support_url)
 
     def windows_version_text(self, major: int, minor: int, build: int) -> str:
         return self._answer(self._library.olm_windows_version_text, major, minor, build)

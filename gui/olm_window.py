@@ -139,7 +139,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.report_button.setObjectName("create_report_button")
         self.report_button.clicked.connect(self.create_report)
         support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
-        self.send_report_to = f"{words.SEND_REPORT_TO_TEXT} {support}" if support else ""
+        self.send_report_to = rulebook().send_report_to(support or "")
         self.support = QtWidgets.QLabel(self.send_report_to)
         self.support.setObjectName("support")
         self.support.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)

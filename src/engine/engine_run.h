@@ -13,7 +13,7 @@ inline constexpr wchar_t kStartFailureArea[] = L"Error de inicio";
 // A start from a shortcut while this folder's game is still starting or runs without a window.
 inline constexpr wchar_t kAlreadyRunningText[] =
     L"El juego ya se está iniciando o ya está en marcha. Espera a que aparezca su ventana.";
-inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el codigo de salida del motor del juego.";
+inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el código de salida del motor del juego.";
 
 // The start-failure box: the path and the system error, then what the player can do about it
 // for the errors that have an answer.

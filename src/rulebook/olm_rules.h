@@ -102,6 +102,11 @@ OLM_RULES_API void olm_check_free(olm_check* check);
 OLM_RULES_API char* olm_without_player_names(const char* text, size_t text_size, const char* names, size_t names_size,
                                              size_t* size);
 
+/* The line beside "Crear informe" for the game's support address `support_url` (a web or mail
+ * address, as the game's version information gives it): "Envía este archivo a soporte@…", the
+ * address as a player reads it; empty for none. */
+OLM_RULES_API char* olm_send_report_to(const char* support_url, size_t support_url_size, size_t* size);
+
 /* Windows' version as the report says it ("Windows 10.0, compilación 19045"). */
 OLM_RULES_API char* olm_windows_version_text(uint32_t major, uint32_t minor, uint32_t build, size_t* size);
 

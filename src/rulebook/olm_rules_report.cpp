@@ -111,6 +111,10 @@ char* olm_report_text(const olm_report* report, size_t* size) {
                   size);
 }
 
+char* olm_send_report_to(const char* supportUrl, size_t supportUrlSize, size_t* size) {
+    return Handed(velmora::SendReportToText(TextOf(supportUrl, supportUrlSize)), size);
+}
+
 char* olm_windows_version_text(uint32_t major, uint32_t minor, uint32_t build, size_t* size) {
     return Handed(velmora::WindowsVersionTextOf(major, minor, build), size);
 }

@@ -167,4 +167,27 @@ ReportWritten WriteSupportReport(HostServices& host, const std::wstring& folder,
     return {std::nullopt, 80};
 }
 
+std::wstring SupportAddressShown(std::wstring_view supportUrl) {
+    constexpr std::wstring_view kMail = L"mailto:";
+    if (supportUrl.substr(0, kMail.size()) == kMail) {
+        const auto address = supportUrl.substr(kMail.size());
+        return std::wstring(address.substr(0, address.find(L'?')));
+    }
+    for (const std::wstring_view scheme : {std::wstring_view(L"https://"), std::wstring_view(L"http://")}) {
+        if (supportUrl.substr(0, scheme.size()) == scheme) {
+            supportUrl.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    if (!supportUrl.empty() && supportUrl.back() == L'/') {
+        supportUrl.remove_suffix(1);
+    }
+    return std::wstring(supportUrl);
+}
+
+std::wstring SendReportToText(std::wstring_view supportUrl) {
+    const auto shown = SupportAddressShown(supportUrl);
+    return shown.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + shown;
+}
+
 }  // namespace velmora

@@ -53,6 +53,13 @@ struct ReportMaterial {
 inline constexpr std::size_t kSettingsFileShown = 64 * 1024;
 inline constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
 
+// Where the game's players get help, as a player reads it: a mail address without "mailto:" and
+// anything after it, a web address without its scheme and its last "/"; empty for none.
+[[nodiscard]] std::wstring SupportAddressShown(std::wstring_view supportUrl);
+// The line beside "Crear informe": "Envía este archivo a soporte@estudio.example"; empty where
+// the game names no place for its support.
+[[nodiscard]] std::wstring SendReportToText(std::wstring_view supportUrl);
+
 // The report's text from what the window knows and what was gathered (see SupportReportText).
 [[nodiscard]] std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& material);
 

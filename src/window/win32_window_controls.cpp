@@ -4,6 +4,7 @@
 
 #include "host/win32_host_internal.h"
 #include "velmora_version.h"
+#include "window/support_report.h"
 #include "window/window_words.h"
 
 namespace velmora::window {
@@ -42,8 +43,7 @@ void DrawInSystemColours(HWND control) {
 
 // "Envía este archivo a <address>", where the game names an address for its support; else nothing.
 std::wstring SendReportToText() {
-    const std::wstring support = L"" VELMORA_SUPPORT_URL;
-    return support.empty() ? std::wstring() : std::wstring(words::kSendReportToText) + L" " + support;
+    return velmora::SendReportToText(L"" VELMORA_SUPPORT_URL);
 }
 
 }  // namespace velmora::window

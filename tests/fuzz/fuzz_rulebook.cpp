@@ -140,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answer = olm_report_copy_name(bytes, size, static_cast<unsigned>(split), &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
+    answer = olm_send_report_to(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     answer = olm_report_bytes(bytes, size, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);

@@ -326,7 +326,7 @@ TEST(RunEngine, AnUnreadableExitCodeIsAFailureNotSuccess) {
     EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 1U);
     ASSERT_EQ(host.messageBoxes.size(), 1U);
     EXPECT_EQ(host.messageBoxes[0].caption, L"Velmora - Motor");
-    EXPECT_EQ(host.messageBoxes[0].text, L"No se pudo leer el codigo de salida del motor del juego.");
+    EXPECT_EQ(host.messageBoxes[0].text, L"No se pudo leer el código de salida del motor del juego.");
     EXPECT_TRUE(host.CallsStartingWith(L"ClearJobLimits").empty()) << "an engine not known to have ended goes with us";
     EXPECT_TRUE(host.openHandles.empty());
 }

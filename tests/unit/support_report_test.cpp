@@ -6,6 +6,8 @@
 
 #include "engine/installation_check.h"
 #include "fake_host_services.h"
+#include "host/utf8_text.h"
+#include "rulebook/olm_rules.h"
 
 namespace velmora {
 namespace {
@@ -138,7 +140,8 @@ TEST(SupportReport, CopiesFilesUpToTheirLimitsAndCountsAWholeInstallation) {
         settings += std::string(64 * 1024 - settings.size() - 9 + (over ? 1 : 0), 'x') + "\r\n# fin\r\n";
         ASSERT_EQ(settings.size(), 64U * 1024 + (over ? 1 : 0));
         host.AddFile(kDir + L"\\olm.ini", settings);
-        std::string errors = "Traceback: el principio\r\n" + std::string(300 * 1024, 'y') + "\r\nEl final del error\r\n";
+        std::string errors =
+            "Traceback: el principio\r\n" + std::string(300 * 1024, 'y') + "\r\nEl final del error\r\n";
         host.AddFile(kDir + L"\\olm_launcher_error.log", errors);
         std::string list;
         for (int i = 0; i < 37; ++i) {
@@ -173,6 +176,38 @@ TEST(SupportReport, NamesNeitherTheAccountNorTheComputer) {
     EXPECT_EQ(text.find(L"Juan"), std::wstring::npos);
     EXPECT_EQ(text.find(L"JUANPR"), std::wstring::npos);
     EXPECT_EQ(text.find(L"SALON"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The support address as a player reads it, and the line beside "Crear informe".
+TEST(SupportReport, TheSupportAddressReadsAsAPlayerReadsIt) {
+    const struct {
+        const wchar_t* url;
+        const wchar_t* shown;
+    } rows[] = {
+        {L"mailto:soporte@estudio.example", L"soporte@estudio.example"},
+        {L"mailto:soporte@estudio.example?subject=Sombra", L"soporte@estudio.example"},
+        {L"https://estudio.example/", L"estudio.example"},
+        {L"https://estudio.example/soporte?juego=sombra", L"estudio.example/soporte?juego=sombra"},
+        {L"http://estudio.example:8080/ayuda/", L"estudio.example:8080/ayuda"},
+        {L"", L""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SupportAddressShown(row.url), row.shown) << Utf8Of(row.url);
+        EXPECT_EQ(SendReportToText(row.url),
+                  *row.shown == L'\0' ? std::wstring() : std::wstring(L"Envía este archivo a ") + row.shown);
+    }
+    std::size_t size = 0;
+    char* answer = olm_send_report_to("mailto:a@b.example", 18, &size);
+    EXPECT_EQ(std::string(answer, size),
+              "Env\xc3\xad"
+              "a este archivo a a@b.example");
+    olm_free(answer);
 }
 
 }  // namespace
