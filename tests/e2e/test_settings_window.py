@@ -615,25 +615,26 @@ def test_jugar_with_a_bom_offers_the_three_choices_and_cancel_plays_nothing(wind
     assert (window.install.folder / "olm.ini").read_bytes().startswith(b"\xef\xbb\xbf")
 
 
-def test_the_log_shows_its_tail_invalid_utf8_as_replacement_and_the_previous_one_on_demand(window):
+def test_the_log_shows_its_tail_in_the_system_code_page_where_it_is_not_utf8_and_the_previous_one_on_demand(window):
     window.install.write_settings(b"fps_limit=60\r\n")
     folder = window.install.folder
-    # More than the window shows: its start is cut, and the note says so.
-    (folder / "game_last_run.log").write_bytes(b"principio\r\n" + b"x" * 300_000 + b"\r\nmal: \xff\xfe fin\r\n")
-    (folder / "game_previous_run.log").write_bytes("la partida de antes\r\n".encode("utf-8"))
-    page = window.open("mal: \ufffd\ufffd fin")
+    # More than the window shows: its start is cut, and the note says so. An engine's C runtime
+    # writes in the system's code page (Windows-1252 under Wine here): "café" as one byte é.
+    (folder / "game_last_run.log").write_bytes(b"principio\r\n" + b"x" * 300_000 + b"\r\nmotor: caf\xe9 fin\r\n")
+    (folder / "game_previous_run.log").write_bytes("la partida de antes: ñandú\r\n".encode("utf-8"))
+    page = window.open("motor: café fin")
     log = page.control(IDS["IDC_LOG"])
     assert log.startswith("[…] (se muestra solo el final del registro)\r\nxxx")
-    assert log.endswith("mal: \ufffd\ufffd fin")
+    assert log.endswith("motor: café fin")
     assert "principio" not in log
     assert page.control(IDS["IDC_PREVIOUS_LOG"]) == "&Ver la partida anterior"
 
     window.driver.click(IDS["IDC_PREVIOUS_LOG"])
-    page = window.driver.wait_for("la partida de antes")
+    page = window.driver.wait_for("la partida de antes: ñandú")  # UTF-8 stays UTF-8
     assert page.control(IDS["IDC_LOG_TITLE"]).startswith("R&egistro de la partida anterior (")
     assert page.control(IDS["IDC_PREVIOUS_LOG"]) == "&Ver la última partida"
     window.driver.click(IDS["IDC_PREVIOUS_LOG"])
-    window.driver.wait_for("mal: \ufffd\ufffd fin")
+    window.driver.wait_for("motor: café fin")
 
 
 def test_no_log_and_an_empty_log_say_so(window):
