@@ -45,6 +45,7 @@ _SIGNATURES = {
     "olm_check_problems": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
     "olm_check_free": (None, [ctypes.c_void_p]),
     "olm_setting_choices": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_default_settings_file": (ctypes.c_void_p, _ANSWER[1]),
     "olm_setting_key": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_settings_value": (ctypes.c_void_p, _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
     "olm_settings_with_value": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + [_INT_OUT] + _ANSWER[1]),
@@ -263,6 +264,10 @@ class Rulebook:
         return self._text_answer(self._library.olm_without_player_names, text, names)
 
     # --- the settings file ---------------------------------------------------------------
+
+    def default_settings_file(self) -> bytes:
+        """The olm.ini a missing file is made from, as the build made it for this game."""
+        return self._bytes_answer(self._library.olm_default_settings_file)
 
     def setting_choices(self) -> list:
         """The five settings: (key, label, default, the values offered, explanation) each."""

@@ -25,11 +25,13 @@ from typing import NamedTuple
 from olm_rules import FILE_FAILURES, RulebookMissing, rulebook
 
 # The olm.ini the package ships, and the one a missing file is created from on the
-# first save. The build takes the package's olm.ini from between these two markers.
+# first save. The build takes it from between these two markers, with the game's name in
+# place of @VELMORA_GAME_NAME@; the window takes the build's from the rulebook.
 DEFAULT_FILE_TEXT = """\
-# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;
-# una clave que falta toma el valor por defecto indicado. Las líneas que
-# empiezan por # son comentarios. La ventana de Velmora también las cambia.
+# Ajustes de @VELMORA_GAME_NAME@. Velmora.exe lee estas cinco claves al iniciar
+# el juego; una clave que falta toma el valor por defecto indicado. Las líneas
+# que empiezan por # son comentarios. La ventana de ajustes del juego también
+# las cambia.
 #
 # fps_limit      límite de fotogramas por segundo: 30 o 60 (por defecto 60;
 #                cualquier otro valor cuenta como 60)
@@ -43,8 +45,6 @@ rcas=1
 frames_queued=1
 async_shaders=1
 """  # end of the default olm.ini
-# In Windows' line ends: Notepad before Windows 10 1809 shows a file with LF alone as one line.
-DEFAULT_FILE_BYTES = DEFAULT_FILE_TEXT.replace("\n", "\r\n").encode("utf-8")
 
 
 # Named tuples, not dataclasses: the window starts without loading the dataclasses module, and
@@ -70,6 +70,9 @@ def _rules():
 
 # The five keys Velmora.exe reads, the values offered for them and their defaults.
 SETTINGS = tuple(Setting(*choice) for choice in _rules().setting_choices())
+# The default file as the build made it: in Windows' line ends (Notepad before Windows 10 1809
+# shows a file with LF alone as one line), naming the game the rulebook was built for.
+DEFAULT_FILE_BYTES = _rules().default_settings_file()
 SETTINGS_BY_KEY = {s.key: s for s in SETTINGS}
 
 

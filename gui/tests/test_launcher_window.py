@@ -201,9 +201,9 @@ def test_a_missing_settings_file_is_made_from_the_commented_default_in_windows_l
     choose(w, "frames_queued", "3")
     w.save_button.click()
     made = (tmp_path / "olm.ini").read_bytes()
-    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;\r\n")
+    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar\r\n")
     assert made.endswith(b"fps_limit=60\r\nanisotropy=8\r\nrcas=1\r\nframes_queued=3\r\nasync_shaders=1\r\n")
-    assert made.count(b"\n") == made.count(b"\r\n") == 15
+    assert made.count(b"\n") == made.count(b"\r\n") == 16
 
 
 # --- playing and how the game ended ----------------------------------------------------------

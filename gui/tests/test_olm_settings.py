@@ -278,7 +278,7 @@ def test_a_missing_file_is_made_from_the_commented_default_with_ordinary_permiss
     path = tmp_path / "olm.ini"
     SettingsFile(path).set("fps_limit", "30")
     made = path.read_bytes()
-    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar el juego;\r\n")
+    assert made.startswith(b"# Ajustes de Velmora. Velmora.exe lee estas cinco claves al iniciar\r\n")
     assert b"# rcas           nitidez RCAS: 0 desactivada, 1 activada (por defecto 1)\r\n" in made
     assert made.endswith(b"\r\nfps_limit=30\r\nanisotropy=8\r\nrcas=1\r\nframes_queued=1\r\nasync_shaders=1\r\n")
     assert path.stat().st_mode & 0o777 == 0o666 & ~_umask()

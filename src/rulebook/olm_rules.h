@@ -114,6 +114,10 @@ OLM_RULES_API char* olm_windows_version_text(uint32_t major, uint32_t minor, uin
  * A settings file crosses as its bytes, as they are on the disk; a key or a value as UTF-8 text,
  * each of whose characters is one byte of the file. */
 
+/* The olm.ini the game ships and a missing file is made from, as its bytes: Windows' line ends,
+ * its comments naming the game this library was built for. */
+OLM_RULES_API char* olm_default_settings_file(size_t* size);
+
 /* The five settings the game reads, one a line: "<key>\t<label>\t<default>\t<the values offered,
  * between commas>\t<what it changes for the player>". */
 OLM_RULES_API char* olm_setting_choices(size_t* size);

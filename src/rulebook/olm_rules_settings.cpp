@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "default_settings_file.h"
 #include "host/ascii_case.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
@@ -196,6 +197,10 @@ char* olm_value_note(const char* key, size_t keySize, const char* value, size_t 
 char* olm_setting_tip(const char* key, size_t keySize, size_t* size) {
     const auto* setting = SettingNamed(key, keySize);
     return Handed(setting == nullptr ? std::wstring{} : velmora::SettingTip(*setting), size);
+}
+
+char* olm_default_settings_file(size_t* size) {
+    return Handed(std::string_view(velmora::kDefaultSettingsFile), size);
 }
 
 char* olm_file_failure(int kind, const char* path, size_t pathSize, uint32_t error, size_t* size) {

@@ -274,6 +274,12 @@ def test_the_packages_file_names_hold_only_letters_digits_dots_and_dashes(tmp_pa
     result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}", "-DVELMORA_VERSION=2.1.0")
     assert result.returncode == 0, result.stderr
     assert f'set(CPACK_PACKAGE_FILE_NAME "{file_name}-2.1.0-win64")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()
+    # The olm.ini a player opens in Notepad names the game, as written, and not Velmora's window.
+    settings = (tmp_path / "build" / "generated" / "olm.ini").read_text(encoding="utf-8")
+    assert settings.startswith(f"# Ajustes de {name}. Velmora.exe lee estas cinco claves")
+    assert "La ventana de Velmora" not in settings
+    header = (tmp_path / "build" / "generated" / "default_settings_file.h").read_text(encoding="utf-8")
+    assert f'"# Ajustes de {name}. Velmora.exe' in header
 
 
 # A studio's machine's own files, as each is written and as the warning names it.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "default_settings_file.h"
+
 #include <memory>
 #include <string>
 
@@ -507,6 +509,8 @@ TEST(Rulebook, AGameThatCannotStartAndWindowsVersionAreSaidInTheCoresWords) {
     EXPECT_EQ(GameProgramMissingText(L"C:\\J"), L"No se encontró Velmora.exe en C:\\J.");
     EXPECT_EQ(GameStartFailedText(L"C:\\J\\Velmora.exe"), L"No se pudo iniciar C:\\J\\Velmora.exe.");
     EXPECT_EQ(Take(olm_windows_version_text(10, 0, 19045, &size), size), "Windows 10.0, compilaci\xc3\xb3n 19045");
+    // The default file the Python window makes a missing one from is the build's, whole.
+    EXPECT_EQ(Take(olm_default_settings_file(&size), size), std::string(kDefaultSettingsFile));
 }
 
 }  // namespace
