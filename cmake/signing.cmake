@@ -37,6 +37,7 @@ if(VELMORA_SIGN_PKCS12 OR VELMORA_SIGN_PASSWORD_FILE)
   # The signer as one command; the file to sign goes last.
   set(VELMORA_SIGN_COMMAND "${CMAKE_COMMAND}" "-DOSSLSIGNCODE=${VELMORA_OSSLSIGNCODE}"
       "-DPKCS12=${VELMORA_SIGN_PKCS12}" "-DPASSWORD_FILE=${VELMORA_SIGN_PASSWORD_FILE}"
+      "-DDESCRIPTION=${VELMORA_GAME_NAME}"
       "-DTIMESTAMP_URL=${VELMORA_SIGN_TIMESTAMP_URL}" "-DSIGN_TIME=${VELMORA_SIGN_TIME}"
       -P "${PROJECT_SOURCE_DIR}/packaging/signing/sign-file.cmake")
   message(STATUS "Signing Velmora.exe, the setup and its uninstaller, and every program and DLL of the game "

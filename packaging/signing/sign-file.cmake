@@ -1,8 +1,8 @@
 # Signs one Windows program in place with osslsigncode: Authenticode, SHA-256,
-# the program's name "Velmora" in the signature.
+# the game's name as the signature's description (what Windows' prompts show).
 #
-#   cmake -DOSSLSIGNCODE=... -DPKCS12=... -DPASSWORD_FILE=... [-DTIMESTAMP_URL=...]
-#         [-DSIGN_TIME=...] -P sign-file.cmake FILE
+#   cmake -DOSSLSIGNCODE=... -DPKCS12=... -DPASSWORD_FILE=... -DDESCRIPTION=...
+#         [-DTIMESTAMP_URL=...] [-DSIGN_TIME=...] -P sign-file.cmake FILE
 #
 # The password stays in its file: osslsigncode reads it there (-readpass), so it
 # is on no command line and in no output. A signer that fails fails the caller.
@@ -12,14 +12,14 @@ set(file "${CMAKE_ARGV${last}}")
 if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
   message(FATAL_ERROR "Nothing to sign: ${file} is not a file")
 endif()
-foreach(required OSSLSIGNCODE PKCS12 PASSWORD_FILE)
+foreach(required OSSLSIGNCODE PKCS12 PASSWORD_FILE DESCRIPTION)
   if(NOT ${required})
     message(FATAL_ERROR "sign-file.cmake needs -D${required}=")
   endif()
 endforeach()
 
 set(signed "${file}.signed")
-set(arguments sign -pkcs12 "${PKCS12}" -readpass "${PASSWORD_FILE}" -n Velmora -h sha256)
+set(arguments sign -pkcs12 "${PKCS12}" -readpass "${PASSWORD_FILE}" -n "${DESCRIPTION}" -h sha256)
 if(TIMESTAMP_URL)
   list(APPEND arguments -ts "${TIMESTAMP_URL}")
 endif()

@@ -259,3 +259,18 @@ def test_signing_without_a_timestamp_warns_what_follows(signing_key, tmp_path, t
     assert configure.returncode == 0, configure.stderr
     words = " ".join(configure.stderr.split())
     assert ("stop being valid when the certificate expires" in words) == warned, words
+
+
+def test_every_signature_describes_the_game_by_its_own_name(signed_build, signing_key, tmp_path):
+    build, result = signed_build
+    arguments = result.signer_arguments
+    described = [arguments[i + 1] for i, argument in enumerate(arguments) if argument == "-n"]
+    assert len(described) == arguments.count("sign") and set(described) == {"Velmora"}
+    # A studio's game: the signer is told its name as written, never Velmora's.
+    configured = subprocess.run(["cmake", "--preset", "windows", "-B", str(tmp_path / "build"),
+                                 "-DVELMORA_TEST_PROGRAMS=OFF", "-DVELMORA_WINDOWS_UNIT_TESTS=OFF",
+                                 "-DVELMORA_GAME_NAME=La Sombra del Ñandú", *signing_variables(signing_key)],
+                                cwd=ROOT, capture_output=True, text=True, timeout=300)
+    assert configured.returncode == 0, configured.stderr
+    cpack = (tmp_path / "build" / "CPackConfig.cmake").read_text(encoding="utf-8")
+    assert "-DDESCRIPTION=La Sombra del Ñandú" in cpack and "-DDESCRIPTION=Velmora" not in cpack
