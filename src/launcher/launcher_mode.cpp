@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "engine/engine_environment.h"
 #include "engine/engine_run.h"
+#include "host/ascii_case.h"
 #include "host/box_caption.h"
 #include "host/folder_path.h"
 #include "launcher/app_execution_link.h"
@@ -94,12 +96,47 @@ std::wstring LauncherFailureQuestion() {
            L"consola: py -m pip install PySide6\n\n¿Quieres jugar ahora con los ajustes guardados?";
 }
 
+bool StartedFromInsideAZip(HostServices& host, const std::wstring& executableDirectory) {
+    if (host.PathExists(JoinPath(executableDirectory, L"olm_launcher.pyw")) ||
+        host.PathExists(JoinPath(executableDirectory, kSettingsWindowProgram)) ||
+        LocateEngine(host, executableDirectory, {})) {
+        return false;
+    }
+    for (const wchar_t* variable : {L"TEMP", L"TMP"}) {
+        std::wstring temporary = host.ReadEnvironmentVariable(variable);
+        while (!temporary.empty() && (temporary.back() == L'\\' || temporary.back() == L'/')) {
+            temporary.pop_back();
+        }
+        const std::wstring_view folder = executableDirectory;
+        if (!temporary.empty() && folder.size() > temporary.size() &&
+            (folder[temporary.size()] == L'\\' || folder[temporary.size()] == L'/') &&
+            EqualsIgnoringAsciiCase(folder.substr(0, temporary.size()), temporary)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring UnpackTheZipFirstText(std::wstring_view gameName) {
+    return L"Parece que has abierto " + std::wstring(gameName) +
+           L" desde dentro de su ZIP, sin descomprimirlo, y así le faltan sus archivos. Descomprime antes todo el "
+           L"ZIP en una carpeta (con el botón derecho sobre el ZIP, «Extraer todo…») y abre Velmora.exe desde esa "
+           L"carpeta.";
+}
+
 ExitCode RunLauncherMode(HostServices& host, const std::wstring& programPath, const std::wstring& executableDirectory,
                          ArgumentVector arguments) {
     // The Python window first; where no Python can run it, the program's own window.
     if (TryLaunchGui(host, executableDirectory) || TryStartSettingsWindow(host, executableDirectory)) {
         arguments.Release();
         return 0;
+    }
+    // Double-clicked inside a ZIP: neither a window nor the game can start before it is unpacked.
+    if (StartedFromInsideAZip(host, executableDirectory)) {
+        host.ShowErrorMessage(std::wstring(kLauncherFailureText) + L"\n\n" + UnpackTheZipFirstText(host.ProductName()),
+                              BoxCaption(host, kLauncherArea));
+        arguments.Release();
+        return 1;
     }
     // Without either window the settings are out of reach, but the game is not: the box is no dead end.
     const auto answer = host.AskErrorQuestion(LauncherFailureQuestion(), BoxCaption(host, kLauncherArea));

@@ -28,6 +28,13 @@ inline constexpr wchar_t kSettingsWindowProgram[] = L"VelmoraAjustes.exe";
 // The launcher box: its fixed text, how to get the window, and whether to play now.
 [[nodiscard]] std::wstring LauncherFailureQuestion();
 
+// Whether the program runs alone from a temporary folder, as a ZIP viewer (Explorer's, 7-Zip's,
+// WinRAR's) runs a program double-clicked inside a ZIP that was not unpacked: no launcher script,
+// no settings window and no engine beside it, and its folder inside TEMP (or TMP).
+[[nodiscard]] bool StartedFromInsideAZip(HostServices& host, const std::wstring& executableDirectory);
+// What the launcher box says then, after its fixed text: unpack the ZIP first. Nothing to play.
+[[nodiscard]] std::wstring UnpackTheZipFirstText(std::wstring_view gameName);
+
 // The whole run in Launcher mode: 0 when the launcher or the settings window started. Otherwise
 // the box asks whether
 // to play now: "Sí" runs Engine mode as "--play" would and returns its code; "No" returns 1.

@@ -4,8 +4,8 @@ import shutil
 
 import pytest
 
-from boxes import LAUNCHER_BOX, NO_ENGINE_BOX
-from wine_session import environment_of, lookup
+from boxes import ERROR_BOX, LAUNCHER_BOX, LAUNCHER_CAPTION, LAUNCHER_QUESTION, NO_ENGINE_BOX
+from wine_session import environment_of, lookup, windows_path
 from wizard import Wizard
 
 CREATE_NO_WINDOW = 0x08000000
@@ -223,3 +223,20 @@ def test_the_launcher_inherits_the_environment_unchanged(make_install):
     assert lookup(env, "KEST_FULLSCREEN") == "1"
     assert lookup(env, "PATH") == "C:\\windows\\system32;C:\\Tools"
     assert lookup(env, "KEST_CONFIG") is None
+
+
+def test_alone_in_a_zip_viewers_temporary_folder_it_says_to_unpack_the_zip_first(make_install):
+    # Explorer runs a program double-clicked inside a ZIP from a folder of its own in TEMP, alone.
+    install = make_install("Temp1_Velmora-1.0.0-win64.zip/Velmora")
+    temporary = install.folder.parent.parent
+    result = install.run(set_env={"TEMP": windows_path(temporary), "TMP": windows_path(temporary)})
+    assert result.exit_code == 1
+    assert result.process_starts == [], "no Python, no window and no engine to start"
+    [(text, caption, flags)] = result.message_boxes
+    assert (caption, flags) == (LAUNCHER_CAPTION, ERROR_BOX)
+    assert text.startswith(LAUNCHER_QUESTION.split("\n\n")[0] + "\n\nParece que has abierto Velmora desde dentro de "
+                           "su ZIP")
+    # The twin: the same lone program in a folder of the player's asks the usual question.
+    elsewhere = make_install("Velmora")
+    result = elsewhere.run(set_env={"TEMP": windows_path(temporary), "TMP": windows_path(temporary)})
+    assert result.message_boxes == [LAUNCHER_BOX]

@@ -390,3 +390,52 @@ TEST_F(LauncherModeTest, LeavesTheEnvironmentAlone) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Double-clicked inside a ZIP that was not unpacked, Velmora.exe runs alone from the viewer's
+// temporary folder: the box says to unpack the ZIP first and offers no game that cannot start.
+// The twins: the same folder elsewhere, and a temporary folder the game was unpacked into.
+TEST(LauncherMode, AloneInAZipViewersTemporaryFolderItSaysToUnpackTheZipFirst) {
+    const std::wstring temporary = L"C:\\Users\\Ana\\AppData\\Local\\Temp";
+    const struct {
+        const char* name;
+        std::wstring folder;
+        bool engine;
+        bool unpackFirst;
+    } rows[] = {
+        {"Explorer's view of the ZIP", temporary + L"\\Temp1_Sombra-1.0.0-win64.zip\\La Sombra", false, true},
+        {"7-Zip's, the variable in another case", L"c:\\users\\ana\\appdata\\local\\TEMP\\7zO4A1B.tmp", false, true},
+        {"the same files in a folder of the player's", L"C:\\Juegos\\La Sombra", false, false},
+        {"unpacked into the temporary folder, engine and all", temporary + L"\\La Sombra", true, false},
+        {"the temporary folder's neighbour", temporary + L"2\\La Sombra", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeHostServices host;
+        host.productName = L"La Sombra del Ñandú";
+        host.environment[L"TEMP"] = temporary + L"\\";
+        if (row.engine) {
+            host.existingPaths.insert(row.folder + L"\\bin\\olm_engine.exe");
+        }
+        host.starts = {ScriptedStart{false, 2}, ScriptedStart{false, 2}, ScriptedStart{false, 2}};
+        EXPECT_EQ(StartedFromInsideAZip(host, row.folder), row.unpackFirst);
+        const auto program = row.folder + L"\\Velmora.exe";
+        EXPECT_EQ(RunLauncherMode(host, program, row.folder, host.CommandLineArguments()), 1U);
+        ASSERT_EQ(host.messageBoxes.size(), 1U);
+        EXPECT_EQ(host.messageBoxes[0].caption, L"La Sombra del Ñandú - Launcher");
+        EXPECT_EQ(host.messageBoxes[0].text.rfind(kLauncherFailureText, 0), 0U) << "the fixed text first";
+        const bool saysUnpack = host.messageBoxes[0].text.find(L"desde dentro de su ZIP") != std::wstring::npos;
+        EXPECT_EQ(saysUnpack, row.unpackFirst);
+        EXPECT_EQ(host.questions.empty(), row.unpackFirst) << "nothing to play from inside a ZIP";
+        EXPECT_EQ(host.argumentReleases, 1);
+    }
+    EXPECT_EQ(UnpackTheZipFirstText(L"La Sombra"),
+              L"Parece que has abierto La Sombra desde dentro de su ZIP, sin descomprimirlo, y así le faltan sus "
+              L"archivos. Descomprime antes todo el ZIP en una carpeta (con el botón derecho sobre el ZIP, «Extraer "
+              L"todo…») y abre Velmora.exe desde esa carpeta.");
+}
+
+}  // namespace
+}  // namespace velmora
