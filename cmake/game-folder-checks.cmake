@@ -255,6 +255,32 @@ function(velmora_package_file_name name out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The packages' file name before the version: `name`'s file form and, for a game whose
+# identifier the studio gave, the identifier's last part where the name does not hold it already
+# ("La-Sombra-del-Ñandú" for com.estudionandu.sombra, "La-Sombra-del-Ñandú-demo" for
+# com.estudionandu.sombra.demo), so that a game and its demo of one name never make packages of one
+# file name. `chosen`, a studio's VELMORA_PACKAGE_NAME, wins.
+function(velmora_package_stem name identifier chosen out)
+  if(NOT chosen STREQUAL "")
+    set(${out} "${chosen}" PARENT_SCOPE)
+    return()
+  endif()
+  velmora_package_file_name("${name}" stem)
+  if(NOT identifier STREQUAL "")
+    string(REGEX REPLACE "^.*\\." "" last "${identifier}")
+    velmora_package_file_name("${last}" last)
+    string(TOLOWER "${stem}" folded_stem)
+    string(TOLOWER "${last}" folded_last)
+    string(REPLACE "-" "" folded_stem "${folded_stem}")
+    string(REPLACE "-" "" folded_last "${folded_last}")
+    string(FIND "${folded_stem}" "${folded_last}" found)
+    if(NOT last STREQUAL "" AND found EQUAL -1)
+      set(stem "${stem}-${last}")
+    endif()
+  endif()
+  set(${out} "${stem}" PARENT_SCOPE)
+endfunction()
+
 # A studio's own picture for the setup's pages: a 24-bit, uncompressed BMP (what the setup tool
 # shows) of `wanted_width` x `wanted_height` pixels. `variable` names it in the refusal.
 function(velmora_check_setup_picture variable path wanted_width wanted_height)

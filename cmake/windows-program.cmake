@@ -282,7 +282,8 @@ set(CPACK_PACKAGE_VENDOR "${VELMORA_PUBLISHER}")
 # The version as the studio gave it, in the file names, the setup's entry and its welcome; the
 # game's name in the file names with dashes for its spaces, as downloads are named.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-velmora_package_file_name("${VELMORA_GAME_NAME}" package_name)
+velmora_package_stem("${VELMORA_GAME_NAME}" "${VELMORA_GAME_ID}" "${VELMORA_PACKAGE_NAME}" package_name)
+message(STATUS "The packages: ${package_name}-${PROJECT_VERSION}-win64-setup.exe and .zip")
 set(CPACK_PACKAGE_FILE_NAME "${package_name}-${PROJECT_VERSION}-win64")
 set(CPACK_VELMORA_GAME_ID "${VELMORA_GAME_ID_EFFECTIVE}")
 set(CPACK_VELMORA_SUPPORT_URL "${VELMORA_SUPPORT_URL}")

@@ -282,6 +282,30 @@ def test_the_packages_file_names_hold_only_letters_digits_dots_and_dashes(tmp_pa
     assert f'"# Ajustes de {name}. Velmora.exe' in header
 
 
+@pytest.mark.parametrize("name, identifier, chosen, stem", [
+    # A game and its demo of one name make packages of two names; an identifier the name holds adds nothing.
+    ("La Sombra del Ñandú", "com.estudionandu.sombra", "", "La-Sombra-del-Ñandú"),
+    ("La Sombra del Ñandú", "com.estudionandu.sombra.demo", "", "La-Sombra-del-Ñandú-demo"),
+    ("Tom & Ana", "com.tomyana.juego", "", "Tom-y-Ana-juego"),
+    ("Tom & Ana", "com.tomyana.juego", "Tom-y-Ana-Ñ.2", "Tom-y-Ana-Ñ.2"),
+    ("Velmora", "", "", "Velmora"),
+])
+def test_two_identifiers_of_one_name_never_make_packages_of_one_file_name(tmp_path, name, identifier, chosen, stem):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_GAME_NAME={name}", f"-DVELMORA_GAME_ID={identifier}",
+                       f"-DVELMORA_PACKAGE_NAME={chosen}", "-DVELMORA_VERSION=2.1.0")
+    assert result.returncode == 0, result.stderr
+    assert f'set(CPACK_PACKAGE_FILE_NAME "{stem}-2.1.0-win64")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()
+
+
+@pytest.mark.parametrize("chosen, refused", [("Sombra demo", True), ("-Sombra", True), ("Sombra/demo", True),
+                                             ("Sombra-demo", False)])
+def test_a_package_name_of_signs_no_download_keeps_is_refused(tmp_path, chosen, refused):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_PACKAGE_NAME={chosen}")
+    assert (result.returncode != 0) == refused, result.stderr
+    if refused:
+        assert "VELMORA_PACKAGE_NAME" in result.stderr and "letters, digits, dots and dashes" in result.stderr
+
+
 # A studio's machine's own files, as each is written and as the warning names it.
 MACHINE_FILES = {".git/config": ".git", ".svn/entries": ".svn", ".DS_Store": ".DS_Store", "Thumbs.db": "Thumbs.db",
                  "desktop.ini": "desktop.ini", "datos/.DS_Store": "datos/.DS_Store", "datos/thumbs.db": "datos/thumbs.db",

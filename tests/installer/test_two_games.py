@@ -31,8 +31,9 @@ SOMBRA = {"name": "La Sombra del Ñandú", "id": "com.estudionandu.sombra", "pub
           "version": "1.0.0", "files": "La-Sombra-del-Ñandú"}
 # The same studio's demo: the same name, an identifier of its own.
 SOMBRA_DEMO = {**SOMBRA, "id": "com.estudionandu.sombra.demo"}
-TOM = {"name": "Tom & Ana", "id": "com.tomyana.juego", "publisher": "Tom y Ana", "files": "Tom-y-Ana"}
-TOM_RENAMED = {**TOM, "name": "Tom & Ana Turbo", "files": "Tom-y-Ana-Turbo"}
+# The identifier's last part, which the name does not hold, names the packages too.
+TOM = {"name": "Tom & Ana", "id": "com.tomyana.juego", "publisher": "Tom y Ana", "files": "Tom-y-Ana-juego"}
+TOM_RENAMED = {**TOM, "name": "Tom & Ana Turbo", "files": "Tom-y-Ana-Turbo-juego"}
 KART = {"name": "Velmora Kart", "id": "com.otroestudio.kart", "publisher": "Otro Estudio", "version": "2.0.0",
         "files": "Velmora-Kart"}
 
@@ -203,6 +204,9 @@ def forget_game(session, game: dict, *folders: Path) -> None:
 
 def test_a_demo_and_its_full_game_of_one_name_never_share_a_folder(installer_wine, setups):
     full, demo = setup_of(release(SOMBRA, "2.0.0", None, None)), setup_of(release(SOMBRA_DEMO, "1.0.0", None, None))
+    # Packages of two names: neither can be uploaded for the other.
+    assert (full.name, demo.name) == ("La-Sombra-del-Ñandú-2.0.0-win64-setup.exe",
+                                      "La-Sombra-del-Ñandú-demo-1.0.0-win64-setup.exe")
     folder = programs_folder(installer_wine) / SOMBRA["name"]
     own = folder.with_name(f"{SOMBRA['name']} (2)")
     for game in (SOMBRA, SOMBRA_DEMO):
@@ -304,8 +308,8 @@ def test_a_folder_left_by_a_setup_that_installed_over_another_game_is_mended(ins
 def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_nothing_of_its_old_name(
         installer_wine, setups):
     first, renamed = release(TOM, "1.0.0", None, None), release(TOM_RENAMED, "1.1.0", None, None)
-    assert setup_of(first).name == "Tom-y-Ana-1.0.0-win64-setup.exe", "a file name of letters, digits and dashes"
-    assert setup_of(renamed).name == "Tom-y-Ana-Turbo-1.1.0-win64-setup.exe"
+    assert setup_of(first).name == "Tom-y-Ana-juego-1.0.0-win64-setup.exe", "a file name of letters, digits and dashes"
+    assert setup_of(renamed).name == "Tom-y-Ana-Turbo-juego-1.1.0-win64-setup.exe"
     folder = programs_folder(installer_wine) / TOM["name"]
     for game in (TOM, TOM_RENAMED):
         forget_game(installer_wine, game, folder)
