@@ -231,6 +231,8 @@ def test_a_wrong_password_fails_the_build_and_names_the_file_not_the_password(si
     assert "Could not sign" in output and str(signing_key / "wrong-password.txt") in output
     assert "not-the-password" not in output and PASSWORD not in output
     assert not list((tmp_path / "build").glob("package/Velmora-*"))
+    # Each one it removed is named, so that the studio knows where they went.
+    assert "Removed the earlier build's packages" in output and "Velmora-1.0.0-win64-setup.exe" in output
 
 
 @pytest.mark.parametrize("variables, named", [
