@@ -74,6 +74,10 @@ SpaceTexts none
 Var WelcomeText
 Var StartButton
 Var PreviousVersion
+; The installed game's name as its entry gives it (a renamed game's old name), and what an upgrade
+; brings: the version alone, or the new name with it when the name changed.
+Var PreviousGame
+Var UpgradeTarget
 Var StoppedTitle
 Var StoppedText
 Var Changed
@@ -208,6 +212,12 @@ Function .onInit
   SetShellVarContext current
   ; An upgrade: the uninstall entry names the version installed and its folder.
   ReadRegStr $PreviousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ReadRegStr $PreviousGame HKCU "${UNINSTALL_KEY}" "DisplayName"
+  StrCmp $PreviousGame "" 0 +2
+  StrCpy $PreviousGame "${GAME_NAME}"
+  StrCpy $UpgradeTarget "${VERSION}"
+  StrCmpS $PreviousGame "${GAME_NAME}" +2
+  StrCpy $UpgradeTarget "${GAME_NAME} ${VERSION}"
   ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $PreviousVersion "" first_installation
   StrCmp $2 "" first_installation
@@ -239,8 +249,8 @@ Function .onInit
   StrCpy $FinishText "${GAME_NAME} se ha actualizado a la versión ${VERSION}. En el menú Inicio encontrarás los accesos directos del juego."
   StrCpy $CancelledTitle "Actualización cancelada"
   StrCpy $InterruptedTitle "Actualización interrumpida"
-  StrCpy $InterruptedText "La actualización de ${GAME_NAME} $PreviousVersion a ${VERSION} se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
-  StrCpy $WelcomeText "Se actualizará ${GAME_NAME} $PreviousVersion a ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
+  StrCpy $InterruptedText "La actualización de $PreviousGame $PreviousVersion a $UpgradeTarget se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
+  StrCpy $WelcomeText "Se actualizará $PreviousGame $PreviousVersion a $UpgradeTarget en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Actualizar para empezar."
   Return
   reinstall:
   StrCpy $StartButton "&Reinstalar"
@@ -260,7 +270,7 @@ Function .onInit
   IfSilent 0 +3
   SetErrorLevel 4
   Quit
-  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado ${GAME_NAME} $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, ${GAME_NAME} $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" IDYES +3
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Tienes instalado $PreviousGame $PreviousVersion, que es más nuevo que esta versión (${VERSION}).$\r$\n$\r$\nSi sigues, $PreviousGame $PreviousVersion se sustituirá por la versión anterior ${VERSION}. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n¿Quieres instalar la versión anterior?" IDYES +3
   SetErrorLevel 4
   Quit
   StrCpy $StartButton "&Instalar"
@@ -272,7 +282,7 @@ Function .onInit
   StrCpy $CancelledTitle "Instalación cancelada"
   StrCpy $InterruptedTitle "Instalación interrumpida"
   StrCpy $InterruptedText "La instalación de ${GAME_NAME} ${VERSION} en lugar de la versión $PreviousVersion se ha interrumpido. Vuelve a ejecutar el instalador para completarla."
-  StrCpy $WelcomeText "Se sustituirá ${GAME_NAME} $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
+  StrCpy $WelcomeText "Se sustituirá $PreviousGame $PreviousVersion por la versión anterior ${VERSION} en $2. Tus ajustes, registros y partidas guardadas se conservan.$\r$\n$\r$\n${OVER_AN_INSTALLATION}$\r$\n$\r$\nPulsa Instalar para empezar."
   Return
   first_installation:
   StrCpy $PreviousVersion ""
@@ -317,7 +327,7 @@ Section "${GAME_NAME}"
   StrCmp $PreviousVersion "" 0 +3
   StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} no se ha instalado."
   Goto +2
-  StrCpy $StoppedText "No se ha cambiado nada: ${GAME_NAME} $PreviousVersion sigue en tu equipo como estaba."
+  StrCpy $StoppedText "No se ha cambiado nada: $PreviousGame $PreviousVersion sigue en tu equipo como estaba."
   !insertmacro VELMORA_ENSURE_FILES_FREE "" VELMORA_CHECK_FILE FilesInUse
 
   ; From here on, a stop (a file that cannot be written) leaves a part of the files replaced.
@@ -326,7 +336,7 @@ Section "${GAME_NAME}"
   StrCpy $StoppedText $InterruptedText
   ; What the earlier installation recorded goes first: what the new package holds comes back below.
   StrCmp $PreviousVersion "" nothing_installed_before
-  !insertmacro VELMORA_SAY "Quitando los archivos de ${GAME_NAME} $PreviousVersion…"
+  !insertmacro VELMORA_SAY "Quitando los archivos de $PreviousGame $PreviousVersion…"
   nothing_installed_before:
   ; Only this game's own record is followed: one the setup did not write lists another game's files.
   StrCmp $FolderIsOurs "yes" 0 +3

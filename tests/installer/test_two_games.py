@@ -346,8 +346,16 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
         (folder / made).parent.mkdir(parents=True, exist_ok=True)
         (folder / made).write_bytes(b"\0bytecode")
 
-    # The next version under the same identifier and a new name: only its shortcuts stay.
-    assert silent_setup(installer_wine, setup_of(renamed)) == 0
+    # The next version under the same identifier and a new name: its welcome names the installed
+    # game by the name it had, and afterwards only its shortcuts stay.
+    wizard = Wizard(installer_wine, title=f"de {TOM_RENAMED['name']}")
+    run = Started(installer_wine, setup_of(renamed))
+    welcome = wizard.wait_for("Se actualizará")
+    assert f"Se actualizará {TOM['name']} 1.0.0 a {TOM_RENAMED['name']} 1.1.0 en " in welcome.text, welcome.text
+    wizard.click(NEXT)
+    wizard.wait_for(f"Ya puedes jugar a {TOM_RENAMED['name']}")
+    wizard.click(NEXT)
+    assert run.exit_code() == 0
     assert uninstall_entry(installer_wine, TOM["id"])["DisplayName"] == TOM_RENAMED["name"]
     assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana Turbo - Jugar.lnk", "Tom & Ana Turbo.lnk"])
 
