@@ -108,7 +108,7 @@ FunctionEnd
 Function SetFolderPageText
   StrCpy $FolderPageText "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
   StrCmp $OtherGame "" done
-  StrCpy $FolderPageText "La carpeta $TakenFolder ya guarda la instalación de $OtherGame, y ${GAME_NAME} no la tocará: se instalará en esta otra. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+  StrCpy $FolderPageText "La carpeta $TakenFolder es la de otro juego instalado, $OtherGame, que no se tocará. ${GAME_NAME} se instalará en una carpeta nueva, la de abajo. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
   done:
 FunctionEnd
 
@@ -118,7 +118,7 @@ Function RefuseAnotherGamesFolder
   !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
   Call ChooseOwnFolder
   StrCmp $OtherGame "" done
-  MessageBox MB_OK|MB_ICONEXCLAMATION "La carpeta $TakenFolder ya guarda la instalación de $OtherGame, y ${GAME_NAME} no puede instalarse en ella sin estropearla.$\r$\n$\r$\nTe proponemos esta otra carpeta; si prefieres otra, elígela."
+  MessageBox MB_OK|MB_ICONEXCLAMATION "La carpeta $TakenFolder es la de otro juego instalado, $OtherGame: ${GAME_NAME} no puede instalarse en ella sin estropearlo.$\r$\n$\r$\nTe proponemos una carpeta nueva; si prefieres otra, elígela."
   Call SetFolderPageText
   !insertmacro VELMORA_SHOW_FOLDER_IN 1019
   FindWindow $0 "#32770" "" $HWNDPARENT

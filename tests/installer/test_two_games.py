@@ -233,17 +233,18 @@ def test_a_demo_and_its_full_game_of_one_name_never_share_a_folder(installer_win
     run = Started(installer_wine, demo)
     wizard.wait_for(f"Te damos la bienvenida a {SOMBRA['name']}")
     wizard.click(NEXT)
-    page = wizard.wait_for("Carpeta del juego", "ya guarda la instalación")
-    assert (f"La carpeta {as_the_setup_writes(installer_wine, folder)} ya guarda la instalación de "
-            f"{SOMBRA['name']}, y {SOMBRA['name']} no la tocará") in page.drawn_text
+    page = wizard.wait_for("Carpeta del juego", "es la de otro juego instalado")
+    assert (f"La carpeta {as_the_setup_writes(installer_wine, folder)} es la de otro juego instalado, "
+            f"{SOMBRA['name']}, que no se tocará. {SOMBRA['name']} se instalará en una carpeta nueva, la de "
+            "abajo.") in page.drawn_text
     assert page.control(1019) == as_the_setup_writes(installer_wine, own)
     # The player writes the game's folder back: a box says why not, and the page stays, with a free folder.
     wizard.type(1019, as_the_setup_writes(installer_wine, folder))
     wizard.click(NEXT)
     box = wizard.wait_for("no puede instalarse en ella")
-    assert f"La carpeta {as_the_setup_writes(installer_wine, folder)} ya guarda la instalación de" in box.text
+    assert f"La carpeta {as_the_setup_writes(installer_wine, folder)} es la de otro juego instalado, " in box.text
     wizard.click(1)  # Aceptar
-    page = wizard.wait_for("Carpeta del juego", "ya guarda la instalación")
+    page = wizard.wait_for("Carpeta del juego", "es la de otro juego instalado")
     assert page.control(1019) == as_the_setup_writes(installer_wine, own)
     wizard.click(NEXT)
     wizard.wait_for(f"Ya puedes jugar a {SOMBRA['name']}")
