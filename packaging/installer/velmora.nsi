@@ -15,7 +15,8 @@
 ;
 ; What the player made is never touched: an existing olm.ini stays byte for byte,
 ; the logs and user\ are neither written nor removed. Only an olm.ini identical
-; to the default one, which the player never changed, goes with an uninstall.
+; to the default one after its first line (which names the game), which the player never
+; changed, goes with an uninstall.
 ;
 ; The record: every installation writes the files and folders it installed to
 ; Desinstalar.dat (UTF-16LE, one name relative to the folder a line, folders
@@ -434,8 +435,10 @@ SectionEnd
 
 !include /CHARSET=UTF8 "${__FILEDIR__}\setup-shortcuts.nsh"
 
-; olm.ini goes when it is byte for byte the default file this setup installed: the
-; player never changed it, so nothing of theirs is lost.
+; olm.ini goes when it is the default file this setup installed, byte for byte after its first
+; line: the player never changed it, so nothing of theirs is lost. The first line names the game
+; ("# Ajustes de <name>. …"), so the default of a version installed under an earlier name, which
+; an upgrade keeps as it keeps every olm.ini, is still recognised as the untouched default.
 Function un.RemoveUntouchedSettings
   IfFileExists "$INSTDIR\olm.ini" 0 done
   InitPluginsDir
@@ -444,6 +447,19 @@ Function un.RemoveUntouchedSettings
   FileOpen $0 "$INSTDIR\olm.ini" r
   IfErrors done
   FileOpen $1 "$PLUGINSDIR\default-olm.ini" r
+  ; The player's first line must be the default's comment, whatever name it gives.
+  FileRead $0 $2 13
+  StrCmpS $2 "# Ajustes de " 0 differ
+  skip_own_line:
+    ClearErrors
+    FileReadByte $0 $2
+    IfErrors differ
+    StrCmp $2 "10" 0 skip_own_line
+  skip_default_line:
+    ClearErrors
+    FileReadByte $1 $3
+    IfErrors differ
+    StrCmp $3 "10" 0 skip_default_line
   compare:
     ClearErrors
     FileReadByte $0 $2
