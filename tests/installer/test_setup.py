@@ -371,7 +371,12 @@ def test_an_uninstaller_run_in_place_with_nothing_running_removes_the_program(in
     (None, False),
     (b"", False),
     (b"fps_limit=30\r\n", True),
-], ids=["default settings untouched", "no settings", "settings changed by one line"])
+    # The first line names the game: under an earlier name the default is still untouched, and a
+    # setting written in its place is the player's.
+    (("first line", b"# Ajustes de Velmora Cl\xc3\xa1sico. Velmora.exe lee estas cinco claves al iniciar\r\n"), False),
+    (("first line", b"fps_limit=30\r\n"), True),
+], ids=["default settings untouched", "no settings", "settings changed by one line", "the default of an earlier name",
+        "a setting in place of the first comment"])
 def test_an_uninstall_removes_the_folder_once_nothing_of_the_player_is_left(installer_wine, setup_program,
                                                                             settings, folder_stays):
     folder = new_folder(installer_wine)
@@ -382,6 +387,9 @@ def test_an_uninstall_removes_the_folder_once_nothing_of_the_player_is_left(inst
     (folder / "olm_launcher.pyc").write_bytes(b"\0bytecode")
     if settings == b"":
         (folder / "olm.ini").unlink()
+    elif isinstance(settings, tuple):
+        data = (folder / "olm.ini").read_bytes()
+        (folder / "olm.ini").write_bytes(settings[1] + data[data.index(b"\n") + 1:])
     elif settings is not None:
         with open(folder / "olm.ini", "ab") as changed:
             changed.write(settings)
