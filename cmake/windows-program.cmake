@@ -238,10 +238,20 @@ if(VELMORA_GAME_DIR)
     if(never_shipped)
       list(APPEND left_out_entries "${entry}")
       message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: ${never_shipped}")
+    elseif(left_out AND lower_entry STREQUAL "olm.ini")
+      list(APPEND left_out_entries "${entry}")
+      message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: it is the player's settings file. The "
+                      "packages ship the default settings instead (every setting at its default, the comments "
+                      "naming the game), so the values in this folder's own olm.ini reach no player.")
     elseif(left_out)
       list(APPEND left_out_entries "${entry}")
       # A warning, so that a release's build log shows it: the studio may have meant to ship it.
-      message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: it is a file a game gets while it is "
+      if(IS_DIRECTORY "${VELMORA_GAME_DIR}/${entry}")
+        set(kind "a folder")
+      else()
+        set(kind "a file")
+      endif()
+      message(WARNING "VELMORA_GAME_DIR: ${entry} is not packaged: it is ${kind} a game gets while it is "
                       "played or installed (packaging/run-time-files.cmake), or the program's own")
     elseif(IS_DIRECTORY "${VELMORA_GAME_DIR}/${entry}")
       install(DIRECTORY "${VELMORA_GAME_DIR}/${entry}" DESTINATION . ${deep_excludes})

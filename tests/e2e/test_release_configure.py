@@ -200,7 +200,11 @@ def test_what_an_installation_leaves_in_a_game_folder_is_left_out_with_a_warning
     result = configure(tmp_path / "build", game)
     assert result.returncode == 0, result.stderr
     rules = packaged(tmp_path / "build")
-    assert "VELMORA_GAME_DIR: user is not packaged" in result.stderr
+    assert "VELMORA_GAME_DIR: user is not packaged: it is a folder a game gets" in result.stderr
+    assert "VELMORA_GAME_DIR: game_last_run.log is not packaged: it is a file a game gets" in result.stderr
+    # The game folder's own settings are the studio's, never the players': said so.
+    assert ("VELMORA_GAME_DIR: olm.ini is not packaged: it is the player's settings file. The packages ship the "
+            "default settings instead") in result.stderr
     assert f"{game}/user" not in rules
     for name in leftovers:
         assert f"VELMORA_GAME_DIR: {name} is not packaged" in result.stderr, name
