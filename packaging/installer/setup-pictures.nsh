@@ -29,7 +29,9 @@
     Push $R9
     IntCmp $R4 0 done
     System::Call 'kernel32::GetModuleHandleW(p 0) p .R9'
-    System::Call 'user32::LoadImageW(p R9, p 103, i ${IMAGE_ICON}, i R8, i R8, i 0) p .R9'
+    ; The icon's largest image (asked at 256 pixels), drawn down to the size wanted: asked at that
+    ; size, Windows may take a smaller image and blow it up, blocky.
+    System::Call 'user32::LoadImageW(p R9, p 103, i ${IMAGE_ICON}, i 256, i 256, i 0) p .R9'
     IntPtrCmp $R9 0 done
     System::Call 'gdi32::CreateCompatibleDC(p 0) p .R5'
     System::Call 'gdi32::SelectObject(p R5, p R4) p .R4'

@@ -16,9 +16,10 @@ def png(size: int, rgba: tuple) -> bytes:
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
 
-def ico(sizes, rgba=(200, 40, 40, 255)) -> bytes:
-    """An icon with one PNG image of each size (256 written as 0, as the format wants)."""
-    images = [png(size, rgba) for size in sizes]
+def ico(sizes, rgba=(200, 40, 40, 255), colours: dict | None = None) -> bytes:
+    """An icon with one PNG image of each size (256 written as 0, as the format wants), each in
+    `rgba` or in its own colour of `colours`."""
+    images = [png(size, (colours or {}).get(size, rgba)) for size in sizes]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries = b""

@@ -67,9 +67,9 @@ def as_the_setup_writes(session, folder: Path) -> str:
     return "C:\\" + str(folder.relative_to(session.prefix / "drive_c")).replace("/", "\\")
 
 
-def icon_pixels_on_the_welcome_page(session, game: dict, build: Path) -> int:
-    """How many pixels of the test icon's colour the setup's welcome page shows; the setup is then
-    left with nothing changed."""
+def icon_pixels_on_the_welcome_page(session, game: dict, build: Path, rgb: tuple = (200, 40, 40)) -> int:
+    """How many pixels of the test icon's colour (`rgb`) the setup's welcome page shows; the setup
+    is then left with nothing changed."""
     wizard = Wizard(session, title=f"de {game['name']}")
     run = Started(session, setup_of(build))
     wizard.wait_for(f"Te damos la bienvenida a {game['name']}")
@@ -78,7 +78,7 @@ def icon_pixels_on_the_welcome_page(session, game: dict, build: Path) -> int:
     offset = struct.unpack_from("<I", picture, 10)[0]
     pixels = picture[offset:]
     red = sum(1 for i in range(0, len(pixels) - 2, 3)
-              if abs(pixels[i + 2] - 200) < 12 and abs(pixels[i + 1] - 40) < 12 and abs(pixels[i] - 40) < 12)
+              if abs(pixels[i + 2] - rgb[0]) < 12 and abs(pixels[i + 1] - rgb[1]) < 12 and abs(pixels[i] - rgb[2]) < 12)
     wizard.click(CANCEL)
     wizard.wait_for("¿Seguro que quieres salir")
     wizard.click(YES)
@@ -89,7 +89,10 @@ def icon_pixels_on_the_welcome_page(session, game: dict, build: Path) -> int:
 def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wine, setups, tmp_path):
     assert SAMPLE_GAME.is_dir()  # made by the setups fixture
     icon = tmp_path / "sombra.ico"
-    icon.write_bytes(ico([16, 32, 48, 256]))
+    # The small images in another colour: the pictures are drawn from the largest one, never a small
+    # one blown up.
+    icon.write_bytes(ico([16, 32, 48, 256], colours={16: (40, 160, 40, 255), 32: (40, 160, 40, 255),
+                                                     48: (40, 160, 40, 255)}))
     sombra, kart = release(SOMBRA, "1.0.0", icon, tmp_path), release(KART, "2.0.0", None, tmp_path)
 
     # The packages and the programs carry each game's own name and icon.
@@ -138,6 +141,7 @@ def test_two_games_install_side_by_side_and_each_is_its_own_program(installer_wi
 
     # The setup's pictures are drawn from the studio's icon; the twin, a game without one, has Velmora's.
     assert icon_pixels_on_the_welcome_page(installer_wine, SOMBRA, sombra) > 2000
+    assert icon_pixels_on_the_welcome_page(installer_wine, SOMBRA, sombra, (40, 160, 40)) == 0, "a small image blown up"
     assert icon_pixels_on_the_welcome_page(installer_wine, KART, kart) == 0
 
     # The game's name is the first word of every box its program shows: here, no engine to start.
