@@ -157,9 +157,9 @@ def _windows_error(error: OSError) -> int:
 
 
 def _failure(kind: str, path, error: OSError | None = None) -> str:
-    """The sentence of a failure, in the rulebook's words; a folder where the file should be is
-    said so, however the system reported it."""
-    if isinstance(error, IsADirectoryError):
+    """The sentence of a failure, in the rulebook's words; a save over a folder where the file
+    should be is said so, however the system reported it."""
+    if kind == "save" and isinstance(error, IsADirectoryError):
         kind = "folder_in_place"
     return rulebook().file_failure(FILE_FAILURES[kind], str(path), 0 if error is None else _windows_error(error))
 
