@@ -135,14 +135,8 @@ char* olm_setting_lists(const char* bytes, size_t byteCount, const char* kept, s
     const auto keep = velmora::rulebook::SettingValuesOf(BytesOf(kept, keptSize));
     for (const auto& setting : velmora::SettingChoices()) {
         const auto found = velmora::FindIniValueIn(file, setting.key);
-        std::optional<std::wstring> choice;
-        for (const auto& one : keep) {
-            if (one.key == setting.key) {
-                choice = one.value;
-            }
-        }
         const auto fileList = velmora::SettingListOf(setting, found);
-        const auto list = velmora::SettingListKeeping(setting, found, choice);
+        const auto list = velmora::SettingListKeeping(setting, found, keep);
         field(velmora::Utf8Of(setting.key));
         field(std::to_string(list.chosen));
         field(std::to_string(fileList.chosen));

@@ -253,10 +253,7 @@ void SettingsWindowModel::ReloadWith(const std::vector<SettingValue>& kept) {
     loaded_.clear();
     for (const auto& setting : SettingChoices()) {
         const auto found = FileValue(setting.key);
-        const auto keep =
-            std::find_if(kept.begin(), kept.end(), [&](const SettingValue& one) { return one.key == setting.key; });
-        lists_.push_back(
-            SettingListKeeping(setting, found, keep == kept.end() ? std::nullopt : std::optional(keep->value)));
+        lists_.push_back(SettingListKeeping(setting, found, kept));
         loaded_.push_back({setting.key, found ? *found : setting.defaultValue});
     }
 }
@@ -278,18 +275,21 @@ SettingList SettingListOf(const SettingChoice& setting, const std::optional<std:
 }
 
 SettingList SettingListKeeping(const SettingChoice& setting, const std::optional<std::wstring>& found,
-                               const std::optional<std::wstring>& kept) {
+                               const std::vector<SettingValue>& kept) {
     auto list = SettingListOf(setting, found);
-    if (!kept) {
+    const auto choice =
+        std::find_if(kept.begin(), kept.end(), [&](const SettingValue& one) { return one.key == setting.key; });
+    if (choice == kept.end()) {
         return list;
     }
+    const auto& value = choice->value;
     auto& items = list.items;
     auto chosen =
-        std::find_if(items.begin(), items.end(), [&](const SettingItem& item) { return item.value == *kept; });
+        std::find_if(items.begin(), items.end(), [&](const SettingItem& item) { return item.value == value; });
     if (chosen == items.end()) {
         // Offered choices are always there; a value of the file's own the player went back to
         // may have gone from it since.
-        items.push_back({*kept, ItemText(setting, *kept, true)});
+        items.push_back({value, ItemText(setting, value, true)});
         chosen = items.end() - 1;
     }
     list.chosen = static_cast<std::size_t>(chosen - items.begin());

@@ -87,17 +87,18 @@ struct SettingList {
 // in words, and the file's own value where it is none of them, the value the game takes chosen.
 [[nodiscard]] SettingList SettingListOf(const SettingChoice& setting, const std::optional<std::wstring>& found);
 
-// The same with the player's unsaved choice `kept` chosen instead, where there is one: a value the
-// file no longer has becomes an item of its own, so that no choice is lost to another program's write.
-[[nodiscard]] SettingList SettingListKeeping(const SettingChoice& setting, const std::optional<std::wstring>& found,
-                                             const std::optional<std::wstring>& kept);
-
 // A setting's value by its key.
 struct SettingValue {
     std::wstring key;
     std::wstring value;
     bool operator==(const SettingValue&) const = default;
 };
+
+// The same with the player's unsaved choice of this setting among `kept` chosen instead, where
+// there is one: a value the file no longer has becomes an item of its own, so that no choice is
+// lost to another program's write.
+[[nodiscard]] SettingList SettingListKeeping(const SettingChoice& setting, const std::optional<std::wstring>& found,
+                                             const std::vector<SettingValue>& kept);
 
 // What the player changed: each setting chosen at another value than the file gave (`loaded`), in
 // the order chosen. An odd value nobody touched is no change, and stays in the file byte for byte.

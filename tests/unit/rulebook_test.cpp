@@ -419,13 +419,7 @@ TEST(Rulebook, TheListsCrossWholeWhateverAValueHolds) {
         };
         for (const auto& setting : SettingChoices()) {
             const auto found = FindIniValueIn(file, setting.key);
-            std::optional<std::wstring> choice;
-            for (const auto& one : keep) {
-                if (one.key == setting.key) {
-                    choice = one.value;
-                }
-            }
-            const auto list = SettingListKeeping(setting, found, choice);
+            const auto list = SettingListKeeping(setting, found, keep);
             field(EncodeUtf8(setting.key));
             field(std::to_string(list.chosen));
             field(std::to_string(SettingListOf(setting, found).chosen));
