@@ -12,6 +12,9 @@
 namespace velmora {
 namespace {
 
+// The launcher's script that runs without a console window, the one every start looks for first.
+constexpr wchar_t kWindowlessScriptName[] = L"olm_launcher.pyw";
+
 // One way of starting the launcher: the Python program searched for by its bare name,
 // what goes between it and the quoted script, the script and the creation flags.
 struct ScriptStart {
@@ -51,7 +54,7 @@ bool StartScript(HostServices& host, const std::wstring& startFolder, const Scri
 }  // namespace
 
 bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
-    const std::wstring windowlessScript = JoinPath(executableDirectory, L"olm_launcher.pyw");
+    const std::wstring windowlessScript = JoinPath(executableDirectory, kWindowlessScriptName);
     const std::wstring consoleScript = JoinPath(executableDirectory, L"olm_launcher.py");
     const std::wstring settingsScript = JoinPath(executableDirectory, L"olm_settings.py");
     for (const auto* path : std::array{&windowlessScript, &consoleScript, &settingsScript}) {
@@ -97,7 +100,7 @@ std::wstring LauncherFailureQuestion() {
 }
 
 bool StartedFromInsideAZip(HostServices& host, const std::wstring& executableDirectory) {
-    if (host.PathExists(JoinPath(executableDirectory, L"olm_launcher.pyw")) ||
+    if (host.PathExists(JoinPath(executableDirectory, kWindowlessScriptName)) ||
         host.PathExists(JoinPath(executableDirectory, kSettingsWindowProgram)) ||
         LocateEngine(host, executableDirectory, {})) {
         return false;
