@@ -19,7 +19,7 @@ from pathlib import Path
 import pytest
 
 from setup_builds import GAME_BUILD_DIR, RETIRED_FILES, RUN_TIME_FILES
-from wine_session import HarnessError, wait_for_probe_records, windows_path
+from wine_session import WINE_COULD_NOT_START, HarnessError, wait_for_probe_records, windows_path
 
 ROOT = Path(__file__).resolve().parents[2]
 UNINSTALLS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -130,14 +130,24 @@ def _empty(folder: Path) -> bool:
         return False
 
 
+def wine_reg(session, *arguments: str) -> subprocess.CompletedProcess:
+    """`wine reg` with these arguments, once more where Wine could not make the process at all (a
+    busy machine: see wine_session.WINE_COULD_NOT_START), so that a failed start never passes for
+    the registry's answer."""
+    for attempt in range(3):
+        result = subprocess.run(["wine", "reg", *arguments], env=session.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, errors="replace", timeout=60)
+        if WINE_COULD_NOT_START not in result.stderr:
+            return result
+    raise HarnessError(f"wine could not start 'reg {' '.join(arguments)}': {result.stderr[-500:]}")
+
+
 def uninstall_entry(session, game_id: str = "Velmora") -> dict:
     """The values of a game's uninstall entry; empty when there is none. Read through `reg export`,
     whose UTF-16 file keeps every character of a value."""
     exported = session.work / "entry.reg"
     exported.unlink(missing_ok=True)
-    subprocess.run(["wine", "reg", "export", UNINSTALLS + "\\" + game_id, windows_path(exported), "/y"],
-                   env=session.env,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    wine_reg(session, "export", UNINSTALLS + "\\" + game_id, windows_path(exported), "/y")
     if not exported.exists():
         return {}
     values = {}
@@ -168,9 +178,11 @@ def staged(name: str) -> bytes:
 def forget_installations(session, game_id: str = "Velmora", name: str = "Velmora") -> None:
     """No uninstall entry and no shortcuts of the game's name: the next setup is a first installation,
     into the default folder, and its shortcuts take the game's name."""
-    subprocess.run(["wine", "reg", "delete", UNINSTALLS + "\\" + game_id, "/f"], env=session.env,
-                   stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    key = UNINSTALLS + "\\" + game_id
+    wine_reg(session, "delete", key, "/f")
+    # Checked: an entry left behind would make the next setup an upgrade of another folder.
+    if wine_reg(session, "query", key).returncode == 0:
+        raise HarnessError(f"the uninstall entry {key} is still there after its deletion")
     for link in shortcut(session, name).parent.glob("*.lnk"):
         if re.fullmatch(re.escape(name) + r"( \(\d+\))?( - Jugar)?\.lnk", link.name):
             link.unlink()
