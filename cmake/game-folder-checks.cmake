@@ -245,7 +245,7 @@ endfunction()
 # mail and the web pass a name on whole. "&" reads "y"; spaces and other signs become one dash.
 function(velmora_package_file_name name out)
   string(REPLACE "&" " y " text "${name}")
-  foreach(sign IN ITEMS " " "!" "#" "%" "'" "(" ")" "+" "," "=" "@" "[" "]" "^" "_" "`" "{" "}" "~"
+  foreach(sign IN ITEMS " " "!" "#" "$" "%" "'" "(" ")" "+" "," "=" "@" "[" "]" "^" "_" "`" "{" "}" "~"
                         "¡" "¿" "«" "»" "‘" "’" "“" "”" "–" "—" "·" "™" "®" "©")
     string(REPLACE "${sign}" "-" text "${text}")
   endforeach()

@@ -35,9 +35,12 @@ if(VELMORA_SIGN_PKCS12 OR VELMORA_SIGN_PASSWORD_FILE)
   endif()
   set(VELMORA_SIGNING ON)
   # The signer as one command; the file to sign goes last.
+  # The description, the game's name as written, goes in a file: no command line reads it.
+  set(description_file "${PROJECT_BINARY_DIR}/generated/signature-description.txt")
+  file(CONFIGURE OUTPUT "${description_file}" CONTENT "@VELMORA_GAME_NAME@" @ONLY)
   set(VELMORA_SIGN_COMMAND "${CMAKE_COMMAND}" "-DOSSLSIGNCODE=${VELMORA_OSSLSIGNCODE}"
       "-DPKCS12=${VELMORA_SIGN_PKCS12}" "-DPASSWORD_FILE=${VELMORA_SIGN_PASSWORD_FILE}"
-      "-DDESCRIPTION=${VELMORA_GAME_NAME}"
+      "-DDESCRIPTION_FILE=${description_file}"
       "-DTIMESTAMP_URL=${VELMORA_SIGN_TIMESTAMP_URL}" "-DSIGN_TIME=${VELMORA_SIGN_TIME}"
       -P "${PROJECT_SOURCE_DIR}/packaging/signing/sign-file.cmake")
   message(STATUS "Signing Velmora.exe, the setup and its uninstaller, and every program and DLL of the game "

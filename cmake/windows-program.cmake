@@ -287,20 +287,35 @@ if(VELMORA_GAME_DIR)
 endif()
 
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME "${VELMORA_GAME_NAME}")
+# CPack writes its settings into CPackConfig.cmake as they are, between quotation marks: a name
+# holding one, a backslash or a dollar sign goes in with the escapes that read it back as written.
+function(velmora_cpack_value variable text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "$" "\\$" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+velmora_cpack_value(CPACK_PACKAGE_NAME "${VELMORA_GAME_NAME}")
 set(CPACK_PACKAGE_VENDOR "${VELMORA_PUBLISHER}")
 # The version as the studio gave it, in the file names, the setup's entry and its welcome; the
 # game's name in the file names with dashes for its spaces, as downloads are named.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-velmora_package_stem("${VELMORA_GAME_NAME}" "${VELMORA_GAME_ID}" "${VELMORA_PACKAGE_NAME}" package_name)
+velmora_package_stem("${VELMORA_GAME_FILE_NAME}" "${VELMORA_GAME_ID}" "${VELMORA_PACKAGE_NAME}" package_name)
+# What players will see, as the studio can check it before shipping.
+message(STATUS "The game's name, as players read it: ${VELMORA_GAME_NAME}")
+message(STATUS "Its folder (the setup's and the ZIP's, for every version): ${VELMORA_GAME_FOLDER}")
+message(STATUS "Its Start-menu shortcuts: ${VELMORA_GAME_FILE_NAME}.lnk and ${VELMORA_GAME_FILE_NAME} - Jugar.lnk")
 message(STATUS "The packages: ${package_name}-${PROJECT_VERSION}-win64-setup.exe and .zip")
 set(CPACK_PACKAGE_FILE_NAME "${package_name}-${PROJECT_VERSION}-win64")
-set(CPACK_VELMORA_GAME_ID "${VELMORA_GAME_ID_EFFECTIVE}")
+velmora_cpack_value(CPACK_VELMORA_GAME_ID "${VELMORA_GAME_ID_EFFECTIVE}")
 set(CPACK_VELMORA_SUPPORT_URL "${VELMORA_SUPPORT_URL}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
-# The ZIP's top folder: the game's name, as the player's folder is named, without the version.
-set(CPACK_VELMORA_ZIP_FOLDER "${VELMORA_GAME_NAME}")
+# The ZIP's top folder: the game's folder, as the setup names it, without the version, so that
+# the next version unpacks over the last one.
+velmora_cpack_value(CPACK_VELMORA_ZIP_FOLDER "${VELMORA_GAME_FOLDER}")
+velmora_cpack_value(CPACK_VELMORA_GAME_FOLDER "${VELMORA_GAME_FOLDER}")
+velmora_cpack_value(CPACK_VELMORA_SHORTCUT_NAME "${VELMORA_GAME_FILE_NAME}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/zip-layout.cmake")
 
 find_program(VELMORA_MAKENSIS makensis)

@@ -16,10 +16,17 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/../file-list-rules.cmake")
 velmora_check_file_list("${staging}")
 
-# A name as it may stand between double quotation marks in the NSIS script.
-function(nsis_escape out text)
+# A text as it may stand between double quotation marks in the NSIS script, read as written:
+# "$" and a quotation mark in the script's own escapes.
+function(nsis_string out text)
   string(REPLACE "$" "$$" text "${text}")
   string(REPLACE "\"" "$\\\"" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A path of the staging folder as the script names it: a string, with Windows' backslashes.
+function(nsis_escape out text)
+  nsis_string(text "${text}")
   string(REPLACE "/" "\\" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -145,12 +152,20 @@ set(draw_icon_define)
 if(CPACK_VELMORA_DRAW_GAME_ICON)
   set(draw_icon_define "-DDRAW_GAME_ICON")
 endif()
+# The game's name, its folder and its shortcuts' name, as written; on a button, with "&&" for "&".
+string(REPLACE "&" "&&" CPACK_VELMORA_GAME_LABEL "${CPACK_PACKAGE_NAME}")
+foreach(text IN ITEMS PACKAGE_NAME VELMORA_GAME_LABEL VELMORA_GAME_FOLDER VELMORA_SHORTCUT_NAME)
+  nsis_string(nsis_${text} "${CPACK_${text}}")
+endforeach()
 execute_process(
   COMMAND "${CPACK_VELMORA_MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8
           "-DVERSION=${CPACK_PACKAGE_VERSION}"
           "-DVERSION_QUAD=${CPACK_VELMORA_VERSION_QUAD}"
           "-DPUBLISHER=${CPACK_PACKAGE_VENDOR}"
-          "-DGAME_NAME=${CPACK_PACKAGE_NAME}"
+          "-DGAME_NAME=${nsis_PACKAGE_NAME}"
+          "-DGAME_LABEL=${nsis_VELMORA_GAME_LABEL}"
+          "-DGAME_FOLDER=${nsis_VELMORA_GAME_FOLDER}"
+          "-DSHORTCUT_NAME=${nsis_VELMORA_SHORTCUT_NAME}"
           "-DGAME_ID=${CPACK_VELMORA_GAME_ID}"
           "-DSETUP_FILE_NAME=${CPACK_PACKAGE_FILE_NAME}-setup.exe"
           "-DICON=${CPACK_VELMORA_ICON}"

@@ -25,18 +25,18 @@
 !insertmacro VELMORA_OWN_SHORTCUT_NAME_FUNCTION ""
 !insertmacro VELMORA_OWN_SHORTCUT_NAME_FUNCTION "un."
 
-; $ShortcutName becomes the game's name, or "<name> (2)", "<name> (3)" … where another game of the
+; $ShortcutName becomes the game's name as a file holds it, or "<name> (2)", "<name> (3)" … where another game of the
 ; same name has its shortcuts already.
 Function ChooseShortcutName
   Push $R1
-  StrCpy $ShortcutName "${GAME_NAME}"
+  StrCpy $ShortcutName "${SHORTCUT_NAME}"
   StrCpy $R1 2
   try:
     IfFileExists "$SMPROGRAMS\$ShortcutName.lnk" taken
     IfFileExists "$SMPROGRAMS\$ShortcutName - Jugar.lnk" taken
     Goto done
     taken:
-    StrCpy $ShortcutName "${GAME_NAME} ($R1)"
+    StrCpy $ShortcutName "${SHORTCUT_NAME} ($R1)"
     IntOp $R1 $R1 + 1
     IntCmp $R1 1000 done try done
   done:

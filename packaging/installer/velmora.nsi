@@ -3,7 +3,8 @@
 ; Built by packaging/installer/make-setup.cmake, which passes on the command line:
 ;   VERSION, VERSION_QUAD, PUBLISHER, ICON, WIZARD_IMAGE and HEADER_IMAGE (the pictures; with
 ;   DRAW_GAME_ICON plain ones, on which the game's icon is drawn as the pages show),
-;   GAME_NAME (what the player sees: titles, folder, shortcuts, the entry's name), GAME_ID
+;   GAME_NAME (what the player reads: titles, pages, the entry's name), GAME_FOLDER (the
+;   installation folder's name) and SHORTCUT_NAME (the shortcuts'), the name's file forms, GAME_ID
 ;   (the uninstall entry's key, the same for every version of one game), SETUP_FILE_NAME,
 ;   OUTFILE and FILE_LIST, the generated list of the program files (the game tree
 ;   too, when one is packaged) as the macros VELMORA_INSTALL_FILES,
@@ -52,10 +53,10 @@ ManifestSupportedOS all
 Name "${GAME_NAME}"
 Caption "Instalación de ${GAME_NAME}"
 UninstallCaption "Desinstalación de ${GAME_NAME}"
-; A button takes "&" for the mark of its access key: on one the name is written with "&&".
-!searchreplace GAME_LABEL "${GAME_NAME}" "&" "&&"
+; A button takes "&" for the mark of its access key: on one the name is written with "&&"
+; (GAME_LABEL, made with the other names: a search and replace here would read the name's escapes).
 OutFile "${OUTFILE}"
-InstallDir "$LOCALAPPDATA\Programs\${GAME_NAME}"
+InstallDir "$LOCALAPPDATA\Programs\${GAME_FOLDER}"
 ; An upgrade goes where the last installation went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${GAME_NAME} ${VERSION}"

@@ -84,9 +84,7 @@ void SettingsWindow::Initialize() {
     SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
     ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETRANGE32, 0, 1000);
     SetText(IDC_CREATE_REPORT, WithAccessKey(words::kCreateReportText, L'i'));
-    // Where the game's players get help, beside the report they would send there.
-    SetText(IDC_SUPPORT, SendReportToText());
-    ::ShowWindow(Control(IDC_SUPPORT), SendReportToText().empty() ? SW_HIDE : SW_SHOW);
+    ShowSupportLine();
     AddTips();
     // A long log is shown whole, not cut at the edit control's usual limit.
     ::SendMessageW(Control(IDC_LOG), EM_SETLIMITTEXT, 0, 0);

@@ -89,6 +89,9 @@ private:
 
     // One file on the desktop with what the game's support needs; its folder opens with it selected.
     void CreateReport();
+    // Where the game's players get help, beside the report they would send there: on as many
+    // lines as the address takes, never cut.
+    void ShowSupportLine();
 
     // The check's words in the log's place, where the player can select and copy them; the
     // button beside it goes back to the last run's log.

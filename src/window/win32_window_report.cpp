@@ -1,6 +1,8 @@
 // Velmora's own window: "Crear informe", and the log's place where it says what it did.
 #include "window/win32_settings_window_class.h"
 
+#include <algorithm>
+
 #include "host/decimal_text.h"
 #include "settings_window_ids.h"
 #include "velmora_version.h"
@@ -8,6 +10,13 @@
 #include "window/window_words.h"
 
 namespace velmora::window {
+namespace {
+
+// Between the last setting's row and the log's title, in dialog units (settings_window.rc).
+constexpr LONG kSupportBandTop = 102;
+constexpr LONG kSupportBandBottom = 126;
+
+}  // namespace
 
 void SettingsWindow::CreateReport() {
     ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}};
@@ -26,6 +35,40 @@ void SettingsWindow::CreateReport() {
     ShowInLogPlace(words::kReportTitleText, std::wstring(words::kReportSavedText) + L"\n" + *written.path + L"\n\n" +
                                                 sendTo + words::kReportAttachText);
     static_cast<void>(host_.ShowInFolder(*written.path));
+}
+
+void SettingsWindow::ShowSupportLine() {
+    const HWND line = Control(IDC_SUPPORT);
+    const std::wstring text = SendReportToText();
+    ::SetWindowTextW(line, text.c_str());
+    if (text.empty()) {
+        ::ShowWindow(line, SW_HIDE);
+        return;
+    }
+    // The band it may take, in the dialog's units (which follow the screen's scale): from below
+    // the last setting to above the log's title, centred on the report's button. An address
+    // longer than the width wraps, and a word longer than a line is broken where it reaches
+    // the edge, as the static control draws it.
+    RECT band{0, kSupportBandTop, 0, kSupportBandBottom};
+    ::MapDialogRect(dialog_, &band);
+    RECT place{};
+    ::GetWindowRect(line, &place);
+    ::MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&place), 2);
+    RECT button{};
+    ::GetWindowRect(Control(IDC_CREATE_REPORT), &button);
+    ::MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&button), 2);
+    RECT needed{0, 0, place.right - place.left, 0};
+    if (const HDC context = ::GetDC(line); context != nullptr) {
+        const HGDIOBJ font = ::SelectObject(context, reinterpret_cast<HGDIOBJ>(::SendMessageW(line, WM_GETFONT, 0, 0)));
+        ::DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+                    DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        ::SelectObject(context, font);
+        ::ReleaseDC(line, context);
+    }
+    const LONG height = std::min<LONG>(std::max<LONG>(needed.bottom, place.bottom - place.top), band.bottom - band.top);
+    const LONG top = std::clamp<LONG>((button.top + button.bottom - height) / 2, band.top, band.bottom - height);
+    ::MoveWindow(line, place.left, top, place.right - place.left, height, FALSE);
+    ::ShowWindow(line, SW_SHOW);
 }
 
 void SettingsWindow::ShowInLogPlace(const wchar_t* title, const std::wstring& text) {

@@ -252,10 +252,9 @@ def test_a_rebuild_with_another_publisher_or_version_reaches_the_programs_versio
 
 
 @pytest.mark.parametrize("name, refused", [
-    ("La Sombra del Ñandú", False), ("Juego: el regreso", True), ('Juego "2"', True), ("Juego $uper", True),
-    ("Juego/2", True), ("Juego.", True), (" Juego", True), ("", True),
-    # Names no folder can have, and the twins that only begin alike.
-    ("Aux", True), ("NUL.txt", True), ("Com1", True), ("Juego\tdos", True), ("Auxilio", False), ("Com10", False),
+    # Any title; its file form is checked below.
+    ("La Sombra del Ñandú", False), ("Tom & Ana: El Regreso", False), ('Juego "2"?', False), ("", True), ("   ", True),
+    ("Juego\tdos", True), ("Juego\x7fdos", True),
     # 60 characters as Windows counts them, and 61: accents and Cyrillic letters take two bytes each.
     ("Ñandú y Лиса " + "á" * 40 + " Жжжжжж", False), ("Ñandú y Лиса " + "á" * 40 + " Жжжжжжж", True),
     # Every plane as Windows counts it: a CJK character is one, an emoji (beyond U+FFFF) two.
@@ -268,6 +267,43 @@ def test_the_games_name_is_checked_when_configuring(tmp_path, name, refused):
         assert "VELMORA_GAME_NAME" in result.stderr
         if len(name) > 60:
             assert f"is {len(name)} characters long: at most 60" in result.stderr
+
+
+def cpack_value(build: Path, variable: str) -> str:
+    """A CPack setting as CPack reads it back from its configuration."""
+    script = build / "read.cmake"
+    script.write_text(f'include("{build}/CPackConfig.cmake")\nmessage("${{{variable}}}")\n', encoding="utf-8")
+    return subprocess.run(["cmake", "-P", str(script)], capture_output=True, text=True, check=True).stderr.strip()
+
+
+@pytest.mark.parametrize("name, chosen, folder", [
+    ("La Sombra del Ñandú", "", "La Sombra del Ñandú"),
+    ("Tom & Ana: El Regreso", "", "Tom & Ana - El Regreso"),
+    ('Re:Zero: "Otra" vez / 2 | 3; ¿ya? <sí>*:', "", "Re - Zero - 'Otra' vez - 2 - 3, ¿ya sí"),
+    ("Juego $uper \\ 2.", "", "Juego $uper - 2"),
+    # A folder kept from an earlier version's name, and names whose file form no folder can have.
+    ("Tom & Ana: El Regreso - Edición completa", "Tom & Ana - El Regreso", "Tom & Ana - El Regreso"),
+    ("Aux", "", None), ("Aux", "Aux juego", "Aux juego"), ("Auxilio", "", "Auxilio"), ("Com10", "", "Com10"),
+    ("???", "", None), ("???", "Juego", "Juego"),
+    ("Tom & Ana", "Tom: Ana", None), ("Tom & Ana", " Tom", None), ("Tom & Ana", "Tom.", None), ("Tom & Ana", "NUL.txt", None),
+])
+def test_the_games_folder_is_the_names_file_form_or_the_studios(tmp_path, name, chosen, folder):
+    build = tmp_path / "build"
+    result = configure(build, None, f"-DVELMORA_GAME_NAME={name}", f"-DVELMORA_GAME_FOLDER_NAME={chosen}")
+    assert (result.returncode != 0) == (folder is None), result.stderr
+    if folder is None:
+        assert "VELMORA_GAME_FOLDER_NAME" in result.stderr, "the refusal says how to name the folder"
+        return
+    assert f"Its folder (the setup's and the ZIP's, for every version): {folder}\n" in result.stdout
+    assert f"The game's name, as players read it: {name}\n" in result.stdout
+    # Read back as written, whatever the title holds: the setup's folder, the ZIP's and the name.
+    assert cpack_value(build, "CPACK_VELMORA_ZIP_FOLDER") == cpack_value(build, "CPACK_VELMORA_GAME_FOLDER") == folder
+    assert cpack_value(build, "CPACK_PACKAGE_NAME") == name
+    # The programs' version information and boxes take the name as written, in a C and a resource string.
+    header = (build / "generated" / "velmora_version.h").read_text(encoding="utf-8")
+    literal = name.replace("\\", "\\\\")
+    assert f'#define VELMORA_GAME_NAME "{literal.replace(chr(34), chr(92) + chr(34))}"' in header
+    assert f'#define VELMORA_GAME_NAME_RC "{literal.replace(chr(34), chr(34) * 2)}"' in header
 
 
 @pytest.mark.parametrize("name, file_name", [

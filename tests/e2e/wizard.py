@@ -30,6 +30,7 @@ class Window:
     focused: int | None = None  # the id of the control with the keyboard focus
     drawn: list = None  # each control's text as it draws it (a label's "&&" as "&", a lone "&" gone)
     origin: tuple = (0, 0)  # where the client area, which a capture takes, lies on the screen
+    cut: set = None  # ids of the labels whose text needs more room than they have (cut, or ended with "…")
 
     @property
     def text(self) -> str:
@@ -88,7 +89,8 @@ class Wizard:
             kind, *fields = line.split("\t")
             if kind == "window":
                 origin = tuple(int(n) for n in fields[4].split(",")) if len(fields) > 4 else (0, 0)
-                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set(), drawn=[], origin=origin))
+                windows.append(Window(_unescape(fields[3]), fields[1] == "1", [], {}, set(), drawn=[], origin=origin,
+                                      cut=set()))
             elif windows:
                 windows[-1].controls.append((int(fields[0]), _unescape(fields[1]), _unescape(fields[2])))
                 windows[-1].places[int(fields[0])] = tuple(int(n) for n in fields[3].split(","))
@@ -97,6 +99,8 @@ class Wizard:
                 if len(fields) > 5 and fields[5] == "1":
                     windows[-1].focused = int(fields[0])
                 windows[-1].drawn.append(_unescape(fields[6]) if len(fields) > 6 else _unescape(fields[2]))
+                if len(fields) > 7 and fields[7] == "0":
+                    windows[-1].cut.add(int(fields[0]))
         return windows
 
     def wait_for(self, *showing: str) -> Window:

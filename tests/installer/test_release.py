@@ -16,6 +16,10 @@ from wine_session import windows_path
 
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from test_artefact import resource, version_values  # noqa: E402
+from test_settings_window import control_ids  # noqa: E402
+from wizard import Wizard  # noqa: E402
+
+IDS = control_ids()
 
 VERSION = "2.3.4.7"
 PUBLISHER = "Estudio Ñandú"
@@ -82,4 +86,31 @@ def test_a_studio_release_carries_its_version_and_publisher_and_plays(installer_
     assert result.exit_code == 0
     log = (folder / "game_last_run.log").read_text(encoding="utf-8", errors="replace")
     assert f"{windows_path(folder)}\\WKZD58301" in log
+    for dpi in (96, 144):
+        support_line_at_scale(installer_wine, folder, dpi)
     forget_installations(installer_wine, GAME_ID)
+
+
+def support_line_at_scale(session, folder: Path, dpi: int) -> None:
+    """The settings window without Python, at `dpi`, names where to send the report whole: the
+    address wraps below the line's first words rather than being cut, clear of the buttons beside it."""
+    key = r"HKCU\Control Panel\Desktop"
+    session._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+    window = subprocess.Popen(["wine", str(folder / "VelmoraAjustes.exe")], env=session.env, cwd=folder,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wizard = Wizard(session, title=GAME_NAME)
+    try:
+        page = wizard.wait_for("Límite de fotogramas por segundo")
+        line = IDS["IDC_SUPPORT"]
+        assert page.control(line) == "Envía este archivo a estudionandu.example/soporte?juego=velmora&version=2"
+        assert line not in page.cut, (dpi, page.places[line])
+        left, top, right, bottom = page.places[line]
+        for beside in (IDS["IDC_CREATE_REPORT"], IDS["IDC_SAVE"], IDS["IDC_LOG_TITLE"]):
+            other = page.places[beside]
+            assert right <= other[0] or left >= other[2] or bottom <= other[1] or top >= other[3], (dpi, beside)
+        wizard.close()
+        wizard.wait_until_closed()
+    finally:
+        window.kill()
+        window.wait(timeout=30)
+        session._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)

@@ -32,8 +32,12 @@ SOMBRA = {"name": "La Sombra del Ñandú", "id": "com.estudionandu.sombra", "pub
 # The same studio's demo: the same name, an identifier of its own.
 SOMBRA_DEMO = {**SOMBRA, "id": "com.estudionandu.sombra.demo"}
 # The identifier's last part, which the name does not hold, names the packages too.
-TOM = {"name": "Tom & Ana", "id": "com.tomyana.juego", "publisher": "Tom y Ana", "files": "Tom-y-Ana-juego"}
-TOM_RENAMED = {**TOM, "name": "Tom & Ana Turbo", "files": "Tom-y-Ana-Turbo-juego"}
+# A title no folder can hold as it is: the folder, the shortcuts and the packages take its file form.
+TOM = {"name": "Tom & Ana: El Regreso", "id": "com.tomyana.juego", "publisher": "Tom y Ana",
+       "files": "Tom-y-Ana-El-Regreso-juego", "folder": "Tom & Ana - El Regreso", "shortcut": "Tom & Ana - El Regreso"}
+# Renamed as a studio may, with the folder kept as docs/studios.md says.
+TOM_RENAMED = {**TOM, "name": 'Tom & Ana: El Regreso "Turbo" $5', "files": "Tom-y-Ana-El-Regreso-Turbo-5-juego",
+               "folder_name": TOM["folder"], "shortcut": "Tom & Ana - El Regreso 'Turbo' $5"}
 KART = {"name": "Velmora Kart", "id": "com.otroestudio.kart", "publisher": "Otro Estudio", "version": "2.0.0",
         "files": "Velmora-Kart"}
 
@@ -50,6 +54,7 @@ def release(game: dict, version: str, icon: Path | None, tmp: Path) -> Path:
     build = tmp / f"{game['id']}-{game['files']}-{version}"
     env = dict(os.environ, VELMORA_GAME_DIR=str(folder), VELMORA_VERSION=version, VELMORA_PUBLISHER=game["publisher"],
                VELMORA_GAME_NAME=game["name"], VELMORA_GAME_ID=game["id"],
+               VELMORA_GAME_FOLDER_NAME=game.get("folder_name", ""),
                VELMORA_GAME_ICON=str(icon) if icon else "")
     subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, env=env, check=True,
                    capture_output=True, timeout=300)
@@ -201,7 +206,7 @@ def silent_setup(session, setup: Path, folder: Path | None = None) -> int:
 
 
 def forget_game(session, game: dict, *folders: Path) -> None:
-    forget_installations(session, game["id"], game["name"])
+    forget_installations(session, game["id"], game.get("shortcut", game["name"]))
     for folder in folders:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -313,9 +318,9 @@ def test_a_folder_left_by_a_setup_that_installed_over_another_game_is_mended(ins
 def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_nothing_of_its_old_name(
         installer_wine, setups):
     first, renamed = release(TOM, "1.0.0", None, None), release(TOM_RENAMED, "1.1.0", None, None)
-    assert setup_of(first).name == "Tom-y-Ana-juego-1.0.0-win64-setup.exe", "a file name of letters, digits and dashes"
-    assert setup_of(renamed).name == "Tom-y-Ana-Turbo-juego-1.1.0-win64-setup.exe"
-    folder = programs_folder(installer_wine) / TOM["name"]
+    assert setup_of(first).name == f"{TOM['files']}-1.0.0-win64-setup.exe", "a file name of letters, digits and dashes"
+    assert setup_of(renamed).name == f"{TOM_RENAMED['files']}-1.1.0-win64-setup.exe"
+    folder = programs_folder(installer_wine) / TOM["folder"]
     for game in (TOM, TOM_RENAMED):
         forget_game(installer_wine, game, folder)
     others = start_menu(installer_wine, 'Tom')
@@ -333,7 +338,7 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
         assert TOM["name"] in page.drawn_text and "Tom Ana" not in page.drawn_text, page.drawn_text
     wizard.click(NEXT)
     assert run.exit_code() == 0
-    assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana - Jugar.lnk", "Tom & Ana.lnk"])
+    assert start_menu(installer_wine, 'Tom') == sorted(others + [f"{TOM['shortcut']} - Jugar.lnk", f"{TOM['shortcut']}.lnk"])
 
     # The settings window without Python carries the name as its title.
     settings = subprocess.Popen(["wine", str(folder / "VelmoraAjustes.exe")], env=installer_wine.env, cwd=folder,
@@ -362,7 +367,8 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
     wizard.click(NEXT)
     assert run.exit_code() == 0
     assert uninstall_entry(installer_wine, TOM["id"])["DisplayName"] == TOM_RENAMED["name"]
-    assert start_menu(installer_wine, 'Tom') == sorted(others + ["Tom & Ana Turbo - Jugar.lnk", "Tom & Ana Turbo.lnk"])
+    assert start_menu(installer_wine, 'Tom') == sorted(others + [f"{TOM_RENAMED['shortcut']} - Jugar.lnk",
+                                                                 f"{TOM_RENAMED['shortcut']}.lnk"])
 
     wizard = Wizard(installer_wine, title=f"de {TOM_RENAMED['name']}")
     Started(installer_wine, folder / "Desinstalar.exe").exit_code()
@@ -382,16 +388,16 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
 
 
 def test_the_next_versions_zip_unpacks_over_the_last_and_the_players_files_stay(tmp_path):
-    """As a player who plays from the ZIP unpacks the next version where the last one is."""
-    older, newer = release(SOMBRA_DEMO, "1.0.0", None, None), release(SOMBRA, "2.0.0", None, None)
+    """As a player who plays from the ZIP unpacks the next version, renamed, where the last one is."""
+    older, newer = release(TOM, "1.0.0", None, None), release(TOM_RENAMED, "1.1.0", None, None)
     played = {"olm.ini": b"fps_limit=30\r\n", "game_last_run.log": b"olm_engine: la partida\r\n",
               "user/partida.sav": b"la partida guardada"}
     for build in (older, newer):
         [archive] = (build / "package").glob("*-win64.zip")
         with zipfile.ZipFile(archive) as package:
-            assert {name.split("/", 1)[0] for name in package.namelist()} == {SOMBRA["name"]}
+            assert {name.split("/", 1)[0] for name in package.namelist()} == {TOM["folder"]}
             package.extractall(tmp_path)
-        folder = tmp_path / SOMBRA["name"]
+        folder = tmp_path / TOM["folder"]
         if build == older:
             for name, content in played.items():
                 (folder / name).parent.mkdir(parents=True, exist_ok=True)
@@ -399,4 +405,6 @@ def test_the_next_versions_zip_unpacks_over_the_last_and_the_players_files_stay(
     for name, content in played.items():
         assert (folder / name).read_bytes() == content, name
     assert (folder / "Velmora.exe").read_bytes() == (newer / "Velmora.exe").read_bytes()
-    assert [p.name for p in tmp_path.iterdir()] == [SOMBRA["name"]], "one folder, whatever the version"
+    assert [p.name for p in tmp_path.iterdir()] == [TOM["folder"]], "one folder, whatever the version and the name"
+    # The renamed version carries its new name, as written, where a player reads it.
+    assert version_values(folder / "Velmora.exe")["ProductName"] == TOM_RENAMED["name"]

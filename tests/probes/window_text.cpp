@@ -17,14 +17,17 @@
 //
 // read writes, tab-separated, with \r, \n and \t in texts written as \r, \n and \t:
 //   window  HANDLE  ENABLED(0|1)  CLASS  TITLE
-//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   FOCUSED(0|1)   DRAWN
+//   control ID      CLASS         TEXT    RECT   ENABLED(0|1)   FOCUSED(0|1)   DRAWN   FITS(0|1)
 //                                                     (the visible controls of the window above;
 //                                                      a progress bar's TEXT is its position, a list
 //                                                      view's its items, one a line; RECT is
 //                                                      left,top,right,bottom on the screen; DRAWN
 //                                                      is TEXT as the control draws it: a button,
 //                                                      and a label without SS_NOPREFIX, draw "&&"
-//                                                      as "&" and a lone "&" as no character)
+//                                                      as "&" and a lone "&" as no character; FITS
+//                                                      is 0 for a label whose text needs more room
+//                                                      than the label has, so that some of it is
+//                                                      cut, or ends in "…")
 //
 // A modal message box disables its owner, so "the enabled window" is the box while one is shown.
 #define WIN32_LEAN_AND_MEAN
@@ -134,6 +137,53 @@ std::wstring DrawnTextOf(HWND control, const std::wstring& text) {
     return drawn;
 }
 
+// The font of the labels these windows draw: a dialog's "MS Shell Dlg 2" of 8 points at the screen's
+// scale. Another process's own font handle means nothing in this one, so the probe makes its own;
+// a label in a larger or bold font needs more room than this one measures, never less.
+HFONT DialogFont() {
+    static const HFONT font = [] {
+        const HDC screen = ::GetDC(nullptr);
+        const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen != nullptr)
+            ::ReleaseDC(nullptr, screen);
+        LOGFONTW wanted{};
+        wanted.lfHeight = -::MulDiv(8, dpi, 72);
+        wanted.lfWeight = FW_NORMAL;
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        std::wcscpy(wanted.lfFaceName, L"MS Shell Dlg 2");
+        return ::CreateFontIndirectW(&wanted);
+    }();
+    return font;
+}
+
+// Whether a label's text, as it draws it (the dialog font, its width, its wrapping or its single
+// line), takes no more room than the label has: a text that needs more is cut at the label's edge,
+// or shortened with "…". Other controls count as fitting.
+bool FitsItsPlace(HWND control, const std::wstring& text) {
+    if (ClassOf(control) != L"Static" || text.empty())
+        return true;
+    const auto style = static_cast<unsigned long>(::GetWindowLongW(control, GWL_STYLE));
+    const unsigned long kind = style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_LEFTNOWORDWRAP &&
+        kind != SS_SIMPLE)
+        return true;  // a picture, a frame, an owner-drawn label
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const bool oneLine = kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE || (style & SS_ELLIPSISMASK) != 0;
+    UINT format = DT_CALCRECT | DT_EXPANDTABS | (oneLine ? DT_SINGLELINE : DT_WORDBREAK);
+    if ((style & SS_NOPREFIX) != 0)
+        format |= DT_NOPREFIX;
+    RECT needed{0, 0, client.right, 0};
+    const HDC context = ::CreateCompatibleDC(nullptr);
+    if (context == nullptr)
+        return true;
+    const HGDIOBJ font = ::SelectObject(context, DialogFont());
+    ::DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed, format);
+    ::SelectObject(context, font);
+    ::DeleteDC(context);
+    return needed.bottom <= client.bottom && needed.right <= client.right;
+}
+
 std::vector<Window> WindowsTitled(const std::wstring& part) {
     struct Search {
         const std::wstring* part;
@@ -213,7 +263,7 @@ int Read(const wchar_t* outFile, const std::wstring& title) {
                       Escaped(text) + "\t" + std::to_string(place.left) + "," + std::to_string(place.top) + "," +
                       std::to_string(place.right) + "," + std::to_string(place.bottom) + "\t" +
                       (::IsWindowEnabled(control) ? "1" : "0") + "\t" + (control == focus ? "1" : "0") + "\t" +
-                      Escaped(DrawnTextOf(control, text)) + "\n";
+                      Escaped(DrawnTextOf(control, text)) + "\t" + (FitsItsPlace(control, text) ? "1" : "0") + "\n";
         }
     }
     FILE* file = _wfopen(outFile, L"wb");
