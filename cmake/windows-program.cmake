@@ -324,6 +324,13 @@ if(VELMORA_MAKENSIS)
   set(CPACK_EXTERNAL_ENABLE_STAGING ON)
   set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/make-setup.cmake")
   set(CPACK_VELMORA_MAKENSIS "${VELMORA_MAKENSIS}")
+  # Writes the uninstaller's own version information (packaging/installer/uninstaller_version.py).
+  find_program(VELMORA_PYTHON python3)
+  if(NOT VELMORA_PYTHON)
+    message(FATAL_ERROR "The setup needs python3 to give its uninstaller version information of its own "
+                        "(apt-get install python3)")
+  endif()
+  set(CPACK_VELMORA_PYTHON "${VELMORA_PYTHON}")
   set(CPACK_VELMORA_NSIS_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/installer/velmora.nsi")
   set(CPACK_VELMORA_ICON "${VELMORA_ICON_FILE}")
   set(CPACK_VELMORA_WIZARD_IMAGE "${VELMORA_SETUP_WIZARD_PICTURE}")

@@ -157,12 +157,17 @@ string(REPLACE "&" "&&" CPACK_VELMORA_GAME_LABEL "${CPACK_PACKAGE_NAME}")
 foreach(text IN ITEMS PACKAGE_NAME VELMORA_GAME_LABEL VELMORA_GAME_FOLDER VELMORA_SHORTCUT_NAME)
   nsis_string(nsis_${text} "${CPACK_${text}}")
 endforeach()
+# The uninstaller's own version information, written into it as it is built.
+file(WRITE "${work}/uninstaller-strings.txt"
+     "FileDescription=Desinstalador de ${CPACK_PACKAGE_NAME}\nOriginalFilename=Desinstalar.exe\nInternalName=Desinstalar\n")
+set(uninstaller_version "\"${CPACK_VELMORA_PYTHON}\" \"${CMAKE_CURRENT_LIST_DIR}/uninstaller_version.py\" \"${work}/uninstaller-strings.txt\" ")
 execute_process(
   COMMAND "${CPACK_VELMORA_MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8
           "-DVERSION=${CPACK_PACKAGE_VERSION}"
           "-DVERSION_QUAD=${CPACK_VELMORA_VERSION_QUAD}"
           "-DPUBLISHER=${CPACK_PACKAGE_VENDOR}"
           "-DGAME_NAME=${nsis_PACKAGE_NAME}"
+          "-DUNINSTALLER_VERSION=${uninstaller_version}"
           "-DGAME_LABEL=${nsis_VELMORA_GAME_LABEL}"
           "-DGAME_FOLDER=${nsis_VELMORA_GAME_FOLDER}"
           "-DSHORTCUT_NAME=${nsis_VELMORA_SHORTCUT_NAME}"

@@ -127,24 +127,84 @@ Function RefuseAnotherGamesFolder
   Abort
   done:
 FunctionEnd
+; A control's place in its page: pushes its bottom, right, top and left (popped left first).
+!macro VELMORA_PLACE_OF CONTROL PAGE
+  System::Call '*(i,i,i,i)p.R9'
+  System::Call 'user32::GetWindowRect(p ${CONTROL}, p R9)'
+  System::Call 'user32::MapWindowPoints(p 0, p ${PAGE}, p R9, i 2)'
+  System::Call '*$R9(i.R5,i.R6,i.R7,i.R8)'
+  System::Free $R9
+  Push $R8
+  Push $R7
+  Push $R6
+  Push $R5
+!macroend
+
+; Moves a control of the page down by BY pixels.
+!macro VELMORA_MOVE_DOWN CONTROL PAGE BY
+  !insertmacro VELMORA_PLACE_OF ${CONTROL} ${PAGE}
+  Pop $R5
+  Pop $R6
+  Pop $R7
+  Pop $R7
+  IntOp $R6 $R6 + ${BY}
+  ; SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE
+  System::Call 'user32::SetWindowPos(p ${CONTROL}, p 0, i R5, i R6, i 0, i 0, i 0x15)'
+!macroend
+
 ; The confirm page adds a backslash to the folder it shows; the player knows it without one.
-; Its text (1006) gets all the height down to the folder's label (1029): the setup tool's own
-; height cuts the last line's descenders ("p" of "empezar") at 96 DPI.
+; Its text (1006) gets all the height down to the folder's label (1029) and field (1000), whichever
+; is higher: the setup tool's own height cuts the last line's descenders ("p" of "empezar") at 96
+; DPI, and its field reaches into the text at every scale. A text that needs more lines than that
+; (a long name, a larger scale) moves the label and the field down, clear of it.
 Function un.ShowUninstallFolder
   Call un.TextsAsWritten
   !insertmacro VELMORA_SHOW_FOLDER_IN 1000
   FindWindow $0 "#32770" "" $HWNDPARENT
   GetDlgItem $1 $0 1006
-  GetDlgItem $2 $0 1029
-  System::Call '*(i,i,i,i)p.r3'
-  System::Call 'user32::GetWindowRect(p r1, p r3)'
-  System::Call 'user32::MapWindowPoints(p 0, p r0, p r3, i 2)'
-  System::Call '*$3(i.r4,i.r5,i.r6,i)'
-  System::Call 'user32::GetWindowRect(p r2, p r3)'
-  System::Call 'user32::MapWindowPoints(p 0, p r0, p r3, i 2)'
-  System::Call '*$3(i,i.r7,i,i)'
-  System::Free $3
+  ; $4 $5 $6: the text's left, top and width; $7 the top of the label and the field below it.
+  !insertmacro VELMORA_PLACE_OF $1 $0
+  Pop $4
+  Pop $5
+  Pop $6
+  Pop $R0
   IntOp $6 $6 - $4
+  GetDlgItem $2 $0 1029
+  !insertmacro VELMORA_PLACE_OF $2 $0
+  Pop $R0
+  Pop $7
+  Pop $R0
+  Pop $R0
+  GetDlgItem $3 $0 1000
+  !insertmacro VELMORA_PLACE_OF $3 $0
+  Pop $R0
+  Pop $R1
+  Pop $R0
+  Pop $R0
+  IntCmp $R1 $7 0 0 +2
+  StrCpy $7 $R1
+  ; $8: the height the text needs at its width, in its own font.
+  System::Call 'user32::GetWindowTextLengthW(p r1) i.r9'
+  IntOp $9 $9 + 1
+  System::Call 'user32::GetDC(p r1) p.R2'
+  SendMessage $1 ${WM_GETFONT} 0 0 $R3
+  System::Call 'gdi32::SelectObject(p R2, p R3) p.R3'
+  System::Call '*(i 0, i 0, i r6, i 0)p.R4'
+  System::Call 'user32::GetWindowTextW(p r1, w .R5, i r9)'
+  ; DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX
+  System::Call 'user32::DrawTextW(p R2, w R5, i -1, p R4, i 0xC10)'
+  System::Call '*$R4(i, i, i, i.r8)'
+  System::Free $R4
+  System::Call 'gdi32::SelectObject(p R2, p R3)'
+  System::Call 'user32::ReleaseDC(p r1, p R2)'
+  ; The label and the field go down by what the text needs beyond its place.
+  IntOp $9 $5 + $8
+  IntOp $9 $9 - $7
+  IntCmp $9 0 stretch stretch
+  !insertmacro VELMORA_MOVE_DOWN $2 $0 $9
+  !insertmacro VELMORA_MOVE_DOWN $3 $0 $9
+  IntOp $7 $7 + $9
+  stretch:
   IntOp $7 $7 - $5
   System::Call 'user32::SetWindowPos(p r1, p 0, i 0, i 0, i r6, i r7, i 0x16)'
 FunctionEnd

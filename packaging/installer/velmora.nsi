@@ -28,6 +28,9 @@
 Unicode true
 Target amd64-unicode
 
+; The uninstaller describes itself (UNINSTALLER_VERSION from make-setup.cmake), not as the
+; setup it is built from: "Desinstalador de <game>", Desinstalar.exe.
+!uninstfinalize '${UNINSTALLER_VERSION}"%1"' = 0
 ; A signed release (SIGN_COMMAND from make-setup.cmake): the uninstaller is signed
 ; before it is packed into the setup, the setup once it is written. A failing
 ; signer fails the build.

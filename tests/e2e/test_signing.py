@@ -268,11 +268,23 @@ def test_every_signature_describes_the_game_by_its_own_name(signed_build, signin
     arguments = result.signer_arguments
     described = [arguments[i + 1] for i, argument in enumerate(arguments) if argument == "-n"]
     assert len(described) == arguments.count("sign") and set(described) == {"Velmora"}
-    # A studio's game: the signer is told its name as written, never Velmora's.
+    # A studio's game: the signature describes it by its name as written, whatever a title holds.
+    name = 'Tom & Ana: "El Regreso"; $2 \\ ¿fin?'
+    stand_in, record = signer_stand_in(tmp_path)
     configured = subprocess.run(["cmake", "--preset", "windows", "-B", str(tmp_path / "build"),
                                  "-DVELMORA_TEST_PROGRAMS=OFF", "-DVELMORA_WINDOWS_UNIT_TESTS=OFF",
-                                 "-DVELMORA_GAME_NAME=La Sombra del Ñandú", *signing_variables(signing_key)],
+                                 f"-DVELMORA_GAME_NAME={name}", f"-DVELMORA_OSSLSIGNCODE={stand_in}",
+                                 *signing_variables(signing_key)],
                                 cwd=ROOT, capture_output=True, text=True, timeout=300)
     assert configured.returncode == 0, configured.stderr
-    cpack = (tmp_path / "build" / "CPackConfig.cmake").read_text(encoding="utf-8")
-    assert "-DDESCRIPTION=La Sombra del Ñandú" in cpack and "-DDESCRIPTION=Velmora" not in cpack
+    # The packaging's own signing command, read back as CPack reads it, on a copy of the program.
+    script = tmp_path / "sign.cmake"
+    program = tmp_path / "Velmora.exe"
+    shutil.copy(artefact.EXE, program)
+    script.write_text(f'include("{tmp_path / "build" / "CPackConfig.cmake"}")\n'
+                      f'execute_process(COMMAND ${{CPACK_VELMORA_SIGN_COMMAND}} "{program}" COMMAND_ERROR_IS_FATAL ANY)\n',
+                      encoding="utf-8")
+    subprocess.run(["cmake", "-P", str(script)], check=True, capture_output=True, timeout=120)
+    arguments = record.read_text(encoding="utf-8").splitlines()
+    assert arguments[arguments.index("-n") + 1] == name
+    assert name in verify(program, signing_key)

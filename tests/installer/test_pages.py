@@ -236,15 +236,28 @@ KEPT_WORDS = {
 }
 
 
-def walk_the_uninstaller(session, folder: Path, pictures: bool = False) -> str:
-    """Uninstalls through the pages; the last page's text."""
+def walk_the_uninstaller(session, folder: Path, pictures: bool = False, dpi: int = 96) -> str:
+    """Uninstalls through the pages, the screen at `dpi`; the last page's text."""
+    key = r"HKCU\Control Panel\Desktop"
+    if dpi != 96:
+        session._wine(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+    try:
+        return uninstall_through_the_pages(session, folder, pictures)
+    finally:
+        if dpi != 96:
+            session._wine(["wine", "reg", "delete", key, "/v", "LogPixels", "/f"], check=False)
+
+
+def uninstall_through_the_pages(session, folder: Path, pictures: bool) -> str:
     wizard = Wizard(session)
     Started(session, folder / "Desinstalar.exe").exit_code()  # hands over to its copy at once
     confirm = wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
     assert confirm.control(1000) == windows_path(folder), "the folder, without a trailing backslash"
-    # The text's last line keeps its descenders: it reaches down to the folder's label.
-    text_bottom, folder_label_top = confirm.places[1006][3], confirm.places[1029][1]
-    assert text_bottom == folder_label_top, (text_bottom, folder_label_top)
+    # The text is drawn whole, its last line with its descenders, down to the folder's label
+    # and field and clear of both.
+    text_bottom = confirm.places[1006][3]
+    assert text_bottom == min(confirm.places[1029][1], confirm.places[1000][1]), confirm.places
+    assert 1006 not in confirm.cut, confirm.places
     if pictures:
         wizard.capture(SCREENSHOTS / "uninstall-confirm.png")
     wizard.click(NEXT)
@@ -257,14 +270,15 @@ def walk_the_uninstaller(session, folder: Path, pictures: bool = False) -> str:
     return last.text
 
 
-def test_the_uninstallers_last_page_lists_every_file_of_the_player_that_stays(installer_wine, setup_program):
+@pytest.mark.parametrize("dpi", [96, 144])
+def test_the_uninstallers_last_page_lists_every_file_of_the_player_that_stays(installer_wine, setup_program, dpi):
     folder = new_folder(installer_wine)
     assert run_setup(installer_wine, setup_program, folder) == 0
     player_files = lay_out_player_files(folder)
     for name in ("game_previous_run.log", "olm_launcher_error.log"):
         (folder / name).write_bytes(name.encode())
         player_files[name] = name.encode()
-    text = walk_the_uninstaller(installer_wine, folder, pictures=True)
+    text = walk_the_uninstaller(installer_wine, folder, pictures=dpi == 96, dpi=dpi)
     assert windows_path(folder) + "\r\n" in text
     for name, words in KEPT_WORDS.items():
         assert f"- {name}: {words}" in text, name

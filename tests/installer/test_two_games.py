@@ -339,6 +339,10 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
     wizard.click(NEXT)
     assert run.exit_code() == 0
     assert start_menu(installer_wine, 'Tom') == sorted(others + [f"{TOM['shortcut']} - Jugar.lnk", f"{TOM['shortcut']}.lnk"])
+    # The uninstaller describes itself, not as the setup it came from (and still runs: below).
+    described = version_values(folder / "Desinstalar.exe")
+    assert (described["FileDescription"], described["OriginalFilename"], described["ProductName"]) == (
+        f"Desinstalador de {TOM['name']}", "Desinstalar.exe", TOM["name"])
 
     # The settings window without Python carries the name as its title.
     settings = subprocess.Popen(["wine", str(folder / "VelmoraAjustes.exe")], env=installer_wine.env, cwd=folder,
@@ -374,6 +378,7 @@ def test_a_name_with_an_ampersand_reads_as_written_and_a_renamed_game_leaves_not
     Started(installer_wine, folder / "Desinstalar.exe").exit_code()
     confirm = wizard.wait_for("Tus ajustes, registros y partidas guardadas se conservan.")
     assert confirm.title == f"Desinstalación de {TOM_RENAMED['name']}", "no blank after the name"
+    assert 1006 not in confirm.cut, "the long name's text is drawn whole"
     wizard.click(NEXT)
     last = wizard.wait_for(f"{TOM_RENAMED['name']} se ha desinstalado")
     assert last.title == f"Desinstalación de {TOM_RENAMED['name']}"
