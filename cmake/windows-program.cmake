@@ -11,6 +11,12 @@ if(MINGW)
   # there is none, each program is a tenth smaller.
   set(VELMORA_NO_EXCEPTIONS -fno-exceptions)
   target_compile_options(velmora_core PRIVATE ${VELMORA_NO_EXCEPTIONS})
+  # What runs only after the game crashed or failed to start, for a box: as small as the compiler
+  # makes it, at no cost to a start.
+  set_source_files_properties(src/engine/crash_box.cpp src/engine/crash_report.cpp src/engine/installation_check.cpp
+                              src/engine/missing_dlls.cpp src/engine/pe_image.cpp src/engine/windows_lacks.cpp
+                              src/launcher/app_execution_link.cpp
+                              TARGET_DIRECTORY velmora_core PROPERTIES COMPILE_OPTIONS "-Oz")
 else()
   set(VELMORA_NO_EXCEPTIONS)
   set(VELMORA_WINDOWS_LINK_OPTIONS)

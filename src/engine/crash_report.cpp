@@ -43,6 +43,12 @@ constexpr std::array kCrashMeanings{
     CrashMeaningRow{0xC000007BU, CrashKind::NeverStarted,
                     L"un archivo DLL que necesita no es de la versión correcta (32 o 64 bits)"},
     CrashMeaningRow{0xC0000142U, CrashKind::NeverStarted, L"un archivo DLL que necesita no pudo iniciarse"},
+    CrashMeaningRow{0xC0000139U, CrashKind::NeverStarted,
+                    L"un archivo DLL que necesita no tiene una función que le pide (es de otra versión)"},
+    // A DLL the game loads only when it first uses it: missing, or without the function.
+    CrashMeaningRow{0xC06D007EU, CrashKind::Closed, L"le faltó un archivo DLL que carga al usarlo"},
+    CrashMeaningRow{0xC06D007FU, CrashKind::Closed,
+                    L"un archivo DLL que carga al usarlo no tiene una función que le pide"},
 };
 
 constexpr ExitCode kFirstStatusError = 0xC0000000U;
@@ -61,6 +67,10 @@ constexpr wchar_t kNeverStartedOpening[] = L"El juego no pudo iniciarse: ";
 constexpr wchar_t kReinstallAdvice[] =
     L"Reinstala el juego para recuperarlo; si vuelve a pasar, instala los componentes de Visual C++ "
     L"(Microsoft Visual C++ Redistributable).";
+// A start that failed with nothing of the game's missing and no DLL named: what it most often is.
+constexpr wchar_t kRuntimeAdvice[] =
+    L"Puede que a tu Windows le falte un componente que el juego necesita, como los de Visual C++ "
+    L"(Microsoft Visual C++ Redistributable): instálalo y vuelve a jugar.";
 
 // A game's own codes with a meaning. 1 reaches a player only from a game that ran: the program's
 // own failures leave the run logs as they were, and the window tells those apart.
@@ -132,45 +142,43 @@ std::wstring ExitCodeLine(ExitCode code) {
 
 namespace {
 
-// What happened and the code: the box's first paragraphs, with or without a log to offer.
-std::wstring CrashSummary(ExitCode code) {
+// What happened and the code, then what Windows lacks and the game's files that are missing or
+// changed: the box's first paragraphs, with or without a log to offer.
+std::wstring CrashSummary(ExitCode code, const std::wstring& fileProblems, const std::wstring& windowsLacks) {
+    std::wstring text;
     if (IsStartCrashCode(code)) {
-        return kNeverStartedOpening + CrashMeaning(code) + L". " + kReinstallAdvice + L"\n\nCódigo del error: " +
-               HexCode(code);
+        // What to do: bring back the game's files, install what Windows lacks (said below), or,
+        // where neither was found, what most often fails a start.
+        const wchar_t* advice = !fileProblems.empty() ? kReinstallAdvice : windowsLacks.empty() ? kRuntimeAdvice : L"";
+        text = kNeverStartedOpening + CrashMeaning(code) + L"." + (*advice != L'\0' ? L" " : L"") + advice;
+    } else {
+        text = kClosedOpening + CrashMeaning(code) + L".";
     }
-    return kClosedOpening + CrashMeaning(code) + L".\n\nCódigo del error: " + HexCode(code);
+    text += L"\n\nCódigo del error: " + HexCode(code);
+    for (const auto* part : {&windowsLacks, &fileProblems}) {
+        if (!part->empty()) {
+            text += L"\n\n" + *part;
+        }
+    }
+    return text;
 }
 
 }  // namespace
 
-std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath, const std::wstring& fileProblems) {
-    return CrashSummary(code) + (fileProblems.empty() ? L"" : L"\n\n" + fileProblems) +
-           L"\n\nLo que el juego escribió está en:\n" + runLogPath + L"\n\n¿Quieres abrir el registro ahora?";
+std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath, const std::wstring& fileProblems,
+                            const std::wstring& windowsLacks) {
+    return CrashSummary(code, fileProblems, windowsLacks) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
+           L"\n\n¿Quieres abrir el registro ahora?";
 }
 
-std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems) {
-    return CrashSummary(code) + (fileProblems.empty() ? L"" : L"\n\n" + fileProblems) +
+std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems,
+                                      const std::wstring& windowsLacks) {
+    return CrashSummary(code, fileProblems, windowsLacks) +
            L"\n\nNo queda registro de esta partida: no se pudo escribir ningún archivo en la carpeta del juego.";
 }
 
-void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
-                                 const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder) {
-    if (!startedFromShortcut || !IsCrashExitCode(code)) {
-        return;
-    }
-    // Only a game that could not start has its files looked at: a crash while playing is no missing file.
-    const auto fileProblems = IsStartCrashCode(code) ? InstallationCheckText(host, gameFolder) : std::wstring{};
-    if (!runLogPath) {
-        host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems), BoxCaption(host, kCrashArea));
-        return;
-    }
-    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath, fileProblems), BoxCaption(host, kCrashArea)) ==
-        BoxAnswer::Yes) {
-        // A fresh system may have no program for ".log": Notepad is always there.
-        if (!host.OpenWithSystem(*runLogPath)) {
-            static_cast<void>(host.OpenInNotepad(*runLogPath));
-        }
-    }
+std::wstring StartCrashText(ExitCode code, const std::wstring& fileProblems, const std::wstring& windowsLacks) {
+    return CrashSummary(code, fileProblems, windowsLacks);
 }
 
 }  // namespace velmora

@@ -7,8 +7,10 @@
 
 namespace velmora {
 
-// The area of a crash box's caption: "<game> - El juego se cerró" (BoxCaption).
+// The area of a crash box's caption: "<game> - El juego se cerró" (BoxCaption), and of the box
+// of a game Windows could not start: "<game> - El juego no pudo iniciarse".
 inline constexpr wchar_t kCrashArea[] = L"El juego se cerró";
+inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
 
 // Windows ends a process that dies of an exception, or cannot load, with an NTSTATUS error
 // (0xC0000000 to 0xCFFFFFFF), with one of the processor's exceptions 0x80000001 to 0x80000004
@@ -34,22 +36,29 @@ inline constexpr wchar_t kCrashArea[] = L"El juego se cerró";
 // "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita."
 [[nodiscard]] std::wstring StartCrashLine(ExitCode code);
 
-// The crash box: what happened, the code, the game's files that are missing or changed (the quick
-// check's words, for a game that could not start; may be empty), where the log is, and whether to
-// open it.
+// The crash box: what happened, the code, what the player's Windows lacks (WhatWindowsLacksText;
+// may be empty), the game's files that are missing or changed (the quick check's words, for a game
+// that could not start; may be empty), where the log is, and whether to open it. "Reinstala el
+// juego" only where a file of the game is missing or changed: a reinstall brings back nothing else.
 [[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath,
-                                           const std::wstring& fileProblems = {});
+                                           const std::wstring& fileProblems = {},
+                                           const std::wstring& windowsLacks = {});
 // The same box when no log of this run could be written anywhere: nothing to offer, and no word
 // of a log that holds another run.
-[[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems = {});
+[[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems = {},
+                                                     const std::wstring& windowsLacks = {});
+// The box of a game that never started and wrote nothing: no log to offer.
+[[nodiscard]] std::wstring StartCrashText(ExitCode code, const std::wstring& fileProblems = {},
+                                          const std::wstring& windowsLacks = {});
 
 // After the engine has ended: a player who started the game from a shortcut has no console
 // and no settings window to tell them it crashed, so a crash gets one box offering the log.
 // Anyone else (a script, a console, the settings window) sees nothing. The exit code is never
 // changed by it. `runLogPath` is the log this very run wrote, none when it could write none. For
 // a game that could not start, the box names the files of `gameFolder` its list says are missing
-// or changed.
+// or changed; for one ended for a DLL, what the player's Windows lacks of what `enginePath` needs.
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
-                                 const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder);
+                                 const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder,
+                                 const std::wstring& enginePath);
 
 }  // namespace velmora

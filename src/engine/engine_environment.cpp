@@ -15,10 +15,6 @@ using engine_plan::FrameLimitOf;
 using engine_plan::kEngineEnvironmentPlan;
 using engine_plan::RowSource;
 
-std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
-    return JoinPath(executableDirectory, L"bin");
-}
-
 std::wstring EngineCandidateInBin(const std::wstring& executableDirectory) {
     return JoinPath(BinDirectoryOf(executableDirectory), L"olm_engine.exe");
 }
@@ -47,6 +43,10 @@ std::optional<std::wstring> ValueOf(HostServices& host, const EnvironmentRow& ro
 }
 
 }  // namespace
+
+std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
+    return JoinPath(executableDirectory, L"bin");
+}
 
 std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
                                          const std::wstring& programPath) {

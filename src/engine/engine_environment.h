@@ -20,6 +20,9 @@ inline constexpr wchar_t kEngineArea[] = L"Motor";
 [[nodiscard]] std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
                                                        const std::wstring& programPath);
 
+// The game's bin folder: the engine's DLL directory.
+[[nodiscard]] std::wstring BinDirectoryOf(const std::wstring& executableDirectory);
+
 // olm.ini beside the program: the settings the engine is started with.
 [[nodiscard]] std::wstring SettingsFileOf(const std::wstring& executableDirectory);
 

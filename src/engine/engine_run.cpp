@@ -263,7 +263,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     // Only a log this run wrote is named: without one, the last log holds an earlier run.
-    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath, executableDirectory);
+    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath, executableDirectory, enginePath);
     return *exitCode;
 }
 

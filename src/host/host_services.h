@@ -255,6 +255,14 @@ public:
     // Up to the last `maxBytes` of a file, read without keeping anybody else from it; none when
     // the file cannot be opened.
     [[nodiscard]] virtual std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) = 0;
+    // Up to `count` bytes of the file at `offset`: fewer at its end, none past it; nothing when it
+    // cannot be opened or read. The file is opened sharing everything, and read as data only.
+    [[nodiscard]] virtual std::optional<std::string> ReadFileRange(const std::wstring& path, std::uint64_t offset,
+                                                                   std::size_t count) = 0;
+    // Windows' system folder for programs of `machine` (a PE machine number): System32, or
+    // SysWOW64 for a 32-bit one on 64-bit Windows; and Windows' own folder.
+    [[nodiscard]] virtual std::optional<std::wstring> SystemFolderFor(std::uint16_t machine) = 0;
+    [[nodiscard]] virtual std::optional<std::wstring> WindowsFolder() = 0;
     // A new file with these bytes, on the disk when this returns; never over an existing one
     // (ERROR_FILE_EXISTS then). A failure leaves no file behind.
     [[nodiscard]] virtual HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) = 0;

@@ -372,6 +372,36 @@ std::optional<FileTail> Win32HostServices::ReadFileTail(const std::wstring& path
     return tail;
 }
 
+std::optional<std::string> Win32HostServices::ReadFileRange(const std::wstring& path, std::uint64_t offset,
+                                                             std::size_t count) {
+    HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHandle file(opened);
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) || !::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+        return std::nullopt;
+    }
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        DWORD read = 0;
+        const auto left = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1U << 20U));
+        if (!::ReadFile(file.get(), bytes.data() + filled, left, &read, nullptr)) {
+            return std::nullopt;
+        }
+        if (read == 0) {
+            break;
+        }
+        filled += read;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 HostOutcome Win32HostServices::WriteNewFile(const std::wstring& path, std::string_view bytes) {
     HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {

@@ -42,6 +42,9 @@ public:
     std::optional<FileStamp> StampOf(const std::wstring& path) override;
     std::optional<LocalTime> LocalWriteTime(const std::wstring& path) override;
     std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) override;
+    std::optional<std::string> ReadFileRange(const std::wstring& path, std::uint64_t offset, std::size_t count) override;
+    std::optional<std::wstring> SystemFolderFor(std::uint16_t machine) override;
+    std::optional<std::wstring> WindowsFolder() override;
     HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
     HostOutcome ReplaceFileWith(const std::wstring& from, const std::wstring& to) override;
     PathKind KindOfPath(const std::wstring& path) override;

@@ -124,6 +124,39 @@ std::optional<std::wstring> Win32HostServices::UserProfileFolder() {
     return KnownFolder(kProfileFolder);
 }
 
+namespace {
+
+// A folder a call writes into a buffer, returning its length (0: failed; more than the buffer:
+// the size it needs). Windows' own folders are short.
+template <typename Call>
+std::optional<std::wstring> FolderFrom(Call call) {
+    std::wstring folder(MAX_PATH, L'\0');
+    const UINT length = call(folder.data(), static_cast<UINT>(folder.size()));
+    if (length == 0 || length >= folder.size()) {
+        return std::nullopt;
+    }
+    folder.resize(length);
+    return folder;
+}
+
+constexpr std::uint16_t kMachineI386 = 0x014C;
+
+}  // namespace
+
+std::optional<std::wstring> Win32HostServices::SystemFolderFor(std::uint16_t machine) {
+    // A 32-bit program's System32 is SysWOW64 on 64-bit Windows; 32-bit Windows has none.
+    if (machine == kMachineI386) {
+        if (auto wow = FolderFrom([](wchar_t* buffer, UINT size) { return ::GetSystemWow64DirectoryW(buffer, size); })) {
+            return wow;
+        }
+    }
+    return FolderFrom([](wchar_t* buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); });
+}
+
+std::optional<std::wstring> Win32HostServices::WindowsFolder() {
+    return FolderFrom([](wchar_t* buffer, UINT size) { return ::GetWindowsDirectoryW(buffer, size); });
+}
+
 std::optional<std::wstring> Win32HostServices::ShortPathOf(const std::wstring& path) {
     std::wstring shortPath(MAX_PATH, L'\0');
     DWORD length = ::GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));

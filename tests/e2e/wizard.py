@@ -10,7 +10,7 @@ import zlib
 from dataclasses import dataclass
 from pathlib import Path
 
-from wine_session import HarnessError, windows_path
+from wine_session import WINE_COULD_NOT_START, HarnessError, windows_path
 
 WAIT_SECONDS = 60
 # Control ids: the wizard's Next/Install/Finish/Close, Cancel, Back; a message box's answers.
@@ -70,13 +70,21 @@ class Wizard:
 
     def _tool(self, *arguments: str) -> int:
         # Never a pipe for its output: the wine server it may start would hold the pipe open for good.
-        try:
-            done = subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=60)
-        except subprocess.TimeoutExpired as error:
-            raise HarnessError(f"window_text {arguments[0]} did not finish") from error
-        self.last_error = f"exit code {done.returncode}"
+        # Its error output goes to a file, for what Wine says when it could not make the process at
+        # all (WINE_COULD_NOT_START, on a busy machine): nothing ran, and it is run once more.
+        errors = self.session.work / "window-text-errors.txt"
+        for attempt in range(2):
+            try:
+                with errors.open("wb") as error_output:
+                    done = subprocess.run(["wine", str(self.tool), *arguments], env=self.session.env,
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=error_output,
+                                          timeout=60)
+            except subprocess.TimeoutExpired as error:
+                raise HarnessError(f"window_text {arguments[0]} did not finish") from error
+            said = errors.read_text(encoding="utf-8", errors="replace")
+            if done.returncode == 0 or WINE_COULD_NOT_START not in said or attempt:
+                break
+        self.last_error = f"exit code {done.returncode}; wine said: {said[-500:]}"
         return done.returncode
 
     def windows(self) -> list:
@@ -158,7 +166,7 @@ class Wizard:
     def focus(self, control_id: int) -> None:
         """Moves the enabled window's keyboard focus to a control, as Tab does."""
         if self._tool("focus", self.title, str(control_id)) != 0:
-            raise HarnessError(f"no enabled control {control_id} to move the focus to")
+            raise HarnessError(f"no enabled control {control_id} to move the focus to ({self.last_error})")
 
     def type(self, control_id: int, text: str) -> None:
         """Puts `text` in the field `control_id` of the enabled window, over what it held."""

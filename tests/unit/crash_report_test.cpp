@@ -27,7 +27,7 @@ TEST(RunEngine, ACrashOfAGameStartedFromAShortcutGetsOneBoxAndTheCodeIsPassedOnU
     const Case cases[] = {
         {"crash from a shortcut, Sí", 0xC0000005U, true, BoxAnswer::Yes, true, true},
         {"crash from a shortcut, No", 0xC0000005U, true, BoxAnswer::No, true, false},
-        {"crash from a shortcut, no box could be shown", 0xC0000135U, true, BoxAnswer::NotShown, true, false},
+        {"crash from a shortcut, no box could be shown", 0xC0000409U, true, BoxAnswer::NotShown, true, false},
         {"the lowest crash code", 0xC0000000U, true, BoxAnswer::Yes, true, true},
         {"the highest status error", 0xCFFFFFFFU, true, BoxAnswer::No, true, false},
         {"just above the status errors", 0xD0000000U, true, BoxAnswer::Yes, false, false},
@@ -121,14 +121,22 @@ TEST(CrashReportText, SaysWhatHappenedTheCodeInHexWhereTheLogIsAndAsks) {
               L"C:\\J\\game_last_run.log\n\n¿Quieres abrir el registro ahora?");
 }
 
-TEST(CrashReportText, AGameWindowsCouldNotLoadIsSaidNeverToHaveStartedAndAReinstallRestoresIt) {
-    for (const ExitCode code : {0xC0000135U, 0xC0000142U, 0xC000007BU}) {
+TEST(CrashReportText, AGameWindowsCouldNotLoadIsSaidNeverToHaveStartedAndOnlyAMissingFileAsksForAReinstall) {
+    for (const ExitCode code : {0xC0000135U, 0xC0000142U, 0xC000007BU, 0xC0000139U}) {
         SCOPED_TRACE(code);
         EXPECT_TRUE(IsStartCrashCode(code));
         const auto text = CrashReportText(code, L"L");
         EXPECT_EQ(text.rfind(L"El juego no pudo iniciarse: ", 0), 0U);
-        EXPECT_NE(text.find(L"Reinstala el juego para recuperarlo"), std::wstring::npos);
         EXPECT_EQ(text.find(L"se cerró"), std::wstring::npos);
+        // A reinstall brings back the game's files, and nothing else.
+        EXPECT_EQ(text.find(L"Reinstala"), std::wstring::npos);
+        EXPECT_NE(text.find(L"Microsoft Visual C++ Redistributable"), std::wstring::npos);
+        const auto missing = CrashReportText(code, L"L", L"Falta bin\\motor.dll.");
+        EXPECT_NE(missing.find(L"Reinstala el juego para recuperarlo"), std::wstring::npos);
+        const auto lacking = CrashReportText(code, L"L", L"", L"A tu Windows le falta X.dll.");
+        EXPECT_EQ(lacking.find(L"Reinstala"), std::wstring::npos);
+        EXPECT_EQ(lacking.find(L"Microsoft Visual C++ Redistributable"), std::wstring::npos) << "said below instead";
+        EXPECT_NE(lacking.find(L"\n\nA tu Windows le falta X.dll.\n\nLo que el juego escribió"), std::wstring::npos);
     }
     EXPECT_FALSE(IsStartCrashCode(0xC0000005U));
     EXPECT_EQ(CrashReportText(0xC0000005U, L"L").rfind(L"El juego se cerró de forma inesperada: ", 0), 0U);

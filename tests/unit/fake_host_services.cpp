@@ -343,6 +343,27 @@ std::optional<LocalTime> FakeHostServices::LocalWriteTime(const std::wstring& pa
     return found->second;
 }
 
+std::optional<std::string> FakeHostServices::ReadFileRange(const std::wstring& path, std::uint64_t offset,
+                                                            std::size_t count) {
+    calls.push_back(L"ReadFileRange " + path);
+    const auto found = files.find(path);
+    if (found == files.end() || unreadable.count(path) != 0) {
+        return std::nullopt;
+    }
+    const auto& bytes = found->second;
+    return offset >= bytes.size() ? std::string() : bytes.substr(static_cast<std::size_t>(offset), count);
+}
+
+std::optional<std::wstring> FakeHostServices::SystemFolderFor(std::uint16_t machine) {
+    calls.push_back(L"SystemFolderFor");
+    return machine == 0x014C ? systemFolder32 : systemFolder;
+}
+
+std::optional<std::wstring> FakeHostServices::WindowsFolder() {
+    calls.push_back(L"WindowsFolder");
+    return windowsFolder;
+}
+
 std::optional<FileTail> FakeHostServices::ReadFileTail(const std::wstring& path, std::size_t maxBytes) {
     calls.push_back(L"ReadFileTail " + path);
     const auto found = files.find(path);

@@ -81,6 +81,9 @@ public:
     std::set<std::wstring> folders;                    // KindOfPath: Folder
     std::set<std::wstring> unreadable;                 // there, but neither opened nor read
     std::map<std::wstring, int> heldReads;             // ReadFileTails refused before one succeeds
+    std::wstring systemFolder = L"C:\\Windows\\System32";       // what SystemFolderFor says of a 64-bit machine
+    std::wstring systemFolder32 = L"C:\\Windows\\SysWOW64";     // and of a 32-bit one
+    std::wstring windowsFolder = L"C:\\Windows";
     std::uint32_t refusedWriteError = 5;               // the error of a refused WriteNewFile or ReplaceFileWith
     std::deque<std::uint32_t> replaceErrors;           // one per ReplaceFileWith, before any succeeds
 
@@ -146,6 +149,9 @@ public:
     std::optional<FileStamp> StampOf(const std::wstring& path) override;
     std::optional<LocalTime> LocalWriteTime(const std::wstring& path) override;
     std::optional<FileTail> ReadFileTail(const std::wstring& path, std::size_t maxBytes) override;
+    std::optional<std::string> ReadFileRange(const std::wstring& path, std::uint64_t offset, std::size_t count) override;
+    std::optional<std::wstring> SystemFolderFor(std::uint16_t machine) override;
+    std::optional<std::wstring> WindowsFolder() override;
     HostOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
     HostOutcome ReplaceFileWith(const std::wstring& from, const std::wstring& to) override;
     PathKind KindOfPath(const std::wstring& path) override;

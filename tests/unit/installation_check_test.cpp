@@ -321,9 +321,12 @@ TEST(InstallationCheck, TheCrashBoxOfAGameThatCouldNotStartNamesTheMissingDll) {
         host.answer = BoxAnswer::No;
         EXPECT_EQ(RunEngine(host, L"\"" + kDir + L"\\bin\\olm_engine.exe\"", kDir, kDir + L"\\bin\\olm_engine.exe"),
                   c.code);
-        ASSERT_EQ(host.questions.size(), 1U);
-        EXPECT_EQ(host.questions[0].text.find(L"bin\\motor_sonido.dll (no está)") != std::wstring::npos, c.named);
-        EXPECT_EQ(host.questions[0].text.find(kGetFilesBackText) != std::wstring::npos, c.named);
+        // One box: a question offering the log after a crash, a message where the game never
+        // started and so wrote nothing.
+        ASSERT_EQ(host.messageBoxes.size(), 1U);
+        EXPECT_EQ(host.messageBoxes[0].text.find(L"bin\\motor_sonido.dll (no está)") != std::wstring::npos, c.named);
+        EXPECT_EQ(host.messageBoxes[0].text.find(kGetFilesBackText) != std::wstring::npos, c.named);
+        EXPECT_EQ(host.messageBoxes[0].text.find(L"Reinstala el juego") != std::wstring::npos, c.named);
     }
 }
 
