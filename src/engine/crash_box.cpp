@@ -4,9 +4,27 @@
 #include "engine/installation_check.h"
 #include "engine/missing_dlls.h"
 #include "engine/windows_lacks.h"
+#include "host/ascii_case.h"
 #include "host/box_caption.h"
 
 namespace velmora {
+namespace {
+
+// Whether a file of the game named `dll` (in any of its folders, in any letter case) is among the
+// listed files that are missing.
+bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std::wstring& dll) {
+    for (const auto& problem : problems) {
+        const auto slash = problem.path.find_last_of(L'\\');
+        const std::wstring_view name = slash == std::wstring::npos ? std::wstring_view(problem.path)
+                                                                    : std::wstring_view(problem.path).substr(slash + 1);
+        if (problem.missing && EqualsIgnoringAsciiCase(name, dll)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
                                  const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder,
@@ -16,13 +34,25 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
     }
     const bool neverStarted = IsStartCrashCode(code);
     // Only a game that could not start has its files looked at: a crash while playing is no missing file.
-    const auto fileProblems = neverStarted ? InstallationCheckText(host, gameFolder) : std::wstring{};
+    std::vector<ListedFileProblem> problems;
+    std::wstring fileProblems;
+    if (neverStarted) {
+        if (const auto list = ReadFileList(host, gameFolder)) {
+            problems = QuickCheckFiles(host, gameFolder, list->files);
+            fileProblems = QuickCheckWords(problems, *list, false);
+        }
+    }
     // Only a start the loader ended for a DLL has the engine's DLLs looked for: a normal start
-    // never pays for it. The engine got this program's PATH.
+    // never pays for it. The engine got this program's PATH. A DLL of the game's own that is
+    // gone is said with the game's files, not as one Windows lacks.
     std::wstring windowsLacks;
     if (IsDllStartFailure(code)) {
         const DllSearch search{enginePath, gameFolder, BinDirectoryOf(gameFolder), host.ReadEnvironmentVariable(L"PATH")};
-        windowsLacks = WhatWindowsLacksText(FindWhatTheEngineLacks(host, search), gameFolder);
+        auto found = FindWhatTheEngineLacks(host, search);
+        std::erase_if(found.lacks, [&problems](const DllLack& lack) {
+            return lack.kind == DllLackKind::NotFound && IsMissingGameFile(problems, lack.dll);
+        });
+        windowsLacks = WhatWindowsLacksText(found, gameFolder);
     }
     const auto caption = BoxCaption(host, neverStarted ? kStartCrashArea : kCrashArea);
     if (!runLogPath) {

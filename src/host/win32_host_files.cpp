@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -207,10 +208,19 @@ struct BcryptFunctions {
     [[nodiscard]] bool Complete() const { return open && property && create && data && finish && destroy && close; }
 };
 
-// Loaded once, by whichever thread hashes first (a function's static is made once, safely).
+// Loaded once, by whichever thread hashes first. Windows' own one-time start makes it safely: a
+// function's static object would do the same through the C++ runtime's guards, which bring its
+// threads library and exception support into every program that hashes (a fifth of Velmora.exe).
+BOOL CALLBACK LoadBcrypt(PINIT_ONCE, PVOID storage, PVOID*) {
+    new (storage) BcryptFunctions();
+    return TRUE;
+}
+
 const BcryptFunctions& Bcrypt() {
-    static const BcryptFunctions functions;
-    return functions;
+    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+    alignas(BcryptFunctions) static unsigned char storage[sizeof(BcryptFunctions)];
+    static_cast<void>(::InitOnceExecuteOnce(&once, LoadBcrypt, storage, nullptr));
+    return *std::launder(reinterpret_cast<const BcryptFunctions*>(storage));
 }
 
 class BcryptSha256 final : public Sha256Digest {

@@ -27,6 +27,8 @@ def start_failure_text(engine: str, error: int, hint: str | None = None) -> str:
     return text + (f"\n\n{hint}" if hint else "")
 
 CRASH_CAPTION = "Velmora - El juego se cerró"
+# The box of a game Windows could not start.
+START_CRASH_CAPTION = "Velmora - El juego no pudo iniciarse"
 
 
 def crash_text(meaning: str, code: int, log: str) -> str:

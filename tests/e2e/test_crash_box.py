@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from boxes import CRASH_CAPTION, QUESTION_BOX, crash_text
+from boxes import CRASH_CAPTION, QUESTION_BOX, START_CRASH_CAPTION, crash_text
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "data"))
 from file_lists import write_file_list  # noqa: E402
@@ -78,6 +78,16 @@ def test_si_opens_the_log_even_where_no_program_is_associated_with_logs(make_ins
                        capture_output=True, timeout=30)
 
 
+def answer(wine, box) -> None:
+    """Closes a start's box: No where it offers the log (Wine writes its loader's complaint there;
+    Windows leaves the log empty, and the box is a plain message), else its one button."""
+    for button in (NO, 2, 1):
+        if button in box.places:
+            Wizard(wine, title=box.title).click(button)
+            return
+    raise AssertionError(f"no button on the box: {box.controls}")
+
+
 @pytest.mark.parametrize("dll_there", [False, True], ids=["the DLL gone", "the twin, the DLL there"])
 def test_a_game_whose_dll_is_gone_names_it_in_the_box_after_a_shortcut(make_install, wine, dll_there):
     """As after an antivirus took a DLL of the game's: Windows cannot start the engine (0xC0000135), and
@@ -100,10 +110,51 @@ def test_a_game_whose_dll_is_gone_names_it_in_the_box_after_a_shortcut(make_inst
         assert outcome["result"].exit_code == 0
         assert Wizard(wine, title=CRASH_CAPTION).windows() == []
         return
-    box = Wizard(wine, title=CRASH_CAPTION).wait_for("Código del error: 0xC0000135")
-    Wizard(wine, title=CRASH_CAPTION).click(NO)
+    box = Wizard(wine, title=START_CRASH_CAPTION).wait_for("Código del error: 0xC0000135")
+    answer(wine, box)
     run.join(timeout=60)
     assert outcome["result"].exit_code == 0xC0000135
     assert ("Falta o ha cambiado este archivo del juego:\nbin\\motor_sonido.dll (no está)\n\nPuede que un antivirus "
             "haya quitado archivos del juego") in box.text
     assert "vuelve a ejecutar el instalador del juego, o descomprime otra vez su ZIP en esta carpeta" in box.text
+    # The game's own file, gone: a reinstall brings it back, and it is no file Windows lacks.
+    assert "Reinstala el juego" in box.text and "A tu Windows le falta" not in box.text
+    assert "no es un archivo del juego" not in box.text
+
+
+# An engine that needs NVIDIA PhysX, which Windows lacks, beside its twin where the DLL is there. (One
+# built against a newer DLL of the game's than the one beside it, newer_dll_engine.exe, Windows does
+# not start; Wine starts it with the missing function bound to a stub: docs/windows-checks.md.)
+LACKING = {
+    "PhysX missing": ("physx_engine.exe", {}, 0xC0000135,
+                      "A tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA PhysX System Software». "
+                      "Instálalo desde la página de NVIDIA y vuelve a jugar."),
+    "PhysX there": ("physx_engine.exe", {"PhysXLoader.dll": "PhysXLoader.dll"}, 0, None),
+}
+
+
+@pytest.mark.parametrize("case", LACKING)
+def test_what_windows_lacks_is_named_with_its_package_and_no_reinstall(make_install, wine, case):
+    """The box, read whole from its window, names the DLL Windows lacks and where it comes from, or
+    the function a DLL lacks; a reinstall would bring back neither, and the box does not ask for one."""
+    engine, dlls, code, words = LACKING[case]
+    install = make_install()
+    (install.folder / "bin").mkdir(parents=True, exist_ok=True)
+    shutil.copy(wine.probes / engine, install.folder / "bin" / "olm_engine.exe")
+    for name, source in dlls.items():
+        shutil.copy(wine.probes / source, install.folder / "bin" / name)
+    outcome = {}
+    run = threading.Thread(target=lambda: outcome.update(result=install.run(
+        "--play", shortcut=SHORTCUT, trace=False, box_title="(ningún aviso)")), daemon=True)
+    run.start()
+    if words is None:
+        run.join(timeout=60)
+        assert outcome["result"].exit_code == 0
+        assert Wizard(wine, title="Velmora - El juego").windows() == []
+        return
+    box = Wizard(wine, title=START_CRASH_CAPTION).wait_for(f"Código del error: 0x{code:08X}")
+    answer(wine, box)
+    run.join(timeout=60)
+    assert outcome["result"].exit_code == code
+    assert words in box.text, box.text
+    assert "Reinstala" not in box.text
