@@ -168,6 +168,23 @@ def library_path(folder: Path | None = None) -> Path:
     return (folder or Path(__file__).resolve().parent) / LIBRARY_NAME
 
 
+class _Library:
+    """The library's functions, each given its types when first called: the window's first paint
+    calls a few of them, and pays nothing for the others."""
+
+    def __init__(self, library: ctypes.CDLL):
+        self._cdll = library
+
+    def __getattr__(self, name: str):
+        if name not in _SIGNATURES:
+            raise AttributeError(name)
+        result, arguments = _SIGNATURES[name]
+        function = getattr(self._cdll, name)
+        function.restype, function.argtypes = result, arguments
+        setattr(self, name, function)
+        return function
+
+
 class Rulebook:
     def __init__(self, path: Path):
         if not path.is_file():
@@ -175,16 +192,13 @@ class Rulebook:
         if os.name == "nt" and sys.maxsize <= 2 ** 32:
             raise RulebookMissing(f"{path} es de 64 bits y este Python es de 32 ({sys.executable})")
         try:
-            library = ctypes.CDLL(str(path))
+            library = _Library(ctypes.CDLL(str(path)))
         except OSError as error:
             raise RulebookMissing(f"{path} no se pudo cargar: {error}") from error
         try:
-            for name, (result, arguments) in _SIGNATURES.items():
-                function = getattr(library, name)
-                function.restype, function.argtypes = result, arguments
+            version = library.olm_rules_version()
         except AttributeError as error:
             raise RulebookMissing(f"{path} no es de esta versión: {error}") from error
-        version = library.olm_rules_version()
         if version != INTERFACE_VERSION:
             raise RulebookMissing(f"{path} es de la versión {version} de la interfaz, y esta ventana es de la "
                                   f"{INTERFACE_VERSION}")

@@ -99,6 +99,12 @@ class LauncherWindow(QtWidgets.QWidget):
         self.running_timer.timeout.connect(self.watch_running_game)
         self.running_timer.start()
 
+    def _frame_log_focus(self) -> None:
+        try:
+            self.log_view.setStyleSheet(LOG_VIEW_STYLE)
+        except RuntimeError:  # the window went before the event loop's first turn
+            pass
+
     @property
     def loaded(self) -> dict:
         """Each list's value as the file had it when last read or saved."""
@@ -194,7 +200,9 @@ class LauncherWindow(QtWidgets.QWidget):
         self.log_view.setMinimumHeight(120)
         # Only the log gives up height when a notice or a game's end comes in below it.
         self.log_view.setSizePolicy(QtWidgets.QSizePolicy.Expanding, QtWidgets.QSizePolicy.Ignored)
-        self.log_view.setStyleSheet(LOG_VIEW_STYLE)
+        # Its focus frame is a style sheet, and each one costs the first paint a style of its own:
+        # it comes with the event loop's first turn, long before a key can move the focus there.
+        QtCore.QTimer.singleShot(0, self._frame_log_focus)
         layout.addWidget(self.log_view, 1)
 
         # How the last game ended, when it ended badly.

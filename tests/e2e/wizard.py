@@ -13,6 +13,8 @@ from pathlib import Path
 from wine_session import WINE_COULD_NOT_START, HarnessError, windows_path
 
 WAIT_SECONDS = 60
+# How long a click waits for its control to take input.
+CLICK_WAIT_SECONDS = 10
 # Control ids: the wizard's Next/Install/Finish/Close, Cancel, Back; a message box's answers.
 NEXT, CANCEL, BACK = 1, 2, 3
 YES, NO = 6, 7
@@ -150,8 +152,13 @@ class Wizard:
             time.sleep(0.3)
 
     def click(self, control_id: int) -> None:
-        if self._tool("click", self.title, str(control_id)) != 0:
-            raise HarnessError(f"no enabled control {control_id} to click")
+        """Clicks a control of the enabled window once it takes input: a page enables its buttons
+        a moment after its texts are set, later on a busy machine, as a player waits for them."""
+        deadline = time.monotonic() + CLICK_WAIT_SECONDS
+        while self._tool("click", self.title, str(control_id)) != 0:
+            if time.monotonic() > deadline:
+                raise HarnessError(f"no enabled control {control_id} to click ({self.last_error})")
+            time.sleep(0.3)
 
     def select(self, control_id: int, index: int) -> None:
         """Chooses item `index` of the drop-down list `control_id`."""
