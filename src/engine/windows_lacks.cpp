@@ -8,60 +8,10 @@
 #include "engine/pe_image.h"
 #include "host/ascii_case.h"
 #include "host/utf8_text.h"
+#include "runtime_packages_table.h"
 
 namespace velmora {
 namespace {
-
-enum class Maker { VisualCpp2015, VisualCpp2013, VisualCpp2012, VisualCpp2010, DirectX, Driver, PhysX, OpenAl };
-
-// A DLL's name, or the start of a family's names ("d3dx9_" for d3dx9_24.dll to d3dx9_43.dll),
-// lower case, and the package it comes with.
-struct PackageRow {
-    const wchar_t* name;
-    bool family;
-    Maker maker;
-};
-
-constexpr std::array kPackageRows{
-    PackageRow{L"vcruntime140.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"vcruntime140_1.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"msvcp140", true, Maker::VisualCpp2015},  // msvcp140.dll, _1, _2, _atomic_wait, _codecvt_ids
-    PackageRow{L"concrt140.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"vccorlib140.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"vcomp140.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"vcamp140.dll", false, Maker::VisualCpp2015},
-    PackageRow{L"msvcr120.dll", false, Maker::VisualCpp2013},
-    PackageRow{L"msvcp120.dll", false, Maker::VisualCpp2013},
-    PackageRow{L"vcomp120.dll", false, Maker::VisualCpp2013},
-    PackageRow{L"msvcr110.dll", false, Maker::VisualCpp2012},
-    PackageRow{L"msvcp110.dll", false, Maker::VisualCpp2012},
-    PackageRow{L"vcomp110.dll", false, Maker::VisualCpp2012},
-    PackageRow{L"msvcr100.dll", false, Maker::VisualCpp2010},
-    PackageRow{L"msvcp100.dll", false, Maker::VisualCpp2010},
-    PackageRow{L"vcomp100.dll", false, Maker::VisualCpp2010},
-    // DirectX's optional parts, which Windows never carried: only the June 2010 runtime brings them.
-    PackageRow{L"d3dx9_", true, Maker::DirectX},
-    PackageRow{L"d3dx10", true, Maker::DirectX},
-    PackageRow{L"d3dx11_", true, Maker::DirectX},
-    PackageRow{L"d3dcompiler_3", true, Maker::DirectX},  // 33 to 39
-    PackageRow{L"d3dcompiler_42.dll", false, Maker::DirectX},
-    PackageRow{L"d3dcompiler_43.dll", false, Maker::DirectX},
-    PackageRow{L"d3dcsx_", true, Maker::DirectX},
-    PackageRow{L"xinput1_1.dll", false, Maker::DirectX},
-    PackageRow{L"xinput1_2.dll", false, Maker::DirectX},
-    PackageRow{L"xinput1_3.dll", false, Maker::DirectX},
-    PackageRow{L"x3daudio1_", true, Maker::DirectX},
-    PackageRow{L"xaudio2_", true, Maker::DirectX},  // 2_0 to 2_7: 2_8 and 2_9 are Windows' own (below)
-    PackageRow{L"xapofx1_", true, Maker::DirectX},
-    PackageRow{L"xactengine", true, Maker::DirectX},
-    // Vulkan's loader comes with the graphics card's driver.
-    PackageRow{L"vulkan-1.dll", false, Maker::Driver},
-    PackageRow{L"physxloader.dll", false, Maker::PhysX},
-    PackageRow{L"physxcore.dll", false, Maker::PhysX},
-    PackageRow{L"physxcooking.dll", false, Maker::PhysX},
-    PackageRow{L"physxdevice.dll", false, Maker::PhysX},
-    PackageRow{L"openal32.dll", false, Maker::OpenAl},
-};
 
 constexpr wchar_t kFromMicrosoft[] = L"Instálalo desde la página de Microsoft y vuelve a jugar.";
 
@@ -84,28 +34,21 @@ std::wstring Architecture(std::uint16_t machine) {
     }
 }
 
-RuntimePackage PackageFor(Maker maker, std::uint16_t machine) {
-    const std::wstring architecture = L" (" + Architecture(machine) + L")";
-    switch (maker) {
-        case Maker::VisualCpp2015:
-            return {L"Microsoft Visual C++ 2015-2022 Redistributable" + architecture, kFromMicrosoft, false};
-        case Maker::VisualCpp2013:
-            return {L"Microsoft Visual C++ 2013 Redistributable" + architecture, kFromMicrosoft, false};
-        case Maker::VisualCpp2012:
-            return {L"Microsoft Visual C++ 2012 Redistributable" + architecture, kFromMicrosoft, false};
-        case Maker::VisualCpp2010:
-            return {L"Microsoft Visual C++ 2010 Redistributable" + architecture, kFromMicrosoft, false};
-        case Maker::DirectX:
-            return {L"DirectX End-User Runtimes (June 2010)", kFromMicrosoft, false};
-        case Maker::Driver:
-            return {L"el controlador de tu tarjeta gráfica",
-                    L"Instala el más reciente desde la página de NVIDIA, AMD o Intel y vuelve a jugar.", true};
-        case Maker::PhysX:
-            return {L"NVIDIA PhysX System Software", L"Instálalo desde la página de NVIDIA y vuelve a jugar.", false};
-        case Maker::OpenAl:
-            return {L"OpenAL", L"Instálalo desde openal.org y vuelve a jugar.", false};
+// A package of the table as the player reads it: its name for the engine's machine, and what to do.
+RuntimePackage PackageFor(const runtime_packages::Package& package, std::uint16_t machine) {
+    const std::wstring_view key = package.key;
+    if (key == L"driver") {
+        return {L"el controlador de tu tarjeta gráfica",
+                L"Instala el más reciente desde la página de NVIDIA, AMD o Intel y vuelve a jugar.", true};
     }
-    return {};
+    std::wstring name = package.name;
+    if (const auto arch = name.find(L"{arch}"); arch != std::wstring::npos) {
+        name.replace(arch, 6, Architecture(machine));
+    }
+    const wchar_t* whatToDo = key == L"physx"    ? L"Instálalo desde la página de NVIDIA y vuelve a jugar."
+                              : key == L"openal" ? L"Instálalo desde openal.org y vuelve a jugar."
+                                                 : kFromMicrosoft;
+    return {std::move(name), whatToDo, false};
 }
 
 // What a machine's programs are, as a player reads it: "de 64 bits", "de 32 bits", "para ARM64".
@@ -175,14 +118,9 @@ std::wstring LackSentence(const DllLack& lack, std::uint16_t machine, const std:
 
 std::optional<RuntimePackage> PackageOf(std::wstring_view dll, std::uint16_t machine) {
     const auto folded = Folded(dll);
-    // XAudio 2.8 and 2.9 come with Windows 8 and 10.
-    if (folded == L"xaudio2_8.dll" || folded == L"xaudio2_9.dll") {
-        return std::nullopt;
-    }
-    for (const auto& row : kPackageRows) {
-        if (row.family ? folded.rfind(row.name, 0) == 0 && folded.size() > 4 && folded.ends_with(L".dll")
-                       : folded == row.name) {
-            return PackageFor(row.maker, machine);
+    for (const auto& row : runtime_packages::kDlls) {
+        if (row.family ? folded.rfind(row.name, 0) == 0 && folded.ends_with(L".dll") : folded == row.name) {
+            return PackageFor(runtime_packages::kPackages[row.package], machine);
         }
     }
     return std::nullopt;

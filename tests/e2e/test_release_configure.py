@@ -457,3 +457,31 @@ def test_the_support_address_is_checked_when_configuring(tmp_path, url, refused)
         assert "VELMORA_SUPPORT_URL" in result.stderr and "mailto:" in result.stderr
     else:
         assert f'set(CPACK_VELMORA_SUPPORT_URL "{url}")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()
+
+
+PROBES = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows")) / "tests" / "probes"
+
+
+@pytest.mark.parametrize("engine, beside, warned", [
+    ("physx_engine.exe", {}, "It comes with NVIDIA PhysX System Software: ship its installer as a prerequisite"),
+    ("physx_engine.exe", {"bin/PhysXLoader.dll": "PhysXLoader.dll"}, None),  # the twin: the game ships it
+    ("vcruntime_engine.exe", {}, "It comes with Microsoft Visual C++ 2015-2022 Redistributable (x64): ship "
+                                 "Microsoft's installer as a prerequisite"),
+    ("noop_engine.exe", {}, None),  # Windows' own DLLs only
+], ids=["PhysX missing", "PhysX shipped", "the Visual C++ runtime", "Windows' DLLs only"])
+def test_a_dll_the_players_windows_may_lack_is_named_when_configuring(tmp_path, engine, beside, warned):
+    game = lay_out(tmp_path / "juego", {name: content for name, content in GOOD_GAME.items()
+                                        if name != "bin/olm_engine.exe"})
+    (game / "bin").mkdir(exist_ok=True)
+    (game / "bin" / "olm_engine.exe").write_bytes((PROBES / engine).read_bytes())
+    for name, source in beside.items():
+        (game / name).write_bytes((PROBES / source).read_bytes())
+    result = configure(tmp_path / "build", game)
+    assert result.returncode == 0, result.stderr
+    if warned is None:
+        assert "neither in the game folder nor part of every Windows" not in result.stderr, result.stderr
+    else:
+        dll = {"physx_engine.exe": "PhysXLoader.dll", "vcruntime_engine.exe": "VCRUNTIME140.dll"}[engine]
+        assert (f"bin/olm_engine.exe imports {dll}, which is neither in the game folder nor part of every "
+                f"Windows 10 and 11") in result.stderr
+        assert warned in result.stderr

@@ -1,0 +1,22 @@
+# Reads src/engine/runtime_packages.txt: `packages_out` gets "<key> <name>" of each package,
+# `dlls_out` "<DLL name or family*> <key>" of each DLL, in the file's order.
+include_guard(GLOBAL)
+
+function(velmora_read_runtime_packages file packages_out dlls_out)
+  file(STRINGS "${file}" lines ENCODING UTF-8)
+  set(packages "")
+  set(dlls "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line MATCHES "^ *$")
+      continue()
+    elseif(line MATCHES "^package ([a-z0-9]+) (.+)$")
+      list(APPEND packages "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^([a-z0-9_.-]+\\*?) ([a-z0-9]+)$")
+      list(APPEND dlls "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+    else()
+      message(FATAL_ERROR "${file}: a line neither a package nor a DLL: ${line}")
+    endif()
+  endforeach()
+  set(${packages_out} "${packages}" PARENT_SCOPE)
+  set(${dlls_out} "${dlls}" PARENT_SCOPE)
+endfunction()
