@@ -14,7 +14,7 @@ import os
 import sys
 from pathlib import Path
 
-INTERFACE_VERSION = 2
+INTERFACE_VERSION = 3
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
 # On Windows it is only ever the one beside the scripts: no setting of the environment chooses
@@ -68,7 +68,10 @@ _SIGNATURES = {
     "olm_settings_notice": (ctypes.c_void_p, [ctypes.c_int] * 3 + _ANSWER[1]),
     "olm_play_question": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
-    "olm_game_outcome": (ctypes.c_void_p, [ctypes.c_uint32, ctypes.c_int] + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_game_outcome": (ctypes.c_void_p, [ctypes.c_uint32, ctypes.c_int] + _BYTES + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_is_dll_start_failure": (ctypes.c_int, [ctypes.c_uint32]),
+    "olm_what_windows_lacks": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+                               + _ANSWER[1]),
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
     "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
                                            ctypes.c_size_t]),
@@ -476,9 +479,58 @@ class Rulebook:
     def outcome_names_files(self, code: int, never_started: bool) -> bool:
         return bool(self._library.olm_outcome_names_files(code & 0xFFFFFFFF, int(never_started)))
 
-    def game_outcome(self, code: int, never_started: bool, files: str, game: str) -> str:
+    def game_outcome(self, code: int, never_started: bool, files: str, game: str, lacks: str = "") -> str:
         return self._answer(self._library.olm_game_outcome, code & 0xFFFFFFFF, int(never_started), *_counted(files),
-                            *_counted(game))
+                            *_counted(game), *_counted(lacks))
+
+    def is_dll_start_failure(self, code: int) -> bool:
+        return bool(self._library.olm_is_dll_start_failure(code & 0xFFFFFFFF))
+
+    def what_windows_lacks(self, folder: str, path: str, system: str, system_wow: str, windows: str) -> str:
+        """What the player's Windows lacks of what the game's engine needs, as one line; the rulebook
+        asks for the files it looks at, and they are read here, as data."""
+
+        def local(name, size) -> str:
+            # The rulebook writes Windows' paths; off Windows (the window's tests) they are local
+            # ones, whose last part is found in any letter case, as Windows finds it.
+            text = ctypes.string_at(name, size).decode("utf-8", "replace")
+            if os.sep == "\\":
+                return text
+            text = text.replace("\\", os.sep)
+            if not os.path.exists(text):
+                folder, last = os.path.split(text)
+                try:
+                    text = os.path.join(folder, next(e for e in os.listdir(folder) if e.lower() == last.lower()))
+                except (OSError, StopIteration):
+                    pass
+            return text
+
+        def is_file(_context, name, size):
+            return int(os.path.isfile(local(name, size)))
+
+        def read(_context, name, size, offset, count, buffer, got):
+            try:
+                with open(local(name, size), "rb") as file:
+                    file.seek(offset)
+                    data = file.read(count)
+            except (OSError, ValueError):
+                return 0
+            ctypes.memmove(buffer, data, len(data))
+            got[0] = len(data)
+            return 1
+
+        is_file_callback = _IS_FILE(is_file)
+        read_callback = _READ(read)
+        folders = "\n".join((folder, path, system, system_wow, windows))
+        return self._answer(self._library.olm_what_windows_lacks, *_counted(folders),
+                            ctypes.cast(is_file_callback, ctypes.c_void_p),
+                            ctypes.cast(read_callback, ctypes.c_void_p), None)
+
+
+# The callbacks olm_what_windows_lacks reads the game's files through.
+_IS_FILE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
+_READ = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint64,
+                         ctypes.c_size_t, ctypes.c_void_p, ctypes.POINTER(ctypes.c_size_t))
 
 
 def _counted(text: str) -> tuple:

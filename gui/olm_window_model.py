@@ -5,6 +5,7 @@ same parts; the words of values, sizes, progress and buttons are the rulebook's 
 
 from __future__ import annotations
 
+import os
 from pathlib import Path
 from typing import NamedTuple
 
@@ -17,6 +18,29 @@ from olm_run_log import PREVIOUS_LOG_NAME, last_run_log, last_run_state, log_wri
 def game_name(folder: Path) -> str:
     """The game's name, as the folder's Velmora.exe carries it."""
     return product_name(folder / "Velmora.exe") or DEFAULT_TITLE
+
+
+def windows_folders() -> tuple:
+    """Windows' system folder for 64-bit programs, the one for 32-bit programs, and its own; empty
+    off Windows."""
+    if os.name != "nt":
+        return "", "", ""
+    import ctypes
+
+    def folder(call) -> str:
+        buffer = ctypes.create_unicode_buffer(32768)
+        length = call(buffer, len(buffer))
+        return buffer.value if 0 < length < len(buffer) else ""
+
+    kernel32 = ctypes.windll.kernel32
+    return folder(kernel32.GetSystemDirectoryW), folder(kernel32.GetSystemWow64DirectoryW), \
+        folder(kernel32.GetWindowsDirectoryW)
+
+
+def what_windows_lacks(folder: Path) -> str:
+    """What the player's Windows lacks of what the game's engine needs, as one line (the engine got
+    this window's PATH, by way of Velmora.exe)."""
+    return rulebook().what_windows_lacks(str(folder), os.environ.get("PATH", ""), *windows_folders())
 
 
 def size_text(size: int) -> str:
@@ -160,4 +184,8 @@ class WindowModel:
             from olm_file_list import installation_check_line  # only for a game that could not start
 
             files = installation_check_line(self.folder)
-        return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder))
+        # Only after a start Windows ended for a DLL are the engine's DLLs looked for, as the box does.
+        lacks = ""
+        if not files and rulebook().is_dll_start_failure(outcome):
+            lacks = what_windows_lacks(self.folder)
+        return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)

@@ -223,8 +223,9 @@ def test_jugar_saves_hides_the_window_while_the_game_runs_and_closes_after_a_cle
     assert w.boxes.shown == []
 
 
-REINSTALL = ("Reinstala el juego para recuperarlo; si vuelve a pasar, instala los componentes de Visual C++ "
-             "(Microsoft Visual C++ Redistributable).")
+# A game that could not start, nothing of its own missing: what most often fails a start.
+REINSTALL = ("Puede que a tu Windows le falte un componente que el juego necesita, como los de Visual C++ "
+             "(Microsoft Visual C++ Redistributable): instálalo y vuelve a jugar.")
 # Written out here, not read from the window's own table: a game's own codes in decimal (negative
 # ones as the game returned them), the crash codes Windows gives in hex, each with what it means.
 EXIT_CODES = [
@@ -278,6 +279,34 @@ def test_the_dll_code_in_the_players_words(window, app):
     assert label(w, "game_outcome") == (
         f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {REINSTALL}")
     screenshot(w, "launcher-after-a-failed-run.png")
+
+
+PHYSX_ENGINE = Path(__file__).resolve().parents[2] / "build" / "windows" / "tests" / "probes" / "physx_engine.exe"
+# Wine's own Windows DLLs (PE files): Windows' system folder for these tests, off Windows.
+WINE_DLLS = Path("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows")
+
+
+@pytest.mark.skipif(not PHYSX_ENGINE.is_file() or not WINE_DLLS.is_dir(),
+                    reason="the Windows build's stand-in engines, or Wine's DLLs, are not there")
+@pytest.mark.parametrize("there", [False, True], ids=["PhysX missing", "the twin, PhysX there"])
+def test_a_start_windows_ended_for_a_dll_names_what_windows_lacks(window, app, tmp_path, monkeypatch, there):
+    """The engine imports a DLL Windows does not carry: the window names it and its package, as
+    Velmora.exe's box does, and asks for no reinstall; with the DLL there, nothing is named."""
+    monkeypatch.setattr(olm_window_model, "windows_folders", lambda: (str(WINE_DLLS), "", "/nowhere"))
+    (tmp_path / "bin").mkdir()
+    (tmp_path / "bin" / "olm_engine.exe").write_bytes(PHYSX_ENGINE.read_bytes())
+    if there:
+        (tmp_path / "bin" / "PhysXLoader.dll").write_bytes((PHYSX_ENGINE.parent / "PhysXLoader.dll").read_bytes())
+    w = window(game=Game(code=0xC0000135))
+    play_and_wait(app, w)
+    lacking = ("A tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA PhysX System Software». Instálalo "
+               "desde la página de NVIDIA y vuelve a jugar.")
+    if there:
+        assert label(w, "game_outcome") == (
+            f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {REINSTALL}")
+    else:
+        assert label(w, "game_outcome") == (
+            f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {lacking}")
 
 
 def test_a_game_that_cannot_start_is_said_so_and_the_window_stays(window, app):

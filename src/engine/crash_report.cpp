@@ -128,8 +128,9 @@ std::wstring StartCrashLine(ExitCode code) {
 }
 
 std::wstring ExitCodeLine(ExitCode code) {
+    // Nothing of the game's is known to be missing here: what most often fails a start.
     if (IsStartCrashCode(code)) {
-        return StartCrashLine(code) + L" " + kReinstallAdvice;
+        return StartCrashLine(code) + L" " + kRuntimeAdvice;
     }
     if (IsCrashExitCode(code)) {
         return L"El juego terminó con el código " + HexCode(code) + L": " + CrashMeaning(code) + L".";

@@ -48,10 +48,13 @@ std::wstring BinDirectoryOf(const std::wstring& executableDirectory) {
     return JoinPath(executableDirectory, L"bin");
 }
 
+std::array<std::wstring, 2> EngineCandidates(const std::wstring& executableDirectory) {
+    return {EngineCandidateInBin(executableDirectory), EngineCandidateBeside(executableDirectory)};
+}
+
 std::optional<std::wstring> LocateEngine(HostServices& host, const std::wstring& executableDirectory,
                                          const std::wstring& programPath) {
-    for (const auto& candidate :
-         {EngineCandidateInBin(executableDirectory), EngineCandidateBeside(executableDirectory)}) {
+    for (const auto& candidate : EngineCandidates(executableDirectory)) {
         // The program itself under the engine's name would start itself again, without end.
         if (host.PathExists(candidate) && !host.IsSameFile(candidate, programPath)) {
             return candidate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace velmora {
 inline constexpr wchar_t kNoEngineText[] = L"No se encontro bin\\olm_engine.exe ni olm.exe.";
 // The area of the engine's boxes' caption: "<game> - Motor" (BoxCaption).
 inline constexpr wchar_t kEngineArea[] = L"Motor";
+
+// Where the engine may be, in the order it is looked for: bin\olm_engine.exe, then olm.exe.
+[[nodiscard]] std::array<std::wstring, 2> EngineCandidates(const std::wstring& executableDirectory);
 
 // The engine in the bin folder, else the one beside the program; none when neither is there.
 // A candidate that is the running program itself (`programPath`, under whatever name) is

@@ -73,22 +73,39 @@ std::vector<std::wstring> PathFolders(std::wstring_view path) {
     return folders;
 }
 
-// The bytes of one file, read through the host.
-class HostFile final : public PeSource {
+// The bytes of one file.
+class FileOf final : public PeSource {
 public:
-    HostFile(HostServices& host, const std::wstring& path) : host_(host), path_(path) {}
+    FileOf(DllFiles& files, const std::wstring& path) : files_(files), path_(path) {}
     std::optional<std::string> Read(std::uint64_t offset, std::size_t count) override {
-        return host_.ReadFileRange(path_, offset, count);
+        return files_.ReadRange(path_, offset, count);
     }
 
 private:
-    HostServices& host_;
+    DllFiles& files_;
     const std::wstring& path_;
+};
+
+class HostDllFiles final : public DllFiles {
+public:
+    explicit HostDllFiles(HostServices& host) : host_(host) {}
+    bool IsFile(const std::wstring& path) override {
+        const auto kind = host_.KindOfPath(path);
+        return kind == PathKind::File || kind == PathKind::ReadOnlyFile;
+    }
+    std::optional<std::string> ReadRange(const std::wstring& path, std::uint64_t offset, std::size_t count) override {
+        return host_.ReadFileRange(path, offset, count);
+    }
+    std::optional<std::wstring> SystemFolderFor(std::uint16_t machine) override { return host_.SystemFolderFor(machine); }
+    std::optional<std::wstring> WindowsFolder() override { return host_.WindowsFolder(); }
+
+private:
+    HostServices& host_;
 };
 
 class Walk {
 public:
-    Walk(HostServices& host, const DllSearch& search) : host_(host), search_(search) {}
+    Walk(DllFiles& files, const DllSearch& search) : files_(files), search_(search) {}
 
     EngineLacks Run() {
         auto engine = Facts(search_.enginePath);
@@ -96,8 +113,8 @@ public:
             return {};
         }
         machine_ = engine->machine;
-        system_ = host_.SystemFolderFor(machine_).value_or(std::wstring());
-        windows_ = host_.WindowsFolder().value_or(std::wstring());
+        system_ = files_.SystemFolderFor(machine_).value_or(std::wstring());
+        windows_ = files_.WindowsFolder().value_or(std::wstring());
         for (const auto& folder : {FolderOf(search_.enginePath), search_.dllDirectory, system_, windows_}) {
             AddFolder(folder);
         }
@@ -140,16 +157,15 @@ private:
     }
 
     std::optional<PeFacts> Facts(const std::wstring& path) {
-        HostFile file(host_, path);
+        FileOf file(files_, path);
         return ReadPeFacts(file);
     }
 
     // The file the loader takes for `name`, the first of its folders that holds one.
     std::optional<std::wstring> Locate(const std::wstring& name) {
         for (const auto& folder : folders_) {
-            const auto candidate = Joined(folder, name);
-            const auto kind = host_.KindOfPath(candidate);
-            if (kind == PathKind::File || kind == PathKind::ReadOnlyFile) {
+            auto candidate = Joined(folder, name);
+            if (files_.IsFile(candidate)) {
                 return candidate;
             }
         }
@@ -220,7 +236,7 @@ private:
                           foundMachine});
     }
 
-    HostServices& host_;
+    DllFiles& files_;
     const DllSearch& search_;
     std::uint16_t machine_ = 0;
     std::wstring system_;
@@ -233,8 +249,13 @@ private:
 
 }  // namespace
 
+EngineLacks FindWhatTheEngineLacks(DllFiles& files, const DllSearch& search) {
+    return Walk(files, search).Run();
+}
+
 EngineLacks FindWhatTheEngineLacks(HostServices& host, const DllSearch& search) {
-    return Walk(host, search).Run();
+    HostDllFiles files(host);
+    return Walk(files, search).Run();
 }
 
 bool IsDllStartFailure(ExitCode code) noexcept {

@@ -5,6 +5,7 @@
 // Windows' loader resolves it for the engine. Files are read as data only, never loaded.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ struct DllSearch {
     std::wstring path;
 };
 
+// What the walk asks of the system: whether a file is there, its bytes, and Windows' folders.
+class DllFiles {
+public:
+    virtual ~DllFiles() = default;
+    [[nodiscard]] virtual bool IsFile(const std::wstring& path) = 0;
+    // Up to `count` bytes at `offset` (fewer at the end, none past it); nothing when unreadable.
+    [[nodiscard]] virtual std::optional<std::string> ReadRange(const std::wstring& path, std::uint64_t offset,
+                                                               std::size_t count) = 0;
+    // Windows' system folder for programs of `machine` (System32, SysWOW64), and its own folder.
+    [[nodiscard]] virtual std::optional<std::wstring> SystemFolderFor(std::uint16_t machine) = 0;
+    [[nodiscard]] virtual std::optional<std::wstring> WindowsFolder() = 0;
+};
+
 struct EngineLacks {
     std::uint16_t machine = 0;  // the engine's (kMachineAmd64 …); 0 when it could not be read
     std::vector<DllLack> lacks;
@@ -46,6 +60,8 @@ struct EngineLacks {
 
 // What the engine lacks, the engine's own first, then each DLL's that it leads to, each DLL once.
 // Nothing when every DLL is there, or when the engine cannot be read.
+[[nodiscard]] EngineLacks FindWhatTheEngineLacks(DllFiles& files, const DllSearch& search);
+// The same through the host's files.
 [[nodiscard]] EngineLacks FindWhatTheEngineLacks(HostServices& host, const DllSearch& search);
 
 // The exit codes of a start Windows' loader ended for a DLL: not found (0xC0000135), of the wrong

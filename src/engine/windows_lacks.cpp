@@ -159,4 +159,12 @@ std::wstring WhatWindowsLacksText(const EngineLacks& found, const std::wstring& 
     return text;
 }
 
+std::wstring WhatWindowsLacksLine(const EngineLacks& found, const std::wstring& gameFolder) {
+    auto text = WhatWindowsLacksText(found, gameFolder);
+    for (auto at = text.find(L"\n\n"); at != std::wstring::npos; at = text.find(L"\n\n", at)) {
+        text.replace(at, 2, L" ");
+    }
+    return text;
+}
+
 }  // namespace velmora

@@ -27,5 +27,7 @@ struct RuntimePackage {
 // The box's words for `found` (empty when it lacks nothing), one paragraph a package or a DLL.
 // Paths inside `gameFolder` are named from it ("bin\\motor.dll").
 [[nodiscard]] std::wstring WhatWindowsLacksText(const EngineLacks& found, const std::wstring& gameFolder);
+// The same as one line, for an outcome line: its paragraphs one after another.
+[[nodiscard]] std::wstring WhatWindowsLacksLine(const EngineLacks& found, const std::wstring& gameFolder);
 
 }  // namespace velmora

@@ -34,7 +34,7 @@ extern "C" {
 #endif
 
 /* The interface's version: a caller built for another one does not use the library. */
-#define OLM_RULES_VERSION 2
+#define OLM_RULES_VERSION 3
 OLM_RULES_API int olm_rules_version(void);
 
 /* Frees what a function of this library returned; NULL is passed over. */
@@ -294,9 +294,29 @@ OLM_RULES_API char* olm_start_crash_line(uint32_t code, size_t* size);
  * quick check's one sentence): `never_started` when no log of its run appeared. */
 OLM_RULES_API int olm_outcome_names_files(uint32_t code, int never_started);
 /* How that game ended, in the outcome line's words; `files` is the quick check's sentence where
- * olm_outcome_names_files (maybe empty), and `game` the game's name. */
+ * olm_outcome_names_files (maybe empty), `game` the game's name, and `lacks` what the player's
+ * Windows lacks (olm_what_windows_lacks; maybe empty). */
 OLM_RULES_API char* olm_game_outcome(uint32_t code, int never_started, const char* files, size_t files_size,
-                                     const char* game, size_t game_size, size_t* size);
+                                     const char* game, size_t game_size, const char* lacks, size_t lacks_size,
+                                     size_t* size);
+/* Whether the code is that of a start Windows' loader ended for a DLL: only then is it worth
+ * looking at what the engine needs. */
+OLM_RULES_API int olm_is_dll_start_failure(uint32_t code);
+
+/* The caller's files, for olm_what_windows_lacks: `is_file` is 1 where `path` (UTF-8, `path_size`
+ * bytes) is a file; `read` puts up to `count` bytes of it from `offset` into `buffer`, their number
+ * into `got` (fewer at its end, none past it), and is 1, or 0 where it cannot be read. */
+typedef int (*olm_is_file_fn)(void* context, const char* path, size_t path_size);
+typedef int (*olm_read_fn)(void* context, const char* path, size_t path_size, uint64_t offset, size_t count,
+                           char* buffer, size_t* got);
+/* What the player's Windows lacks of what the game's engine needs, as one line for an outcome line
+ * (empty where it lacks nothing, or no engine is there): the engine's DLLs and theirs, looked for as
+ * Windows' loader would for an engine with the game's bin folder as its DLL directory, read as data
+ * through the caller. `folders` is five lines: the game's folder, the PATH the engine got, Windows'
+ * system folder for 64-bit programs, the one for 32-bit programs (empty where it has none), and
+ * Windows' own folder. */
+OLM_RULES_API char* olm_what_windows_lacks(const char* folders, size_t folders_size, olm_is_file_fn is_file,
+                                           olm_read_fn read, void* context, size_t* size);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // The rulebook's entry points for how a game ended: what its exit code means to a player.
 #include "engine/crash_report.h"
+#include "engine/missing_dlls.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
 #include "window/settings_window_model.h"
@@ -30,9 +31,14 @@ int olm_outcome_names_files(uint32_t code, int neverStarted) {
 }
 
 char* olm_game_outcome(uint32_t code, int neverStarted, const char* files, size_t filesSize, const char* game,
-                       size_t gameSize, size_t* size) {
-    return Handed(velmora::GameOutcomeText(code, neverStarted != 0, TextOf(files, filesSize), TextOf(game, gameSize)),
+                       size_t gameSize, const char* lacks, size_t lacksSize, size_t* size) {
+    return Handed(velmora::GameOutcomeText(code, neverStarted != 0, TextOf(files, filesSize), TextOf(game, gameSize),
+                                           TextOf(lacks, lacksSize)),
                   size);
+}
+
+int olm_is_dll_start_failure(uint32_t code) {
+    return velmora::IsDllStartFailure(code) ? 1 : 0;
 }
 
 }  // extern "C"

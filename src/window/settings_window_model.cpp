@@ -5,6 +5,8 @@
 
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
+#include "engine/missing_dlls.h"
+#include "engine/windows_lacks.h"
 #include "engine/engine_environment.h"
 #include "engine/engine_run.h"
 #include "engine/installation_check.h"
@@ -210,14 +212,18 @@ bool OutcomeNamesFiles(ExitCode code, bool neverStarted) {
 }
 
 std::wstring GameOutcomeText(ExitCode code, bool neverStarted, const std::wstring& filesLine,
-                             std::wstring_view gameName) {
+                             std::wstring_view gameName, const std::wstring& lacksLine) {
     if (code == 0) {
         return words::kEndedWellText;
     }
     // A game that could not start: which of its files are missing or changed, if any, in place of
-    // the general advice to reinstall.
+    // the general advice; else what the player's Windows lacks, which no reinstall brings.
     if (OutcomeNamesFiles(code, neverStarted) && !filesLine.empty()) {
         return (code == 1 ? NeverStartedLine(gameName) : StartCrashLine(code)) + L" " + filesLine;
+    }
+    if (IsDllStartFailure(code) && !lacksLine.empty()) {
+        const std::wstring line = IsStartCrashCode(code) ? StartCrashLine(code) : ExitCodeLine(code);
+        return line + L" " + lacksLine;
     }
     if (neverStarted) {
         return code == 1 ? NeverStartedLine(gameName) : ExitCodeLine(code) + L" " + words::kNoRunLogText;
@@ -420,7 +426,15 @@ UniqueHostHandle SettingsWindowModel::RunningGame() {
 std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
     const bool neverStarted = code != 0 && logBeforeGame_ && LastRunState(host_, folder_) == *logBeforeGame_;
     const auto files = OutcomeNamesFiles(code, neverStarted) ? InstallationCheckLine(host_, folder_) : std::wstring();
-    return GameOutcomeText(code, neverStarted, files, host_.ProductName());
+    // Only after a start Windows ended for a DLL are the engine's DLLs looked for, as the box does.
+    std::wstring lacks;
+    if (files.empty() && IsDllStartFailure(code)) {
+        if (const auto engine = LocateEngine(host_, folder_, host_.ModuleFileName().value_or(L""))) {
+            const DllSearch search{*engine, folder_, BinDirectoryOf(folder_), host_.ReadEnvironmentVariable(L"PATH")};
+            lacks = WhatWindowsLacksLine(FindWhatTheEngineLacks(host_, search), folder_);
+        }
+    }
+    return GameOutcomeText(code, neverStarted, files, host_.ProductName(), lacks);
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

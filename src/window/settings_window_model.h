@@ -41,10 +41,12 @@ inline constexpr wchar_t kGameProgramName[] = L"Velmora.exe";
 
 // How a game a window started ended: `neverStarted` when no log of the run appeared (Velmora.exe
 // said why in its box). Where OutcomeNamesFiles, the quick check's one sentence (`filesLine`, maybe
-// empty) names the game's files that are missing or changed, in place of the advice to reinstall.
+// empty) names the game's files that are missing or changed, in place of the advice to reinstall;
+// else, for a start Windows ended for a DLL, `lacksLine` (WhatWindowsLacksLine, maybe empty) says
+// what the player's Windows lacks.
 [[nodiscard]] bool OutcomeNamesFiles(ExitCode code, bool neverStarted);
 [[nodiscard]] std::wstring GameOutcomeText(ExitCode code, bool neverStarted, const std::wstring& filesLine,
-                                           std::wstring_view gameName);
+                                           std::wstring_view gameName, const std::wstring& lacksLine = {});
 
 // What converting says of a file that looks like UTF-16 and does not decode as such.
 inline constexpr wchar_t kUndecodableUtf16Text[] =

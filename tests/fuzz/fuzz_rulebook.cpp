@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_game_outcome(static_cast<std::uint32_t>(size), static_cast<int>(split & 1U), bytes, split, second,
-                              secondSize, &got);
+                              secondSize, second, secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_log_tail_bytes(bytes, size, size + split, &told, &got);

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
+#include "engine/missing_dlls.h"
+#include "pe_builder.h"
+
 #include "default_settings_file.h"
 
 #include <memory>
@@ -294,13 +300,73 @@ TEST(Rulebook, TheNoticeThePlayQuestionAndTheOutcomeAreTheCores) {
     EXPECT_EQ(Take(olm_play_question(bom.data(), bom.size(), &size), size), EncodeUtf8(expected));
     EXPECT_NE(expected.find(L"\u00ABanisotropy\u00BB"), std::wstring::npos);
     for (const bool neverStarted : {false, true}) {
-        for (const ExitCode code : {0U, 1U, 3U, 0xC0000135U}) {
+        for (const ExitCode code : {0U, 1U, 3U, 0xC0000135U, 0xC06D007EU}) {
             EXPECT_EQ(olm_outcome_names_files(code, neverStarted) == 1, OutcomeNamesFiles(code, neverStarted));
-            EXPECT_EQ(Take(olm_game_outcome(code, neverStarted, "Falta x", 7, "Sombra", 6, &size), size),
-                      EncodeUtf8(GameOutcomeText(code, neverStarted, L"Falta x", L"Sombra")))
-                << code;
+            EXPECT_EQ(olm_is_dll_start_failure(code) == 1, IsDllStartFailure(code));
+            for (const std::string files : {"Falta x", ""}) {
+                EXPECT_EQ(Take(olm_game_outcome(code, neverStarted, files.data(), files.size(), "Sombra", 6, "Falta y.",
+                                                8, &size),
+                               size),
+                          EncodeUtf8(GameOutcomeText(code, neverStarted, DecodeUtf8Lossy(files), L"Sombra", L"Falta y.")))
+                    << code;
+            }
         }
     }
+}
+
+// The caller's files for olm_what_windows_lacks: a map of paths (as the core writes them) and bytes.
+struct CallerFiles {
+    std::map<std::string, std::string> files;
+    int reads = 0;
+
+    static int IsFile(void* context, const char* path, std::size_t size) {
+        return static_cast<CallerFiles*>(context)->files.count(std::string(path, size)) != 0 ? 1 : 0;
+    }
+    static int Read(void* context, const char* path, std::size_t size, std::uint64_t offset, std::size_t count,
+                    char* buffer, std::size_t* got) {
+        auto& self = *static_cast<CallerFiles*>(context);
+        ++self.reads;
+        const auto found = self.files.find(std::string(path, size));
+        if (found == self.files.end()) {
+            return 0;
+        }
+        const auto part = offset >= found->second.size() ? std::string()
+                                                         : found->second.substr(static_cast<std::size_t>(offset), count);
+        std::memcpy(buffer, part.data(), part.size());
+        *got = part.size();
+        return 1;
+    }
+};
+
+TEST(Rulebook, WhatWindowsLacksIsFoundThroughTheCallersFilesAsTheCoreFindsIt) {
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "the runtime there" : "the runtime missing");
+        CallerFiles caller;
+        caller.files["C:\\Juego\\bin\\olm_engine.exe"] =
+            testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}});
+        if (there) {
+            caller.files["C:\\Windows\\System32\\VCRUNTIME140.dll"] =
+                testing::BuildPe({kMachineAmd64, true, {}, {}, {"memcpy"}});
+        }
+        const std::string folders = "C:\\Juego\nD:\\Herramientas\nC:\\Windows\\System32\nC:\\Windows\\SysWOW64\nC:\\Windows\n";
+        std::size_t size = 0;
+        const auto line = Take(olm_what_windows_lacks(folders.data(), folders.size(), &CallerFiles::IsFile,
+                                                      &CallerFiles::Read, &caller, &size),
+                               size);
+        EXPECT_EQ(line.empty(), there);
+        if (!there) {
+            EXPECT_EQ(line.rfind("A tu Windows le falta VCRUNTIME140.dll, que viene con \u00ABMicrosoft Visual C++ "
+                                 "2015-2022 Redistributable (x64)\u00BB.", 0),
+                      0U)
+                << line;
+        }
+        EXPECT_GT(caller.reads, 0);
+    }
+    // No engine in the folder: nothing to say.
+    CallerFiles none;
+    std::size_t size = 0;
+    EXPECT_EQ(Take(olm_what_windows_lacks("C:\\Juego", 9, &CallerFiles::IsFile, &CallerFiles::Read, &none, &size), size),
+              "");
 }
 
 TEST(Rulebook, TheRunLogsAreChosenAndShownAsTheCoreDoes) {

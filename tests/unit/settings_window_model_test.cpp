@@ -9,6 +9,7 @@
 #include "engine/engine_run.h"
 #include "engine/run_log_rotation.h"
 #include "fake_host_services.h"
+#include "pe_builder.h"
 #include "settings/ini_writer.h"
 #include "shared_table.h"
 #include "window/window_words.h"
@@ -486,6 +487,35 @@ TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGam
             host.writeTimes[kLog] = 200;
         }
         EXPECT_EQ(model.GameOutcome(c.code), c.outcome);
+    }
+}
+
+TEST(SettingsWindowModel, AStartWindowsEndedForADllNamesWhatWindowsLacksAsTheBoxDoes) {
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "the runtime there" : "the runtime missing");
+        FakeHostServices host;
+        host.AddFile(kDir + L"\\Velmora.exe", "MZ");
+        host.existingPaths.insert(kDir + L"\\Velmora.exe");
+        const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
+        host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
+        host.existingPaths.insert(engine);
+        if (there) {
+            const std::wstring runtime = L"C:\\Windows\\System32\\VCRUNTIME140.dll";
+            host.AddFile(runtime, testing::BuildPe({kMachineAmd64, true, {}, {}, {"memcpy"}}));
+            host.existingPaths.insert(runtime);
+        }
+        SettingsWindowModel model(host, kDir);
+        ASSERT_TRUE(model.StartGame().process.started);
+        const auto outcome = model.GameOutcome(0xC0000135U);
+        EXPECT_EQ(outcome.find(L"A tu Windows le falta VCRUNTIME140.dll, que viene con «Microsoft Visual C++ 2015-2022 "
+                               L"Redistributable (x64)».") != std::wstring::npos,
+                  !there)
+            << outcome;
+        EXPECT_EQ(outcome.find(L"Reinstala"), std::wstring::npos);
+        // A crash while playing reads no DLL.
+        const auto reads = host.CallsStartingWith(L"ReadFileRange").size();
+        static_cast<void>(model.GameOutcome(0xC0000005U));
+        EXPECT_EQ(host.CallsStartingWith(L"ReadFileRange").size(), reads);
     }
 }
 
