@@ -70,8 +70,8 @@ _SIGNATURES = {
     "olm_outcome_names_files": (ctypes.c_int, [ctypes.c_uint32, ctypes.c_int]),
     "olm_game_outcome": (ctypes.c_void_p, [ctypes.c_uint32, ctypes.c_int] + _BYTES + _BYTES + _BYTES + _ANSWER[1]),
     "olm_is_dll_start_failure": (ctypes.c_int, [ctypes.c_uint32]),
-    "olm_what_windows_lacks": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
-                               + _ANSWER[1]),
+    "olm_what_windows_lacks": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                                                          ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
     "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
                                            ctypes.c_size_t]),
@@ -486,9 +486,10 @@ class Rulebook:
     def is_dll_start_failure(self, code: int) -> bool:
         return bool(self._library.olm_is_dll_start_failure(code & 0xFFFFFFFF))
 
-    def what_windows_lacks(self, folder: str, path: str, system: str, system_wow: str, windows: str) -> str:
-        """What the player's Windows lacks of what the game's engine needs, as one line; the rulebook
-        asks for the files it looks at, and they are read here, as data."""
+    def what_windows_lacks(self, folder: str, path: str, system: str, system_wow: str, windows: str) -> tuple:
+        """What the player's Windows lacks of what the game's engine needs, as one line, and whether
+        an engine was there to look at; the rulebook asks for the files it looks at, and they are
+        read here, as data."""
 
         def local(name, size) -> str:
             # The rulebook writes Windows' paths; off Windows (the window's tests) they are local
@@ -522,9 +523,11 @@ class Rulebook:
         is_file_callback = _IS_FILE(is_file)
         read_callback = _READ(read)
         folders = "\n".join((folder, path, system, system_wow, windows))
-        return self._answer(self._library.olm_what_windows_lacks, *_counted(folders),
+        found = ctypes.c_int(0)
+        line = self._answer(self._library.olm_what_windows_lacks, *_counted(folders),
                             ctypes.cast(is_file_callback, ctypes.c_void_p),
-                            ctypes.cast(read_callback, ctypes.c_void_p), None)
+                            ctypes.cast(read_callback, ctypes.c_void_p), None, ctypes.byref(found))
+        return line, bool(found.value)
 
 
 # The callbacks olm_what_windows_lacks reads the game's files through.

@@ -114,6 +114,13 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
         parts["file_list"] = listed
         if facts.last_full_check is None:
             parts["quick_problems"] = problem_lines(quick_check(folder, parse_file_list(listed).files))
+    # What the player's Windows lacks of what the engine needs: support's first question for a game
+    # that does not start.
+    from olm_window_model import what_windows_lacks
+
+    lacks, engine_found = what_windows_lacks(folder)
+    if engine_found:
+        parts["windows_lacks"] = lacks
     # A report may go to anybody, and the player's account is no business of theirs: the rulebook
     # takes the names out.
     return rulebook().report_text(parts)

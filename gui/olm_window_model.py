@@ -37,9 +37,9 @@ def windows_folders() -> tuple:
         folder(kernel32.GetWindowsDirectoryW)
 
 
-def what_windows_lacks(folder: Path) -> str:
+def what_windows_lacks(folder: Path) -> tuple:
     """What the player's Windows lacks of what the game's engine needs, as one line (the engine got
-    this window's PATH, by way of Velmora.exe)."""
+    this window's PATH, by way of Velmora.exe), and whether an engine was there to look at."""
     return rulebook().what_windows_lacks(str(folder), os.environ.get("PATH", ""), *windows_folders())
 
 
@@ -187,5 +187,5 @@ class WindowModel:
         # Only after a start Windows ended for a DLL are the engine's DLLs looked for, as the box does.
         lacks = ""
         if not files and rulebook().is_dll_start_failure(outcome):
-            lacks = what_windows_lacks(self.folder)
+            lacks, _ = what_windows_lacks(self.folder)
         return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)

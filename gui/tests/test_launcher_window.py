@@ -309,6 +309,30 @@ def test_a_start_windows_ended_for_a_dll_names_what_windows_lacks(window, app, t
             f"El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita. {lacking}")
 
 
+@pytest.mark.skipif(not PHYSX_ENGINE.is_file() or not WINE_DLLS.is_dir(),
+                    reason="the Windows build's stand-in engines, or Wine's DLLs, are not there")
+@pytest.mark.parametrize("engine", [True, False], ids=["an engine that needs PhysX", "the twin, no engine"])
+def test_the_report_says_what_the_players_windows_lacks(tmp_path, monkeypatch, engine):
+    import datetime
+
+    import olm_report_privacy
+    import olm_support_report
+
+    monkeypatch.setattr(olm_window_model, "windows_folders", lambda: (str(WINE_DLLS), "", "/nowhere"))
+    if engine:
+        (tmp_path / "bin").mkdir()
+        (tmp_path / "bin" / "olm_engine.exe").write_bytes(PHYSX_ENGINE.read_bytes())
+    facts = olm_support_report.ReportFacts("Sombra", "1.0.0", "sombra", None)
+    text = olm_support_report.report_text(olm_window_model.WindowModel(tmp_path), facts, datetime.datetime.now(),
+                                          "Windows 10.0", olm_report_privacy.PlayerNames((), None, None))
+    section = ("\n\n== Lo que le falta a Windows ==\nA tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA "
+               "PhysX System Software». Instálalo desde la página de NVIDIA y vuelve a jugar.\n")
+    if engine:
+        assert text.endswith(section), text[-400:]
+    else:
+        assert "Lo que le falta a Windows" not in text
+
+
 def test_a_game_that_cannot_start_is_said_so_and_the_window_stays(window, app):
     w = window(game=Game(error=OSError(2, "No such file or directory")))
     w.play_button.click()

@@ -314,9 +314,9 @@ typedef int (*olm_read_fn)(void* context, const char* path, size_t path_size, ui
  * Windows' loader would for an engine with the game's bin folder as its DLL directory, read as data
  * through the caller. `folders` is five lines: the game's folder, the PATH the engine got, Windows'
  * system folder for 64-bit programs, the one for 32-bit programs (empty where it has none), and
- * Windows' own folder. */
+ * Windows' own folder. `engine_found` (may be NULL) says whether an engine was there to look at. */
 OLM_RULES_API char* olm_what_windows_lacks(const char* folders, size_t folders_size, olm_is_file_fn is_file,
-                                           olm_read_fn read, void* context, size_t* size);
+                                           olm_read_fn read, void* context, int* engine_found, size_t* size);
 
 #ifdef __cplusplus
 }

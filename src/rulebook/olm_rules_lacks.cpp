@@ -61,7 +61,10 @@ private:
 extern "C" {
 
 char* olm_what_windows_lacks(const char* folders, size_t foldersSize, olm_is_file_fn isFile, olm_read_fn read,
-                             void* context, size_t* size) {
+                             void* context, int* engineFound, size_t* size) {
+    if (engineFound != nullptr) {
+        *engineFound = 0;
+    }
     std::vector<std::wstring> lines;
     for (const auto line : LinesOf(velmora::rulebook::BytesOf(folders, foldersSize))) {
         lines.push_back(TextOf(line.data(), line.size()));
@@ -71,6 +74,9 @@ char* olm_what_windows_lacks(const char* folders, size_t foldersSize, olm_is_fil
     CallerFiles files(isFile, read, context, lines[2], lines[3], lines[4]);
     for (const auto& engine : velmora::EngineCandidates(game)) {
         if (files.IsFile(engine)) {
+            if (engineFound != nullptr) {
+                *engineFound = 1;
+            }
             const velmora::DllSearch search{engine, game, velmora::BinDirectoryOf(game), lines[1]};
             return Handed(velmora::WhatWindowsLacksLine(velmora::FindWhatTheEngineLacks(files, search), game), size);
         }

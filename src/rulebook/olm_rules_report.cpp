@@ -87,6 +87,8 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         m.files = velmora::FileListOfFirstBytes(value);
     } else if (name == "quick_problems") {
         m.quickProblems = velmora::rulebook::ProblemsOf(value);
+    } else if (name == "windows_lacks") {
+        m.windowsLacks = text();
     } else if (name == "names") {
         m.names = velmora::rulebook::PlayerNamesOf(value);
     }

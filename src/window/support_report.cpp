@@ -1,5 +1,8 @@
 #include "window/support_report.h"
 
+#include "engine/missing_dlls.h"
+#include "engine/windows_lacks.h"
+
 #include <utility>
 
 #include "engine/engine_environment.h"
@@ -66,6 +69,12 @@ std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& 
            TwoDigits(now.hour) + L"-" + TwoDigits(now.minute) + L".txt";
 }
 
+namespace {
+
+constexpr wchar_t kLacksNothingText[] = L"Nada: Windows tiene todos los archivos DLL que el motor del juego necesita.";
+
+}  // namespace
+
 std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& m) {
     std::wstring text =
         L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + L"\n\n";
@@ -100,6 +109,11 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
             text += L"\n" + note;
         }
     }
+    // Support's first question for a game that does not start: a DLL the player's Windows lacks.
+    if (m.windowsLacks) {
+        text += L"\n\n== Lo que le falta a Windows ==\n" +
+                (m.windowsLacks->empty() ? std::wstring(kLacksNothingText) : *m.windowsLacks);
+    }
     // A report may go to anybody, and the player's account is no business of theirs.
     return WithoutPlayerNames(std::move(text) + L"\n", m.names);
 }
@@ -121,6 +135,10 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     m.files = ReadFileList(host, folder);
     if (m.files && !facts.lastFullCheck) {
         m.quickProblems = QuickCheckFiles(host, folder, m.files->files);
+    }
+    if (const auto engine = LocateEngine(host, folder, host.ModuleFileName().value_or(L""))) {
+        const DllSearch search{*engine, folder, BinDirectoryOf(folder), host.ReadEnvironmentVariable(L"PATH")};
+        m.windowsLacks = WhatWindowsLacksLine(FindWhatTheEngineLacks(host, search), folder);
     }
     m.names = NamesOfPlayer(host);
     return SupportReportTextOf(facts, m);

@@ -48,6 +48,9 @@ struct ReportMaterial {
     std::optional<FileTail> errorLogTail;  // none where it is there but cannot be read
     std::optional<FileList> files;         // none without a list
     std::vector<ListedFileProblem> quickProblems;
+    // What the player's Windows lacks of what the engine needs (WhatWindowsLacksLine); none where
+    // no engine was there to look at.
+    std::optional<std::wstring> windowsLacks;
     PlayerNames names;
 };
 inline constexpr std::size_t kSettingsFileShown = 64 * 1024;

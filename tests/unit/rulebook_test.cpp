@@ -350,9 +350,11 @@ TEST(Rulebook, WhatWindowsLacksIsFoundThroughTheCallersFilesAsTheCoreFindsIt) {
         }
         const std::string folders = "C:\\Juego\nD:\\Herramientas\nC:\\Windows\\System32\nC:\\Windows\\SysWOW64\nC:\\Windows\n";
         std::size_t size = 0;
+        int found = 0;
         const auto line = Take(olm_what_windows_lacks(folders.data(), folders.size(), &CallerFiles::IsFile,
-                                                      &CallerFiles::Read, &caller, &size),
+                                                      &CallerFiles::Read, &caller, &found, &size),
                                size);
+        EXPECT_EQ(found, 1);
         EXPECT_EQ(line.empty(), there);
         if (!there) {
             EXPECT_EQ(line.rfind("A tu Windows le falta VCRUNTIME140.dll, que viene con \u00ABMicrosoft Visual C++ "
@@ -365,8 +367,12 @@ TEST(Rulebook, WhatWindowsLacksIsFoundThroughTheCallersFilesAsTheCoreFindsIt) {
     // No engine in the folder: nothing to say.
     CallerFiles none;
     std::size_t size = 0;
-    EXPECT_EQ(Take(olm_what_windows_lacks("C:\\Juego", 9, &CallerFiles::IsFile, &CallerFiles::Read, &none, &size), size),
+    int found = 1;
+    EXPECT_EQ(Take(olm_what_windows_lacks("C:\\Juego", 9, &CallerFiles::IsFile, &CallerFiles::Read, &none, &found,
+                                          &size),
+                   size),
               "");
+    EXPECT_EQ(found, 0);
 }
 
 TEST(Rulebook, TheRunLogsAreChosenAndShownAsTheCoreDoes) {

@@ -6,6 +6,7 @@
 
 #include "engine/installation_check.h"
 #include "fake_host_services.h"
+#include "pe_builder.h"
 #include "host/utf8_text.h"
 #include "rulebook/olm_rules.h"
 
@@ -85,6 +86,43 @@ TEST(SupportReport, AFreshInstallationSaysWhatItLacksInsteadOfInventingIt) {
         EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
     }
     EXPECT_EQ(text.find(L"olm_launcher_error.log"), std::wstring::npos) << "no error log, no part for it";
+}
+
+TEST(SupportReport, SaysWhatThePlayersWindowsLacksOfWhatTheEngineNeeds) {
+    struct Case {
+        const char* name;
+        bool engine;
+        bool runtime;
+        std::wstring section;  // empty: no section
+    };
+    const Case cases[] = {
+        {"the runtime missing", true, false,
+         L"== Lo que le falta a Windows ==\nA tu Windows le falta VCRUNTIME140.dll, que viene con «Microsoft Visual C++ "
+         L"2015-2022 Redistributable (x64)». Instálalo desde la página de Microsoft y vuelve a jugar.\n"},
+        {"the twin, the runtime there", true, true,
+         L"== Lo que le falta a Windows ==\nNada: Windows tiene todos los archivos DLL que el motor del juego necesita.\n"},
+        {"no engine to look at", false, false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
+        if (c.engine) {
+            host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
+            host.existingPaths.insert(engine);
+        }
+        if (c.runtime) {
+            const std::wstring runtime = L"C:\\Windows\\System32\\VCRUNTIME140.dll";
+            host.AddFile(runtime, testing::BuildPe({kMachineAmd64, true, {}, {}, {"memcpy"}}));
+            host.existingPaths.insert(runtime);
+        }
+        const auto text = SupportReportText(host, kDir, Sombra());
+        if (c.section.empty()) {
+            EXPECT_EQ(text.find(L"Lo que le falta a Windows"), std::wstring::npos);
+        } else {
+            EXPECT_TRUE(text.ends_with(L"\n\n" + c.section)) << DecodeUtf8Lossy(Utf8Of(text));
+        }
+    }
 }
 
 TEST(SupportReport, IsWrittenOnTheDesktopUnderANameOfItsOwnAndNeverOverAnEarlierOne) {
