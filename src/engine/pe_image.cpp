@@ -42,48 +42,38 @@ public:
 
     // `count` bytes at `offset`, or nothing where the file does not hold them all.
     [[nodiscard]] std::optional<std::string> Bytes(std::uint64_t offset, std::size_t count) {
+        auto bytes = UpTo(offset, count);
+        return bytes.size() == count ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    }
+
+    // A NUL-ended name at `offset`, at most kLongestName bytes.
+    [[nodiscard]] std::optional<std::string> Name(std::uint64_t offset) {
+        auto bytes = UpTo(offset, kLongestName + 1);
+        const auto end = bytes.find('\0');
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        bytes.resize(end);
+        return bytes;
+    }
+
+private:
+    // Up to `count` bytes at `offset`: fewer where the file ends or a page cannot be read.
+    std::string UpTo(std::uint64_t offset, std::size_t count) {
         std::string out;
         out.reserve(count);
         while (out.size() < count) {
             const std::uint64_t at = offset + out.size();
             const std::string* page = Page(at / kPageSize);
-            if (page == nullptr) {
-                return std::nullopt;
-            }
             const std::size_t inPage = static_cast<std::size_t>(at % kPageSize);
-            if (inPage >= page->size()) {
-                return std::nullopt;
+            if (page == nullptr || inPage >= page->size()) {
+                break;
             }
             out.append(*page, inPage, std::min(page->size() - inPage, count - out.size()));
         }
         return out;
     }
 
-    // A NUL-ended name at `offset`, at most kLongestName bytes.
-    [[nodiscard]] std::optional<std::string> Name(std::uint64_t offset) {
-        std::string name;
-        while (name.size() < kLongestName) {
-            const std::uint64_t at = offset + name.size();
-            const std::string* page = Page(at / kPageSize);
-            if (page == nullptr) {
-                return std::nullopt;
-            }
-            const std::size_t inPage = static_cast<std::size_t>(at % kPageSize);
-            if (inPage >= page->size()) {
-                return std::nullopt;
-            }
-            const auto end = page->find('\0', inPage);
-            const std::size_t take = std::min((end == std::string::npos ? page->size() : end) - inPage,
-                                              kLongestName - name.size());
-            name.append(*page, inPage, take);
-            if (end != std::string::npos && end - inPage == take) {
-                return name;
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
     // A page of the file, read once; none where it cannot be read. The tables lie in a few pages,
     // so a short list serves.
     const std::string* Page(std::uint64_t index) {
