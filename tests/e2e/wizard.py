@@ -91,9 +91,15 @@ class Wizard:
 
     def windows(self) -> list:
         out = self.session.work / "window-text.txt"
-        out.unlink(missing_ok=True)
-        if self._tool("read", windows_path(out), self.title) != 0 or not out.exists():
-            raise HarnessError(f"window_text could not read the windows ({self.last_error})")
+        # A reading changes nothing, so one that fails (under Wine, now and then, a run of the tool
+        # ends with 1 and says nothing) is made again before the test is failed for it.
+        for attempt in range(3):
+            out.unlink(missing_ok=True)
+            if self._tool("read", windows_path(out), self.title) == 0 and out.exists():
+                break
+            if attempt == 2:
+                raise HarnessError(f"window_text could not read the windows ({self.last_error})")
+            time.sleep(0.5)
         windows = []
         for line in out.read_text(encoding="utf-8").splitlines():
             kind, *fields = line.split("\t")
