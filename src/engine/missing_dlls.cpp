@@ -14,18 +14,10 @@ namespace {
 // The most DLLs one walk reads: far more than any game loads, few enough to stay quick.
 constexpr std::size_t kMostDlls = 256;
 
-std::wstring Folded(std::wstring_view text) {
-    std::wstring folded(text);
-    for (auto& c : folded) {
-        c = FoldAscii(c);
-    }
-    return folded;
-}
-
 // The loader's virtual names (api-ms-win-core-…, ext-ms-…): Windows answers them from its API
 // set schema, with no file of that name.
 bool IsApiSet(std::wstring_view name) {
-    const auto folded = Folded(name);
+    const auto folded = FoldedAscii(name);
     return folded.rfind(L"api-ms-", 0) == 0 || folded.rfind(L"ext-ms-", 0) == 0;
 }
 
@@ -209,7 +201,7 @@ private:
         if (IsApiSet(name)) {
             return;
         }
-        const auto key = Folded(name);
+        const auto key = FoldedAscii(name);
         const auto at = Find(key, name, importer, imported);
         if (!at) {
             return;

@@ -15,14 +15,6 @@ namespace {
 
 constexpr wchar_t kFromMicrosoft[] = L"Instálalo desde la página de Microsoft y vuelve a jugar.";
 
-std::wstring Folded(std::wstring_view text) {
-    std::wstring folded(text);
-    for (auto& c : folded) {
-        c = FoldAscii(c);
-    }
-    return folded;
-}
-
 std::wstring Architecture(std::uint16_t machine) {
     switch (machine) {
         case kMachineI386:
@@ -117,7 +109,7 @@ std::wstring LackSentence(const DllLack& lack, std::uint16_t machine, const std:
 }  // namespace
 
 std::optional<RuntimePackage> PackageOf(std::wstring_view dll, std::uint16_t machine) {
-    const auto folded = Folded(dll);
+    const auto folded = FoldedAscii(dll);
     for (const auto& row : runtime_packages::kDlls) {
         if (row.family ? folded.rfind(row.name, 0) == 0 && folded.ends_with(L".dll") : folded == row.name) {
             return PackageFor(runtime_packages::kPackages[row.package], machine);
