@@ -181,6 +181,17 @@ install(FILES ${gui_script_paths} DESTINATION .)
 # packaging/run-time-files.cmake) and Velmora.exe are left out, so no package carries them.
 include(packaging/run-time-files.cmake)
 set(VELMORA_GAME_DIR "" CACHE PATH "A game folder whose whole tree is packaged with Velmora.exe")
+# What the setup installs for the whole machine where the player's Windows lacks it.
+set(VELMORA_PREREQUISITES "" CACHE STRING
+    "Installers the setup runs where the player's Windows lacks what they bring: vc_redist.x64.exe, DirectX's redistributable folder, .prerequisite files (docs/studios.md)")
+include(cmake/prerequisites.cmake)
+set(VELMORA_PREREQUISITE_KEYS "")
+set(VELMORA_PREREQUISITE_DLLS "")
+set(game_lacking_dlls "")
+if(VELMORA_PREREQUISITES)
+  find_program(VELMORA_PYTHON python3)
+  velmora_read_prerequisites("${VELMORA_PREREQUISITES}" "${VELMORA_PYTHON}")
+endif()
 if(VELMORA_GAME_DIR)
   if(NOT IS_DIRECTORY "${VELMORA_GAME_DIR}")
     message(FATAL_ERROR "VELMORA_GAME_DIR is not a folder: ${VELMORA_GAME_DIR}")
@@ -299,10 +310,18 @@ if(VELMORA_GAME_DIR)
   endforeach()
   list(SORT packaged_files)
   include(cmake/game-imports.cmake)
-  velmora_warn_of_missing_dlls("${CMAKE_OBJDUMP}" "${VELMORA_GAME_DIR}" "${packaged_files}")
+  if(VELMORA_PREREQUISITES AND EXISTS "${VELMORA_GAME_DIR}/${VELMORA_PREREQUISITES_FOLDER}")
+    message(FATAL_ERROR "VELMORA_GAME_DIR has a ${VELMORA_PREREQUISITES_FOLDER} of its own, where the release "
+                        "puts VELMORA_PREREQUISITES: rename it, or ship those installers through VELMORA_PREREQUISITES")
+  endif()
+  velmora_warn_of_missing_dlls("${CMAKE_OBJDUMP}" "${VELMORA_GAME_DIR}" "${packaged_files}"
+                               "${VELMORA_PREREQUISITE_KEYS}" "${VELMORA_PREREQUISITE_DLLS}" game_lacking_dlls)
   # A change inside the game folder changes the package.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_GAME_DIR}")
 endif()
+
+# Each prerequisite goes into the game's prerequisites folder; the setup gets its checks.
+velmora_write_prerequisites("${PROJECT_BINARY_DIR}/generated" "${game_lacking_dlls}")
 
 set(CPACK_GENERATOR ZIP)
 # CPack writes its settings into CPackConfig.cmake as they are, between quotation marks: a name
@@ -356,6 +375,7 @@ if(VELMORA_MAKENSIS)
   set(CPACK_VELMORA_DRAW_GAME_ICON "${VELMORA_DRAW_GAME_ICON}")
   set(CPACK_VELMORA_RUN_TIME_FILES "${PROJECT_SOURCE_DIR}/packaging/run-time-files.cmake")
   set(CPACK_VELMORA_VERSION_QUAD "${VELMORA_VERSION_QUAD}")
+  set(CPACK_VELMORA_PREREQUISITES "${PROJECT_BINARY_DIR}/generated/setup-prerequisites-list.nsh")
 else()
   message(STATUS "makensis not found: the package target makes the ZIP only")
 endif()

@@ -180,6 +180,7 @@ execute_process(
           ${support_define}
           "-DOUTFILE=${setup}"
           "-DFILE_LIST=${work}/files.nsh"
+          "-DPREREQUISITES=${CPACK_VELMORA_PREREQUISITES}"
           "-DDEFAULT_SETTINGS=${staging}/olm.ini"
           "-DESTIMATED_SIZE_KB=${size_kb}"
           ${sign_define}

@@ -101,15 +101,29 @@ Function ShowInstallFolder
   Call TextsAsWritten
   !insertmacro VELMORA_FOLDER_WITHOUT_BACKSLASH
   !insertmacro VELMORA_SHOW_FOLDER_IN 1019
+  ; The prerequisites' page comes next only when the player's Windows lacks one: otherwise this
+  ; page starts the work.
+  !ifdef VELMORA_HAS_PREREQUISITES
+    StrCmp $LackingPrerequisites "" 0 +3
+    GetDlgItem $1 $HWNDPARENT 1
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:$(^InstallBtn)"
+  !endif
 FunctionEnd
 
 ; The folder page's words: where the game goes, and why not where the player first got, when that
 ; folder is another game's.
 Function SetFolderPageText
-  StrCpy $FolderPageText "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+  Push $R0
+  StrCpy $R0 "Pulsa Instalar para empezar."
+  !ifdef VELMORA_HAS_PREREQUISITES
+    StrCmp $LackingPrerequisites "" +2
+    StrCpy $R0 "$(^ClickNext)"
+  !endif
+  StrCpy $FolderPageText "${GAME_NAME} se instalará en esta carpeta. Si prefieres otra, pulsa Examinar y elígela. $R0"
   StrCmp $OtherGame "" done
-  StrCpy $FolderPageText "La carpeta $TakenFolder es la de otro juego instalado, $OtherGame, que no se tocará. ${GAME_NAME} se instalará en una carpeta nueva, la de abajo. Si prefieres otra, pulsa Examinar y elígela. Pulsa Instalar para empezar."
+  StrCpy $FolderPageText "La carpeta $TakenFolder es la de otro juego instalado, $OtherGame, que no se tocará. ${GAME_NAME} se instalará en una carpeta nueva, la de abajo. Si prefieres otra, pulsa Examinar y elígela. $R0"
   done:
+  Pop $R0
 FunctionEnd
 
 ; A folder the player chose that is another game's: the box says whose it is, the page proposes

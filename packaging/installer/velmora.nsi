@@ -67,6 +67,7 @@ BrandingText "${GAME_NAME} ${VERSION}"
 !include "MUI2.nsh"
 !include "WordFunc.nsh"
 !include "${FILE_LIST}"
+!include /CHARSET=UTF8 "${PREREQUISITES}"
 !include "${__FILEDIR__}\device-names.nsh"
 
 ; The folder page shows no sizes: the setup tool writes them with a decimal point ("1.0 MB"),
@@ -110,6 +111,16 @@ Var TakenFolder
 Var FolderPageText
 ; The name the Start menu's two shortcuts carry.
 Var ShortcutName
+!ifdef VELMORA_HAS_PREREQUISITES
+  ; The names of the prerequisites the player's Windows lacks, one a line, for their page; what
+  ; their installers did, a paragraph each, for the last page (setup-prerequisites.nsh).
+  Var LackingPrerequisites
+  Var PrerequisitesSaid
+  Var PrerequisiteFailed
+  Var PrerequisiteRestart
+  Var PrerequisitesPage
+  Var PrerequisitesPageText
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -140,6 +151,10 @@ Var ShortcutName
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowInstallFolder
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE RefuseAnotherGamesFolder
 !insertmacro MUI_PAGE_DIRECTORY
+; What the player's Windows lacks of the game's prerequisites, only when it lacks one.
+!ifdef VELMORA_HAS_PREREQUISITES
+  Page custom ShowPrerequisitesPage
+!endif
 !define MUI_PAGE_HEADER_TEXT "$WorkTitle"
 !define MUI_PAGE_HEADER_SUBTEXT "$WorkText"
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$DoneTitle"
@@ -215,6 +230,19 @@ VIAddVersionKey /LANG=${LANG_SPANISH} "OriginalFilename" "${SETUP_FILE_NAME}"
 
 Function .onInit
   SetShellVarContext current
+  ; What the player's Windows lacks decides which page starts the work, and what the pages say.
+  !ifdef VELMORA_HAS_PREREQUISITES
+    Call CheckPrerequisites
+  !endif
+  Call ChooseWhatThisRunDoes
+  !ifdef VELMORA_HAS_PREREQUISITES
+    Call PrerequisitesInit
+  !endif
+FunctionEnd
+
+; An installation, an update, a reinstallation or an older version over a newer one: the pages'
+; words for it, and the folder.
+Function ChooseWhatThisRunDoes
   ; An upgrade: the uninstall entry names the version installed and its folder.
   ReadRegStr $PreviousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
   ReadRegStr $PreviousGame HKCU "${UNINSTALL_KEY}" "DisplayName"
@@ -316,6 +344,8 @@ FunctionEnd
 
 !include /CHARSET=UTF8 "${__FILEDIR__}\setup-pages.nsh"
 
+!include /CHARSET=UTF8 "${__FILEDIR__}\setup-prerequisites.nsh"
+
 Function un.onInit
   SetShellVarContext current
   ; The copy the uninstaller runs from a temporary folder gets the folder with a backslash.
@@ -396,6 +426,9 @@ Section "${GAME_NAME}"
     DeleteRegValue HKCU "${UNINSTALL_KEY}" "HelpLink"
   !endif
   !insertmacro VELMORA_SAY "Se ha instalado ${GAME_NAME} ${VERSION} en $INSTDIR."
+  !ifdef VELMORA_HAS_PREREQUISITES
+    Call RunLackingPrerequisites
+  !endif
 SectionEnd
 
 Section "Uninstall"
