@@ -21,7 +21,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/runtime-packages.cmake)
 
 set(VELMORA_PREREQUISITES_FOLDER "prerequisites")
 
-function(velmora_prerequisite_refused entry why)
+# The refusal's words may come in several parts, joined.
+function(velmora_prerequisite_refused entry)
+  string(JOIN "" why ${ARGN})
   message(FATAL_ERROR "VELMORA_PREREQUISITES: ${entry}: ${why}")
 endfunction()
 

@@ -77,6 +77,10 @@ Function ShowWelcome
     Call DrawIconOnWizardPicture
   !endif
   StrCmp $StartButton "" done
+  ; Unless the prerequisites' page follows, which then starts the work.
+  !ifdef VELMORA_HAS_PREREQUISITES
+    StrCmp $LackingPrerequisites "" 0 done
+  !endif
   GetDlgItem $1 $HWNDPARENT 1
   SendMessage $1 ${WM_SETTEXT} 0 "STR:$StartButton"
   done:

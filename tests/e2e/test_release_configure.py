@@ -485,3 +485,73 @@ def test_a_dll_the_players_windows_may_lack_is_named_when_configuring(tmp_path, 
         assert (f"bin/olm_engine.exe imports {dll}, which is neither in the game folder nor part of every "
                 f"Windows 10 and 11") in result.stderr
         assert warned in result.stderr
+
+
+def prerequisite(folder: Path, kind: str) -> str:
+    """One entry of VELMORA_PREREQUISITES, laid out in `folder` as a studio has it."""
+    folder.mkdir(parents=True, exist_ok=True)
+    stand_in = (PROBES / "vc_redist" / "vc_redist.x64.exe").read_bytes()
+    form = "name=OpenAL\ninstaller=oalinst.exe\nsilent=/s\ncheck=dll OpenAL32.dll\ndlls=OpenAL32.dll\n"
+    if kind in ("visual c++", "no version", "x86"):
+        name = {"visual c++": "vc_redist.x64.exe", "no version": "vc_redist.x64.exe", "x86": "vc_redist.x86.exe"}[kind]
+        (folder / name).write_bytes((PROBES / "probe.exe").read_bytes() if kind == "no version" else stand_in)
+        return str(folder / name)
+    if kind in ("directx", "no dxsetup"):
+        (folder / "DirectX").mkdir()
+        (folder / "DirectX" / ("DXSETUP.exe" if kind == "directx" else "setup.exe")).write_bytes(b"MZ")
+        (folder / "DirectX" / "Jun2010_d3dx9_43_x64.cab").write_bytes(b"MSCF")
+        return str(folder / "DirectX")
+    (folder / "oalinst.exe").write_bytes(b"MZ")
+    form = {"form": form, "form without a check": form.replace("check=dll OpenAL32.dll\n", ""),
+            "form with a folder": form.replace("installer=oalinst.exe", "installer=../oalinst.exe"),
+            "form with another check": form.replace("check=dll OpenAL32.dll", "check=file C:\\OpenAL32.dll"),
+            "form with a registry check": form.replace("check=dll OpenAL32.dll",
+                                                       "check=registry HKLM\\SOFTWARE\\OpenAL\\Installed"),
+            "form with an unknown setting": form + "run=always\n",
+            "form without a name": form.replace("name=OpenAL\n", "")}[kind]
+    (folder / "openal.prerequisite").write_text(form, encoding="utf-8")
+    return str(folder / "openal.prerequisite")
+
+
+@pytest.mark.parametrize("kind, refused", [
+    ("visual c++", None),
+    ("no version", "not Microsoft's Visual C++ installer"),
+    ("x86", "only vc_redist.x64.exe is known"),
+    ("directx", None),
+    ("no dxsetup", "a folder without DXSETUP.exe"),
+    ("form", None),
+    ("form with a registry check", None),
+    ("form without a check", "no check=: the setup could not tell whether a player needs it"),
+    ("form with a folder", "installer= must name a file beside it"),
+    ("form with another check", 'is neither "dll <name>.dll" nor "registry HKLM\\<key>\\<value>"'),
+    ("form with an unknown setting", "run= is not a setting of the form"),
+    ("form without a name", "no name=, which the player reads"),
+])
+def test_each_prerequisite_is_checked_when_configuring(tmp_path, kind, refused):
+    entry = prerequisite(tmp_path / "prerequisites", kind)
+    result = configure(tmp_path / "build", lay_out(tmp_path / "juego", GOOD_GAME), f"-DVELMORA_PREREQUISITES={entry}")
+    if refused:
+        assert result.returncode != 0
+        assert f"VELMORA_PREREQUISITES: {entry}: " in result.stderr and refused in result.stderr, result.stderr
+        return
+    assert result.returncode == 0, result.stderr
+    assert "Prerequisite: " in result.stdout and "which the setup runs where" in result.stdout
+    listed = (tmp_path / "build" / "generated" / "prerequisites.txt").read_text(encoding="utf-8")
+    assert re.search(r"^installer=(vc_redist\.x64\.exe|DirectX\\DXSETUP\.exe|oalinst\.exe)$", listed, re.M), listed
+    assert "prerequisites" in packaged(tmp_path / "build")
+
+
+def test_a_dll_a_prerequisite_brings_is_said_without_a_warning(tmp_path):
+    game = lay_out(tmp_path / "juego", {name: content for name, content in GOOD_GAME.items()
+                                        if name != "bin/olm_engine.exe"})
+    (game / "bin").mkdir(exist_ok=True)
+    (game / "bin" / "olm_engine.exe").write_bytes((PROBES / "vcruntime_engine.exe").read_bytes())
+    entry = prerequisite(tmp_path / "prerequisites", "visual c++")
+    result = configure(tmp_path / "build", game, f"-DVELMORA_PREREQUISITES={entry}")
+    assert result.returncode == 0, result.stderr
+    assert "neither in the game folder nor part of every Windows" not in result.stderr, result.stderr
+    assert "imports VCRUNTIME140.dll, which the setup installs where the player's Windows lacks it" in result.stdout
+    # A game folder's own prerequisites folder would be mixed with the release's.
+    (game / "prerequisites").mkdir()
+    refused = configure(tmp_path / "build-2", game, f"-DVELMORA_PREREQUISITES={entry}")
+    assert refused.returncode != 0 and "VELMORA_GAME_DIR has a prerequisites of its own" in refused.stderr
