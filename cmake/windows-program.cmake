@@ -76,6 +76,7 @@ set(VELMORA_WIN32_HOST_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_disk.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_processes.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_permission.cpp
 )
 
 add_executable(Velmora WIN32

@@ -3,9 +3,11 @@
 #include "engine/engine_environment.h"
 #include "engine/installation_check.h"
 #include "engine/missing_dlls.h"
+#include "engine/prerequisites.h"
 #include "engine/windows_lacks.h"
 #include "host/ascii_case.h"
 #include "host/box_caption.h"
+#include "window/settings_window_model.h"
 
 namespace velmora {
 namespace {
@@ -22,6 +24,30 @@ bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std
         }
     }
     return false;
+}
+
+// The box of a start that lacked what a prerequisite the game ships brings: it offers to install
+// it now, and says how that ended.
+void OfferPrerequisite(HostServices& host, const std::wstring& text, const std::wstring& caption,
+                       const std::wstring& gameFolder, const Prerequisite& prerequisite) {
+    const auto buttons = WithAccessKeys({kInstallNow, L"Cerrar"});
+    if (host.AskErrorChoice(text + L"\n\n" + PrerequisiteOfferText(prerequisite), caption, buttons[0], buttons[1]) !=
+        BoxAnswer::Yes) {
+        return;
+    }
+    const auto run = InstallPrerequisite(host, gameFolder, prerequisite);
+    const auto said = PrerequisiteResultText(prerequisite, run);
+    switch (PrerequisiteEndOf(run)) {
+        case PrerequisiteEnd::Installed:
+            host.ShowInformationMessage(said + L" Ya puedes volver a jugar.", caption);
+            break;
+        case PrerequisiteEnd::Restart:
+            host.ShowInformationMessage(said, caption);
+            break;
+        case PrerequisiteEnd::Failed:
+            host.ShowErrorMessage(said + L" El juego no podrá iniciarse sin él.", caption);
+            break;
+    }
 }
 
 }  // namespace
@@ -46,6 +72,7 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
     // never pays for it. The engine got this program's PATH. A DLL of the game's own that is
     // gone is said with the game's files, not as one Windows lacks.
     std::wstring windowsLacks;
+    std::optional<Prerequisite> offer;
     if (IsDllStartFailure(code)) {
         const DllSearch search{enginePath, gameFolder, BinDirectoryOf(gameFolder), host.ReadEnvironmentVariable(L"PATH")};
         auto found = FindWhatTheEngineLacks(host, search);
@@ -53,8 +80,14 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
             return lack.kind == DllLackKind::NotFound && IsMissingGameFile(problems, lack.dll);
         });
         windowsLacks = WhatWindowsLacksText(found, gameFolder);
+        offer = PrerequisiteFor(found, ReadGamePrerequisites(host, gameFolder));
     }
     const auto caption = BoxCaption(host, neverStarted ? kStartCrashArea : kCrashArea);
+    // Installing what it lacks comes before the log of a start that could not run.
+    if (offer) {
+        OfferPrerequisite(host, StartCrashText(code, fileProblems, windowsLacks), caption, gameFolder, *offer);
+        return;
+    }
     if (!runLogPath) {
         host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems, windowsLacks), caption);
         return;

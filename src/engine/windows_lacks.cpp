@@ -108,14 +108,28 @@ std::wstring LackSentence(const DllLack& lack, std::uint16_t machine, const std:
 
 }  // namespace
 
-std::optional<RuntimePackage> PackageOf(std::wstring_view dll, std::uint16_t machine) {
+namespace {
+
+const runtime_packages::Package* TablePackageOf(std::wstring_view dll) {
     const auto folded = FoldedAscii(dll);
     for (const auto& row : runtime_packages::kDlls) {
         if (row.family ? folded.rfind(row.name, 0) == 0 && folded.ends_with(L".dll") : folded == row.name) {
-            return PackageFor(runtime_packages::kPackages[row.package], machine);
+            return &runtime_packages::kPackages[row.package];
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::wstring_view> PackageKeyOf(std::wstring_view dll) {
+    const auto* package = TablePackageOf(dll);
+    return package != nullptr ? std::optional<std::wstring_view>(package->key) : std::nullopt;
+}
+
+std::optional<RuntimePackage> PackageOf(std::wstring_view dll, std::uint16_t machine) {
+    const auto* package = TablePackageOf(dll);
+    return package != nullptr ? std::optional<RuntimePackage>(PackageFor(*package, machine)) : std::nullopt;
 }
 
 std::wstring WhatWindowsLacksText(const EngineLacks& found, const std::wstring& gameFolder) {

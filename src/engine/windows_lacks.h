@@ -21,6 +21,8 @@ struct RuntimePackage {
     bool driver = false;    // it is the graphics card's driver, not a package to install by name
 };
 
+// The key of the package `dll` comes with ("vc2015", "directx"), or none.
+[[nodiscard]] std::optional<std::wstring_view> PackageKeyOf(std::wstring_view dll);
 // The package of `dll` for an engine of `machine`, or none.
 [[nodiscard]] std::optional<RuntimePackage> PackageOf(std::wstring_view dll, std::uint16_t machine);
 

@@ -157,6 +157,14 @@ enum class DiskSeeks { Unknown, Penalty, NoPenalty };
 // What the player answered in a Yes/No box.
 enum class BoxAnswer { Yes, No, NotShown };
 
+// How a program run with Windows' permission prompt ended: with its exit code, the player saying
+// no to the prompt, or not started at all.
+struct PermittedRun {
+    enum class Kind { Ended, Declined, Unstarted };
+    Kind kind = Kind::Unstarted;
+    ExitCode code = 0;  // when it ended
+};
+
 struct ProcessStartResult {
     bool started = false;
     UniqueHostHandle process;
@@ -318,6 +326,15 @@ public:
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".
     [[nodiscard]] virtual BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) = 0;
+    // The same question with buttons of its own words ("Instalar ahora", "Cerrar") for yes and no.
+    [[nodiscard]] virtual BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption,
+                                                   const std::wstring& yes, const std::wstring& no) = 0;
+    // A box that tells, with the information icon: what went well.
+    virtual void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) = 0;
+    // Runs `program` with `arguments` in `folder` with Windows' permission prompt (it installs for
+    // the whole machine), and waits for it to end.
+    [[nodiscard]] virtual PermittedRun RunWithPermission(const std::wstring& program, const std::wstring& arguments,
+                                                         const std::wstring& folder) = 0;
     // Processes started from here on show no crash dialog of Windows' own (SEM_NOGPFAULTERRORBOX,
     // added to the error mode they inherit); result ignored.
     virtual void KeepCrashDialogFromChildren() = 0;

@@ -64,6 +64,11 @@ public:
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,
+                             const std::wstring& no) override;
+    void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) override;
+    PermittedRun RunWithPermission(const std::wstring& program, const std::wstring& arguments,
+                                   const std::wstring& folder) override;
     bool StartedFromShortcut() override;
     bool OpenWithSystem(const std::wstring& path) override;
     bool OpenInNotepad(const std::wstring& path) override;

@@ -524,6 +524,28 @@ BoxAnswer FakeHostServices::AskErrorQuestion(const std::wstring& text, const std
     return answer;
 }
 
+BoxAnswer FakeHostServices::AskErrorChoice(const std::wstring& text, const std::wstring& caption,
+                                           const std::wstring& yes, const std::wstring& no) {
+    calls.push_back(L"AskErrorChoice " + caption);
+    messageBoxes.push_back({text, caption});
+    questions.push_back({text, caption});
+    choiceButtons.emplace_back(yes, no);
+    return answer;
+}
+
+void FakeHostServices::ShowInformationMessage(const std::wstring& text, const std::wstring& caption) {
+    calls.push_back(L"ShowInformationMessage " + caption);
+    messageBoxes.push_back({text, caption});
+    informations.push_back({text, caption});
+}
+
+PermittedRun FakeHostServices::RunWithPermission(const std::wstring& program, const std::wstring& words,
+                                                 const std::wstring& folder) {
+    calls.push_back(L"RunWithPermission " + program);
+    permittedStarts.push_back({program, words, folder});
+    return permittedRun;
+}
+
 bool FakeHostServices::StartedFromShortcut() {
     calls.emplace_back(L"StartedFromShortcut");
     return fromShortcut;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_services.h"
@@ -52,7 +53,8 @@ public:
     bool copiesStopHalfWay = false;  // a full disk: every copy writes half of the file, then fails
     bool runLogCreatable = true;
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
-    BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion returns
+    BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion and AskErrorChoice return
+    PermittedRun permittedRun{PermittedRun::Kind::Ended, 0};  // how each RunWithPermission ends
     std::deque<ScriptedStart> starts;       // one per start; a start beyond the script succeeds
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
@@ -90,7 +92,15 @@ public:
     // --- what was done ---
     std::vector<std::wstring> calls;
     std::vector<MessageBoxCall> messageBoxes;  // ShowErrorMessage and AskErrorQuestion alike
-    std::vector<MessageBoxCall> questions;     // AskErrorQuestion only
+    std::vector<MessageBoxCall> questions;     // AskErrorQuestion and AskErrorChoice
+    std::vector<std::pair<std::wstring, std::wstring>> choiceButtons;  // each AskErrorChoice's yes and no
+    std::vector<MessageBoxCall> informations;  // ShowInformationMessage
+    struct PermittedStart {
+        std::wstring program;
+        std::wstring arguments;
+        std::wstring folder;
+    };
+    std::vector<PermittedStart> permittedStarts;  // RunWithPermission
     std::vector<std::wstring> openedWithSystem;
     bool systemOpens = true;  // false: no program is associated with the file's kind
     std::vector<std::wstring> openedInNotepad;
@@ -171,6 +181,11 @@ public:
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,
+                             const std::wstring& no) override;
+    void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) override;
+    PermittedRun RunWithPermission(const std::wstring& program, const std::wstring& arguments,
+                                   const std::wstring& folder) override;
     bool StartedFromShortcut() override;
     bool OpenWithSystem(const std::wstring& path) override;
     bool OpenInNotepad(const std::wstring& path) override;

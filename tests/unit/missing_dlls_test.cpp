@@ -5,6 +5,7 @@
 #include "engine/crash_report.h"
 #include "engine/engine_run.h"
 #include "engine/pe_image.h"
+#include "engine/prerequisites.h"
 #include "engine/windows_lacks.h"
 #include "fake_host_services.h"
 #include "pe_builder.h"
@@ -273,6 +274,67 @@ TEST(RunEngine, AStartEndedForAMissingDllNamesItAndItsPackageAndOffersNoEmptyLog
         const bool named = box.text.find(L"A tu Windows le falta VCRUNTIME140.dll, que viene con «Microsoft "
                                          L"Visual C++ 2015-2022 Redistributable (x64)»") != std::wstring::npos;
         EXPECT_EQ(named, !present);
+    }
+}
+
+// The box offers the runtime's installer the game ships, runs it with Windows' permission prompt
+// when the player says so, and says how it ended; without it, the box is the one above.
+TEST(RunEngine, AStartThatLacksWhatTheGameShipsOffersToInstallItNow) {
+    const std::string list = "[vc2015]\r\nname=Microsoft Visual C++ 2015-2022 Redistributable (x64)\r\n"
+                             "installer=vc_redist.x64.exe\r\narguments=/install /passive /norestart\r\n";
+    const std::wstring listPath = kGame + L"\\prerequisites\\prerequisites.txt";
+    const struct {
+        bool shipped;
+        BoxAnswer answer;
+        PermittedRun run;
+        const wchar_t* said;  // the box after the installer; none where it did not run
+        bool failed;
+    } rows[] = {
+        {true, BoxAnswer::Yes, {PermittedRun::Kind::Ended, 0}, L"se ha instalado. Ya puedes volver a jugar.", false},
+        {true, BoxAnswer::Yes, {PermittedRun::Kind::Ended, 3010}, L"se ha instalado. Reinicia el equipo", false},
+        {true, BoxAnswer::Yes, {PermittedRun::Kind::Declined, 0}, L"no diste permiso a Windows", true},
+        {true, BoxAnswer::No, {}, nullptr, false},
+        {false, BoxAnswer::Yes, {}, nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said != nullptr ? row.said : row.shipped ? L"not wanted" : L"not shipped");
+        Game game;
+        game.host.fromShortcut = true;
+        game.host.exitCode = 0xC0000135U;
+        game.host.answer = row.answer;
+        game.host.permittedRun = row.run;
+        game.host.existingPaths.insert(kEngine);
+        game.Put(kEngine, {kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}});
+        if (row.shipped) {
+            game.host.AddFile(listPath, list);
+        }
+        EXPECT_EQ(RunEngine(game.host, L"\"" + kEngine + L"\"", kGame, kEngine), 0xC0000135U);
+        ASSERT_FALSE(game.host.messageBoxes.empty());
+        const auto& box = game.host.messageBoxes[0];
+        EXPECT_NE(box.text.find(L"A tu Windows le falta VCRUNTIME140.dll"), std::wstring::npos);
+        if (!row.shipped) {
+            EXPECT_TRUE(game.host.choiceButtons.empty());
+            EXPECT_TRUE(game.host.permittedStarts.empty());
+            continue;
+        }
+        EXPECT_NE(box.text.find(L"El juego trae el instalador de «Microsoft Visual C++ 2015-2022 Redistributable "
+                                L"(x64)». ¿Quieres instalarlo ahora?"),
+                  std::wstring::npos);
+        ASSERT_EQ(game.host.choiceButtons.size(), 1U);
+        EXPECT_EQ(game.host.choiceButtons[0].first, L"&Instalar ahora");
+        EXPECT_EQ(game.host.choiceButtons[0].second, L"&Cerrar");
+        if (row.said == nullptr) {
+            EXPECT_TRUE(game.host.permittedStarts.empty());
+            EXPECT_EQ(game.host.messageBoxes.size(), 1U);
+            continue;
+        }
+        ASSERT_EQ(game.host.permittedStarts.size(), 1U);
+        EXPECT_EQ(game.host.permittedStarts[0].program, kGame + L"\\prerequisites\\vc_redist.x64.exe");
+        EXPECT_EQ(game.host.permittedStarts[0].arguments, L"/install /passive /norestart");
+        EXPECT_EQ(game.host.permittedStarts[0].folder, kGame + L"\\prerequisites");
+        ASSERT_EQ(game.host.messageBoxes.size(), 2U);
+        EXPECT_NE(game.host.messageBoxes[1].text.find(row.said), std::wstring::npos) << game.host.messageBoxes[1].text;
+        EXPECT_EQ(game.host.informations.size(), row.failed ? 0U : 1U);
     }
 }
 

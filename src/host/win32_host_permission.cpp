@@ -1,0 +1,101 @@
+// The Win32 host's boxes with buttons of their own words, and programs run with Windows'
+// permission prompt: a prerequisite's installer, which installs for the whole machine.
+#include "host/win32_host_services.h"
+
+// First: it brings <windows.h> in as this file wants it, and the helpers the host's files share.
+#include "host/win32_host_internal.h"
+
+#include <shellapi.h>
+
+namespace velmora {
+namespace {
+
+using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+using SetHookFunction = HHOOK(WINAPI*)(int, HOOKPROC, HINSTANCE, DWORD);
+using NextHookFunction = LRESULT(WINAPI*)(HHOOK, int, WPARAM, LPARAM);
+using UnhookFunction = BOOL(WINAPI*)(HHOOK);
+using SetItemTextFunction = BOOL(WINAPI*)(HWND, int, LPCWSTR);
+using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+
+constexpr UINT kBoxInFront = MB_SETFOREGROUND;
+
+// The box being opened on this thread, and the words its two buttons get as it appears: a
+// message box's buttons say "Sí" and "No" in Windows' own language, and only a hook of the
+// thread's windows reaches them before they are drawn.
+struct ButtonWords {
+    HHOOK hook = nullptr;
+    const wchar_t* yes = nullptr;
+    const wchar_t* no = nullptr;
+    NextHookFunction next = nullptr;
+    SetItemTextFunction setText = nullptr;
+};
+thread_local ButtonWords tButtons;
+
+LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && tButtons.setText != nullptr) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        static_cast<void>(tButtons.setText(box, IDYES, tButtons.yes));
+        static_cast<void>(tButtons.setText(box, IDNO, tButtons.no));
+        tButtons.setText = nullptr;  // the box's own windows come after: they keep their words
+    }
+    return tButtons.next(tButtons.hook, code, wParam, lParam);
+}
+
+}  // namespace
+
+BoxAnswer Win32HostServices::AskErrorChoice(const std::wstring& text, const std::wstring& caption,
+                                            const std::wstring& yes, const std::wstring& no) {
+    const auto messageBox = LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
+    const auto setHook = LoadSystemFunction<SetHookFunction>(L"user32.dll", "SetWindowsHookExW");
+    const auto unhook = LoadSystemFunction<UnhookFunction>(L"user32.dll", "UnhookWindowsHookEx");
+    tButtons = {nullptr, yes.c_str(), no.c_str(),
+                LoadSystemFunction<NextHookFunction>(L"user32.dll", "CallNextHookEx"),
+                LoadSystemFunction<SetItemTextFunction>(L"user32.dll", "SetDlgItemTextW")};
+    if (!messageBox || !setHook || !unhook || !tButtons.next || !tButtons.setText) {
+        return AskErrorQuestion(text, caption);
+    }
+    tButtons.hook = setHook(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
+    const int answer = messageBox(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON1 | MB_ICONERROR | kBoxInFront);
+    if (tButtons.hook != nullptr) {
+        static_cast<void>(unhook(tButtons.hook));
+    }
+    tButtons = {};
+    return answer == IDYES ? BoxAnswer::Yes : answer == IDNO ? BoxAnswer::No : BoxAnswer::NotShown;
+}
+
+void Win32HostServices::ShowInformationMessage(const std::wstring& text, const std::wstring& caption) {
+    if (const auto messageBox = LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW")) {
+        static_cast<void>(messageBox(nullptr, text.c_str(), caption.c_str(), MB_ICONINFORMATION | kBoxInFront));
+    }
+}
+
+PermittedRun Win32HostServices::RunWithPermission(const std::wstring& program, const std::wstring& arguments,
+                                                  const std::wstring& folder) {
+    const auto shellExecute = LoadSystemFunction<ShellExecuteExFunction>(L"shell32.dll", "ShellExecuteExW");
+    if (!shellExecute) {
+        return {};
+    }
+    SHELLEXECUTEINFOW run{};
+    run.cbSize = sizeof(run);
+    // The process to wait for; this thread's own words for any failure, no shell box of its own.
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = L"runas";
+    run.lpFile = program.c_str();
+    run.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    run.lpDirectory = folder.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    if (!shellExecute(&run)) {
+        return {::GetLastError() == ERROR_CANCELLED ? PermittedRun::Kind::Declined : PermittedRun::Kind::Unstarted, 0};
+    }
+    if (run.hProcess == nullptr) {
+        // Another program took the start over: there is nothing to wait for, and nothing failed.
+        return {PermittedRun::Kind::Ended, 0};
+    }
+    ::WaitForSingleObject(run.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool read = ::GetExitCodeProcess(run.hProcess, &code) != 0;
+    ::CloseHandle(run.hProcess);
+    return read ? PermittedRun{PermittedRun::Kind::Ended, code} : PermittedRun{};
+}
+
+}  // namespace velmora
