@@ -7,7 +7,6 @@
 #include "engine/windows_lacks.h"
 #include "host/ascii_case.h"
 #include "host/box_caption.h"
-#include "window/settings_window_model.h"
 
 namespace velmora {
 namespace {
@@ -30,9 +29,8 @@ bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std
 // it now, and says how that ended.
 void OfferPrerequisite(HostServices& host, const std::wstring& text, const std::wstring& caption,
                        const std::wstring& gameFolder, const Prerequisite& prerequisite) {
-    const auto buttons = WithAccessKeys({kInstallNow, L"Cerrar"});
-    if (host.AskErrorChoice(text + L"\n\n" + PrerequisiteOfferText(prerequisite), caption, buttons[0], buttons[1]) !=
-        BoxAnswer::Yes) {
+    if (host.AskErrorChoice(text + L"\n\n" + PrerequisiteOfferText(prerequisite), caption, kInstallNowButton,
+                            L"&Cerrar") != BoxAnswer::Yes) {
         return;
     }
     const auto run = InstallPrerequisite(host, gameFolder, prerequisite);

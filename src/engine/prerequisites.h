@@ -52,5 +52,6 @@ enum class PrerequisiteEnd { Installed, Restart, Failed };
 // What a box or a window offers: "El juego trae el instalador de «…». …".
 [[nodiscard]] std::wstring PrerequisiteOfferText(const Prerequisite& prerequisite);
 inline constexpr wchar_t kInstallNow[] = L"Instalar ahora";
+inline constexpr wchar_t kInstallNowButton[] = L"&Instalar ahora";  // with its access key
 
 }  // namespace velmora

@@ -29,7 +29,9 @@ struct ButtonWords {
     NextHookFunction next = nullptr;
     SetItemTextFunction setText = nullptr;
 };
-thread_local ButtonWords tButtons;
+// Not thread_local: that would bring MinGW's thread-local emulation into the program. Boxes are
+// shown on one thread at a time: the program's own, or a window's.
+ButtonWords tButtons;
 
 LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && tButtons.setText != nullptr) {

@@ -1,5 +1,6 @@
 """A game that crashes after a start from a shortcut gets one box; everything else sees none."""
 
+import json
 import shutil
 import subprocess
 import sys
@@ -13,7 +14,7 @@ from boxes import CRASH_CAPTION, QUESTION_BOX, START_CRASH_CAPTION, crash_text
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "data"))
 from file_lists import write_file_list  # noqa: E402
-from wizard import NO, Wizard  # noqa: E402
+from wizard import NO, YES, Wizard  # noqa: E402
 
 ACCESS_VIOLATION = 0xC0000005
 SHORTCUT = "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk"
@@ -158,3 +159,37 @@ def test_what_windows_lacks_is_named_with_its_package_and_no_reinstall(make_inst
     assert outcome["result"].exit_code == code
     assert words in box.text, box.text
     assert "Reinstala" not in box.text
+
+
+def test_a_start_that_lacks_what_the_game_ships_offers_to_install_it_now(make_install, wine):
+    """The game ships PhysX's installer (a stand-in that records its start) in its prerequisites
+    folder: the box of a start that lacked PhysXLoader.dll offers "Instalar ahora", which runs it
+    with Windows' permission prompt (Wine asks nothing) and says how it ended. Without the folder,
+    the box of the test above."""
+    install = make_install()
+    (install.folder / "bin").mkdir(parents=True, exist_ok=True)
+    shutil.copy(wine.probes / "physx_engine.exe", install.folder / "bin" / "olm_engine.exe")
+    shipped = install.folder / "prerequisites"
+    shipped.mkdir()
+    shutil.copy(wine.probes / "probe.exe", shipped / "PhysX_Setup.exe")
+    (shipped / "prerequisites.txt").write_text("[physx]\r\nname=NVIDIA PhysX System Software\r\n"
+                                               "installer=PhysX_Setup.exe\r\narguments=/passive\r\n", encoding="utf-8")
+    outcome = {}
+    run = threading.Thread(target=lambda: outcome.update(result=install.run(
+        "--play", shortcut=SHORTCUT, trace=False, box_title="(ningún aviso)")), daemon=True)
+    run.start()
+    boxes = Wizard(wine, title=START_CRASH_CAPTION)
+    box = boxes.wait_for("Código del error: 0xC0000135")
+    assert "A tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA PhysX System Software»." in box.text
+    assert ("El juego trae el instalador de «NVIDIA PhysX System Software». ¿Quieres instalarlo ahora? Se instala "
+            "para todo el equipo, así que Windows te pedirá permiso.") in box.text
+    assert box.control(YES) == "&Instalar ahora" and box.control(NO) == "&Cerrar"
+    boxes.click(YES)
+    said = boxes.wait_for("se ha instalado")
+    assert "«NVIDIA PhysX System Software» se ha instalado. Ya puedes volver a jugar." in said.text
+    boxes.click(1)
+    run.join(timeout=60)
+    assert outcome["result"].exit_code == 0xC0000135
+    [started] = [json.loads(line) for line in (shipped / "PhysX_Setup.exe.jsonl").read_text().splitlines()]
+    assert started["argv"][1:] == ["/passive"]
+    assert started["cwd"].endswith("\\prerequisites")
