@@ -109,6 +109,7 @@ add_executable(VelmoraAjustes WIN32
   src/window/win32_window_controls.cpp
   src/window/win32_window_game.cpp
   src/window/win32_window_report.cpp
+  src/window/win32_window_prerequisite.cpp
   src/window/win32_window_settings.cpp
   src/window/win32_window_threads.cpp
   ${VELMORA_WIN32_HOST_SOURCES}

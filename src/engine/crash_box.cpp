@@ -34,17 +34,11 @@ void OfferPrerequisite(HostServices& host, const std::wstring& text, const std::
         return;
     }
     const auto run = InstallPrerequisite(host, gameFolder, prerequisite);
-    const auto said = PrerequisiteResultText(prerequisite, run);
-    switch (PrerequisiteEndOf(run)) {
-        case PrerequisiteEnd::Installed:
-            host.ShowInformationMessage(said + L" Ya puedes volver a jugar.", caption);
-            break;
-        case PrerequisiteEnd::Restart:
-            host.ShowInformationMessage(said, caption);
-            break;
-        case PrerequisiteEnd::Failed:
-            host.ShowErrorMessage(said + L" El juego no podrá iniciarse sin él.", caption);
-            break;
+    const auto said = PrerequisiteAfterwardsText(prerequisite, run);
+    if (PrerequisiteEndOf(run) == PrerequisiteEnd::Failed) {
+        host.ShowErrorMessage(said, caption);
+    } else {
+        host.ShowInformationMessage(said, caption);
     }
 }
 

@@ -223,6 +223,28 @@ PermittedRun InstallPrerequisite(HostServices& host, const std::wstring& gameFol
     return host.RunWithPermission(JoinPath(folder, prerequisite.installer), prerequisite.arguments, folder);
 }
 
+std::wstring PrerequisiteNoticeText(const Prerequisite& prerequisite) {
+    return L"El juego trae el instalador de «" + prerequisite.name +
+           L"», que se instala para todo el equipo: pulsa Instalar ahora y Windows te pedirá permiso.";
+}
+
+std::wstring PrerequisiteInstallingText(const Prerequisite& prerequisite) {
+    return L"Instalando «" + prerequisite.name + L"»… Windows te pedirá permiso.";
+}
+
+std::wstring PrerequisiteAfterwardsText(const Prerequisite& prerequisite, const PermittedRun& run) {
+    const auto said = PrerequisiteResultText(prerequisite, run);
+    switch (PrerequisiteEndOf(run)) {
+        case PrerequisiteEnd::Installed:
+            return said + L" Ya puedes volver a jugar.";
+        case PrerequisiteEnd::Restart:
+            return said;
+        case PrerequisiteEnd::Failed:
+            break;
+    }
+    return said + L" El juego no podrá iniciarse sin él.";
+}
+
 std::wstring PrerequisiteOfferText(const Prerequisite& prerequisite) {
     return L"El juego trae el instalador de «" + prerequisite.name +
            L"». ¿Quieres instalarlo ahora? Se instala para todo el equipo, así que Windows te pedirá permiso.";

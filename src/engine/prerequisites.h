@@ -49,8 +49,13 @@ enum class PrerequisiteEnd { Installed, Restart, Failed };
 [[nodiscard]] PermittedRun InstallPrerequisite(HostServices& host, const std::wstring& gameFolder,
                                                const Prerequisite& prerequisite);
 
-// What a box or a window offers: "El juego trae el instalador de «…». …".
+// What a box asks: "El juego trae el instalador de «…». ¿Quieres instalarlo ahora? …".
 [[nodiscard]] std::wstring PrerequisiteOfferText(const Prerequisite& prerequisite);
+// What a settings window says beside its "Instalar ahora", and while the installer runs.
+[[nodiscard]] std::wstring PrerequisiteNoticeText(const Prerequisite& prerequisite);
+[[nodiscard]] std::wstring PrerequisiteInstallingText(const Prerequisite& prerequisite);
+// How it ended and what the player does next: "… se ha instalado. Ya puedes volver a jugar."
+[[nodiscard]] std::wstring PrerequisiteAfterwardsText(const Prerequisite& prerequisite, const PermittedRun& run);
 inline constexpr wchar_t kInstallNow[] = L"Instalar ahora";
 inline constexpr wchar_t kInstallNowButton[] = L"&Instalar ahora";  // with its access key
 

@@ -16,6 +16,12 @@ using NextHookFunction = LRESULT(WINAPI*)(HHOOK, int, WPARAM, LPARAM);
 using UnhookFunction = BOOL(WINAPI*)(HHOOK);
 using SetItemTextFunction = BOOL(WINAPI*)(HWND, int, LPCWSTR);
 using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFunction = void(WINAPI*)();
+
+// <objbase.h>'s COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE, as ShellExecuteExW asks of its
+// thread: the prompt may come from a shell extension.
+constexpr DWORD kComForTheShell = 0x2 | 0x4;
 
 constexpr UINT kBoxInFront = MB_SETFOREGROUND;
 
@@ -86,8 +92,17 @@ PermittedRun Win32HostServices::RunWithPermission(const std::wstring& program, c
     run.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
     run.lpDirectory = folder.c_str();
     run.nShow = SW_SHOWNORMAL;
-    if (!shellExecute(&run)) {
-        return {::GetLastError() == ERROR_CANCELLED ? PermittedRun::Kind::Declined : PermittedRun::Kind::Unstarted, 0};
+    const auto initialize = LoadSystemFunction<CoInitializeExFunction>(L"ole32.dll", "CoInitializeEx");
+    const auto uninitialize = LoadSystemFunction<CoUninitializeFunction>(L"ole32.dll", "CoUninitialize");
+    const bool comReady =
+        initialize != nullptr && uninitialize != nullptr && SUCCEEDED(initialize(nullptr, kComForTheShell));
+    const bool started = shellExecute(&run) != FALSE;
+    const DWORD error = started ? 0 : ::GetLastError();
+    if (comReady) {
+        uninitialize();
+    }
+    if (!started) {
+        return {error == ERROR_CANCELLED ? PermittedRun::Kind::Declined : PermittedRun::Kind::Unstarted, 0};
     }
     if (run.hProcess == nullptr) {
         // Another program took the start over: there is nothing to wait for, and nothing failed.

@@ -428,13 +428,27 @@ std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
     const auto files = OutcomeNamesFiles(code, neverStarted) ? InstallationCheckLine(host_, folder_) : std::wstring();
     // Only after a start Windows ended for a DLL are the engine's DLLs looked for, as the box does.
     std::wstring lacks;
+    offer_.reset();
     if (files.empty() && IsDllStartFailure(code)) {
         if (const auto engine = LocateEngine(host_, folder_, host_.ModuleFileName().value_or(L""))) {
             const DllSearch search{*engine, folder_, BinDirectoryOf(folder_), host_.ReadEnvironmentVariable(L"PATH")};
-            lacks = WhatWindowsLacksLine(FindWhatTheEngineLacks(host_, search), folder_);
+            const auto found = FindWhatTheEngineLacks(host_, search);
+            lacks = WhatWindowsLacksLine(found, folder_);
+            offer_ = PrerequisiteFor(found, ReadGamePrerequisites(host_, folder_));
         }
     }
     return GameOutcomeText(code, neverStarted, files, host_.ProductName(), lacks);
+}
+
+std::wstring SettingsWindowModel::PrerequisiteEnded(const PermittedRun& run) {
+    if (!offer_) {
+        return {};
+    }
+    auto said = PrerequisiteAfterwardsText(*offer_, run);
+    if (PrerequisiteEndOf(run) != PrerequisiteEnd::Failed) {
+        offer_.reset();
+    }
+    return said;
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

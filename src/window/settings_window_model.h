@@ -9,6 +9,7 @@
 
 #include "engine/installation_check.h"
 
+#include "engine/prerequisites.h"
 #include "host/host_services.h"
 #include "settings/ini_writer.h"
 #include "settings/setting_choices.h"
@@ -168,6 +169,12 @@ public:
     // the logs as they were when it could not start the engine (it says why in its own box); any
     // other code with the logs unchanged is the game's, from a run whose log could not be written.
     [[nodiscard]] std::wstring GameOutcome(ExitCode code);
+    // After GameOutcome of a start Windows ended for what a prerequisite the game ships brings:
+    // that prerequisite, which "Instalar ahora" installs (InstallPrerequisite, off the window's
+    // thread: it waits for the installer); none otherwise.
+    [[nodiscard]] const std::optional<Prerequisite>& PrerequisiteOffer() const noexcept { return offer_; }
+    // How its installer ended, in the outcome line's words; one that did its work is not offered again.
+    [[nodiscard]] std::wstring PrerequisiteEnded(const PermittedRun& run);
 
     [[nodiscard]] RunLogView Log(bool previous) const;
     [[nodiscard]] const std::wstring& Folder() const noexcept { return folder_; }
@@ -189,6 +196,7 @@ private:
     bool fileTooBig_ = false;      // the file's bytes are not held: it is larger than the window holds
     bool fileUnreadable_ = false;  // the file is there, but another program keeps it from being read
     std::optional<RunLogState> logBeforeGame_;
+    std::optional<Prerequisite> offer_;
     std::wstring runAnnouncement_;  // the name the running game is announced under, once asked
 };
 

@@ -44,6 +44,9 @@ INT_PTR SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kCheckEndedMessage:
             CheckEnded(static_cast<unsigned>(wParam));
             return TRUE;
+        case kPrerequisiteEndedMessage:
+            PrerequisiteEnded({static_cast<PermittedRun::Kind>(lParam), static_cast<ExitCode>(wParam)});
+            return TRUE;
         case WM_DESTROY:
             static_cast<void>(::RemovePropW(dialog_, mark_.c_str()));
             return FALSE;
@@ -143,6 +146,7 @@ void SettingsWindow::ShowNotice() {
     // Hidden, never moved: the places stay the same with or without a notice.
     ::ShowWindow(Control(IDC_NOTICE), notice.empty() ? SW_HIDE : SW_SHOW);
     ::ShowWindow(Control(IDC_CONVERT), model_.CanConvert() ? SW_SHOW : SW_HIDE);
+    ShowPrerequisiteOffer();
 }
 
 void SettingsWindow::ShowLog() {
@@ -197,6 +201,9 @@ void SettingsWindow::Command(int id, int code) {
             break;
         case IDC_CONVERT:
             static_cast<void>(Convert());
+            break;
+        case IDC_INSTALL_NOW:
+            InstallOfferedPrerequisite();
             break;
         case IDC_PREVIOUS_LOG:
             // From the check's result, back to the last run's log.

@@ -3,7 +3,8 @@
 // Velmora's own settings window: the one class that wires the widgets to the model. Its methods
 // live in a file a concern: the window and its lists (win32_settings_window.cpp), saving and
 // converting (win32_window_settings.cpp), the game (win32_window_game.cpp), "Comprobar archivos"
-// (win32_window_check.cpp) and "Crear informe" (win32_window_report.cpp).
+// (win32_window_check.cpp), "Crear informe" (win32_window_report.cpp) and "Instalar ahora"
+// (win32_window_prerequisite.cpp).
 
 #include <optional>
 #include <string>
@@ -107,6 +108,12 @@ private:
 
     void Close();
 
+    // "Instalar ahora" and its words in the notice's place, after a start Windows ended for what
+    // a prerequisite the game ships brings; the settings file's own notice comes first.
+    void ShowPrerequisiteOffer();
+    void InstallOfferedPrerequisite();
+    void PrerequisiteEnded(const PermittedRun& run);
+
     int Choose(const wchar_t* title, const std::wstring& text, const std::array<const wchar_t*, 3>& choices,
                int defaultChoice);
 
@@ -139,6 +146,7 @@ private:
     // The words of the last check that ran to its end, and when it started, for the report.
     std::optional<std::wstring> lastFullCheck_;
     LocalTime lastFullCheckTime_{};
+    bool installingPrerequisite_ = false;
 };
 
 }  // namespace velmora::window

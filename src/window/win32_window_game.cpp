@@ -51,6 +51,7 @@ bool SettingsWindow::Watch(UniqueHostHandle process) {
     focusDuringGame_ = ::GetFocus();
     ::EnableWindow(Control(IDOK), FALSE);
     SetOutcome({});
+    ShowPrerequisiteOffer();
     SetStatus(words::kRunningText);
     return true;
 }
@@ -78,6 +79,7 @@ void SettingsWindow::GameEnded(ExitCode code, bool known) {
     ShowNotice();
     SetStatus(model_.HasChanges() ? std::wstring(words::kUnsavedText) : std::wstring());
     SetOutcome(known ? model_.GameOutcome(code) : std::wstring(L"No se pudo saber cómo terminó el juego."));
+    ShowPrerequisiteOffer();
     ShowLog();
     ::SetForegroundWindow(dialog_);
 }

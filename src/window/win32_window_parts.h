@@ -28,6 +28,9 @@ constexpr UINT kGameEndedMessage = WM_APP + 1;
 // From the file check's thread: how far it has come (in the check itself), and that it has ended.
 constexpr UINT kCheckProgressMessage = WM_APP + 2;
 constexpr UINT kCheckEndedMessage = WM_APP + 3;
+// From the thread that waits for a prerequisite's installer: wParam its exit code, lParam how it
+// ended (PermittedRun::Kind).
+constexpr UINT kPrerequisiteEndedMessage = WM_APP + 4;
 // How often the window looks for this folder's game started elsewhere (a shortcut, the other
 // settings window), so that it never offers to play a game that runs.
 constexpr UINT_PTR kRunningGameTimer = 1;

@@ -903,3 +903,39 @@ def test_crear_informe_writes_one_file_on_the_desktop_with_what_support_needs(wi
         assert part in text, part
     assert "C:\\users\\" not in text.lower().replace("%userprofile%", ""), "no profile path"
     report.unlink()
+
+
+def test_a_start_that_lacked_what_the_game_ships_offers_instalar_ahora(window, wine):
+    """PhysXLoader.dll is missing and the game ships PhysX's installer (a stand-in that records its
+    start): the outcome line names it, and "Instalar ahora" runs the installer with Windows'
+    permission prompt and says how it ended. The twin without the installer offers nothing."""
+    folder = window.install.folder
+    (folder / "bin").mkdir(parents=True, exist_ok=True)
+    shutil.copy(wine.probes / "physx_engine.exe", folder / "bin" / "olm_engine.exe")
+    for shipped in (False, True):
+        prerequisites = folder / "prerequisites"
+        if shipped:
+            prerequisites.mkdir()
+            shutil.copy(wine.probes / "probe.exe", prerequisites / "PhysX_Setup.exe")
+            (prerequisites / "PhysX_Setup.exe.exitcode").write_text("3010")
+            (prerequisites / "prerequisites.txt").write_text(
+                "[physx]\nname=NVIDIA PhysX System Software\ninstaller=PhysX_Setup.exe\narguments=/passive\n",
+                encoding="utf-8")
+            window.driver.click(IDOK)
+        else:
+            window.open()
+            window.driver.click(IDOK)
+        ended = window.driver.wait_for("El juego no pudo iniciarse (código 0xC0000135)")
+        assert "A tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA PhysX System Software»." in ended.text
+        if not shipped:
+            assert IDS["IDC_INSTALL_NOW"] not in ended.places
+            continue
+        assert ended.control(IDS["IDC_NOTICE"]) == (
+            "El juego trae el instalador de «NVIDIA PhysX System Software», que se instala para todo el equipo: pulsa "
+            "Instalar ahora y Windows te pedirá permiso.")
+        assert IDS["IDC_INSTALL_NOW"] in ended.places
+        window.driver.click(IDS["IDC_INSTALL_NOW"])
+        said = window.driver.wait_for("«NVIDIA PhysX System Software» se ha instalado. Reinicia el equipo antes de jugar.")
+        assert IDS["IDC_INSTALL_NOW"] not in said.places, "what did its work is not offered again"
+        [started] = wait_for_probe_records(prerequisites / "PhysX_Setup.exe", 1)
+        assert started["argv"][1:] == ["/passive"]

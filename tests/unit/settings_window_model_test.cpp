@@ -512,11 +512,42 @@ TEST(SettingsWindowModel, AStartWindowsEndedForADllNamesWhatWindowsLacksAsTheBox
                   !there)
             << outcome;
         EXPECT_EQ(outcome.find(L"Reinstala"), std::wstring::npos);
+        EXPECT_FALSE(model.PrerequisiteOffer()) << "the game ships no prerequisites";
         // A crash while playing reads no DLL.
         const auto reads = host.CallsStartingWith(L"ReadFileRange").size();
         static_cast<void>(model.GameOutcome(0xC0000005U));
         EXPECT_EQ(host.CallsStartingWith(L"ReadFileRange").size(), reads);
     }
+}
+
+// "Instalar ahora" is offered for what the game ships, until its installer did its work.
+TEST(SettingsWindowModel, AStartThatLackedWhatTheGameShipsOffersItUntilItIsInstalled) {
+    FakeHostServices host;
+    host.AddFile(kDir + L"\\Velmora.exe", "MZ");
+    host.existingPaths.insert(kDir + L"\\Velmora.exe");
+    const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
+    host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
+    host.existingPaths.insert(engine);
+    host.AddFile(kDir + L"\\prerequisites\\prerequisites.txt",
+                 "[vc2015]\nname=Microsoft Visual C++ 2015-2022 Redistributable (x64)\ninstaller=vc_redist.x64.exe\n");
+    SettingsWindowModel model(host, kDir);
+    ASSERT_TRUE(model.StartGame().process.started);
+    static_cast<void>(model.GameOutcome(0xC0000135U));
+    ASSERT_TRUE(model.PrerequisiteOffer());
+    EXPECT_EQ(model.PrerequisiteOffer()->installer, L"vc_redist.x64.exe");
+    EXPECT_EQ(model.PrerequisiteEnded({PermittedRun::Kind::Declined, 0}),
+              L"«Microsoft Visual C++ 2015-2022 Redistributable (x64)» no se ha instalado: no diste permiso a Windows "
+              L"para instalarlo. El juego no podrá iniciarse sin él.");
+    EXPECT_TRUE(model.PrerequisiteOffer()) << "a failure leaves the offer";
+    EXPECT_EQ(model.PrerequisiteEnded({PermittedRun::Kind::Ended, 1638}),
+              L"«Microsoft Visual C++ 2015-2022 Redistributable (x64)» ya estaba en tu Windows, en una versión igual o "
+              L"más nueva. Ya puedes volver a jugar.");
+    EXPECT_FALSE(model.PrerequisiteOffer());
+    // A crash while playing offers nothing.
+    static_cast<void>(model.GameOutcome(0xC0000135U));
+    EXPECT_TRUE(model.PrerequisiteOffer());
+    static_cast<void>(model.GameOutcome(0xC0000005U));
+    EXPECT_FALSE(model.PrerequisiteOffer());
 }
 
 TEST(SettingsWindowModel, AGameStartedElsewhereIsFoundByTheFoldersLockAndItsEndByItsOwnCode) {
