@@ -14,7 +14,7 @@ import os
 import sys
 from pathlib import Path
 
-INTERFACE_VERSION = 3
+INTERFACE_VERSION = 4
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
 # On Windows it is only ever the one beside the scripts: no setting of the environment chooses
@@ -72,6 +72,10 @@ _SIGNATURES = {
     "olm_is_dll_start_failure": (ctypes.c_int, [ctypes.c_uint32]),
     "olm_what_windows_lacks": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
                                                           ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
+    "olm_prerequisite_offer": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+                               + _ANSWER[1]),
+    "olm_prerequisite_ended": (ctypes.c_void_p, _BYTES + [ctypes.c_int, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int)]
+                               + _ANSWER[1]),
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
     "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
                                            ctypes.c_size_t]),
@@ -490,47 +494,79 @@ class Rulebook:
         """What the player's Windows lacks of what the game's engine needs, as one line, and whether
         an engine was there to look at; the rulebook asks for the files it looks at, and they are
         read here, as data."""
-
-        def local(name, size) -> str:
-            # The rulebook writes Windows' paths; off Windows (the window's tests) they are local
-            # ones, whose last part is found in any letter case, as Windows finds it.
-            text = ctypes.string_at(name, size).decode("utf-8", "replace")
-            if os.sep == "\\":
-                return text
-            text = text.replace("\\", os.sep)
-            if not os.path.exists(text):
-                folder, last = os.path.split(text)
-                try:
-                    text = os.path.join(folder, next(e for e in os.listdir(folder) if e.lower() == last.lower()))
-                except (OSError, StopIteration):
-                    pass
-            return text
-
-        def is_file(_context, name, size):
-            return int(os.path.isfile(local(name, size)))
-
-        def read(_context, name, size, offset, count, buffer, got):
-            try:
-                with open(local(name, size), "rb") as file:
-                    file.seek(offset)
-                    data = file.read(count)
-            except (OSError, ValueError):
-                return 0
-            ctypes.memmove(buffer, data, len(data))
-            got[0] = len(data)
-            return 1
-
-        is_file_callback = _IS_FILE(is_file)
-        read_callback = _READ(read)
         folders = "\n".join((folder, path, system, system_wow, windows))
         found = ctypes.c_int(0)
-        line = self._answer(self._library.olm_what_windows_lacks, *_counted(folders),
-                            ctypes.cast(is_file_callback, ctypes.c_void_p),
-                            ctypes.cast(read_callback, ctypes.c_void_p), None, ctypes.byref(found))
+        with _GameFiles() as files:
+            line = self._answer(self._library.olm_what_windows_lacks, *_counted(folders), *files.callbacks,
+                                ctypes.byref(found))
         return line, bool(found.value)
 
+    def prerequisite_offer(self, folder: str, path: str, system: str, system_wow: str, windows: str) -> dict | None:
+        """The prerequisite the game ships for what the player's Windows lacks, looked for as
+        what_windows_lacks looks: its name, installer, arguments, the folder it runs in, and the
+        words beside "Instalar ahora" and while it runs; None where the game ships nothing for it."""
+        folders = "\n".join((folder, path, system, system_wow, windows))
+        with _GameFiles() as files:
+            lines = self._answer(self._library.olm_prerequisite_offer, *_counted(folders), *files.callbacks)
+        if not lines:
+            return None
+        parts = (lines.split("\n") + [""] * 6)[:6]
+        return dict(zip(("name", "installer", "arguments", "folder", "notice", "installing"), parts))
 
-# The callbacks olm_what_windows_lacks reads the game's files through.
+    def prerequisite_ended(self, name: str, ended: int, code: int) -> tuple:
+        """How a prerequisite's installer ended (`ended`: 0 with `code`, 1 declined, 2 not
+        started), in the outcome line's words, and whether it failed."""
+        failed = ctypes.c_int(0)
+        words = self._answer(self._library.olm_prerequisite_ended, *_counted(name), int(ended), code & 0xFFFFFFFF,
+                             ctypes.byref(failed))
+        return words, bool(failed.value)
+
+
+class _GameFiles:
+    """The game's files as the rulebook asks for them, read here, as data: the two callbacks it
+    takes, kept alive while it runs."""
+
+    def __enter__(self):
+        self.is_file = _IS_FILE(self._is_file)
+        self.read = _READ(self._read)
+        self.callbacks = (ctypes.cast(self.is_file, ctypes.c_void_p), ctypes.cast(self.read, ctypes.c_void_p), None)
+        return self
+
+    def __exit__(self, *_exc) -> None:
+        self.callbacks = ()
+
+    @staticmethod
+    def _local(name, size) -> str:
+        # The rulebook writes Windows' paths; off Windows (the window's tests) they are local
+        # ones, whose last part is found in any letter case, as Windows finds it.
+        text = ctypes.string_at(name, size).decode("utf-8", "replace")
+        if os.sep == "\\":
+            return text
+        text = text.replace("\\", os.sep)
+        if not os.path.exists(text):
+            folder, last = os.path.split(text)
+            try:
+                text = os.path.join(folder, next(e for e in os.listdir(folder) if e.lower() == last.lower()))
+            except (OSError, StopIteration):
+                pass
+        return text
+
+    def _is_file(self, _context, name, size):
+        return int(os.path.isfile(self._local(name, size)))
+
+    def _read(self, _context, name, size, offset, count, buffer, got):
+        try:
+            with open(self._local(name, size), "rb") as file:
+                file.seek(offset)
+                data = file.read(count)
+        except (OSError, ValueError):
+            return 0
+        ctypes.memmove(buffer, data, len(data))
+        got[0] = len(data)
+        return 1
+
+
+# The callbacks olm_what_windows_lacks and olm_prerequisite_offer read the game's files through.
 _IS_FILE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
 _READ = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint64,
                          ctypes.c_size_t, ctypes.c_void_p, ctypes.POINTER(ctypes.c_size_t))

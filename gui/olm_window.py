@@ -55,6 +55,12 @@ class GameWatcher(QtCore.QObject):
     ended = QtCore.Signal(object)
 
 
+class InstallWatcher(QtCore.QObject):
+    """Carries how a prerequisite's installer ended from the thread that waits for it."""
+
+    ended = QtCore.Signal(int, int)
+
+
 class CheckWatcher(QtCore.QObject):
     """Carries the file check's progress and its end from its thread to the window's."""
 
@@ -64,8 +70,9 @@ class CheckWatcher(QtCore.QObject):
 
 class LauncherWindow(QtWidgets.QWidget):
     def __init__(self, folder: Path = HERE, start_game=start_detached, open_path=open_with_system,
-                 find_running_game=running_game):
+                 find_running_game=running_game, run_installer=None):
         super().__init__()
+        self.run_installer = run_installer
         self.find_running_game = find_running_game
         self.model = WindowModel(folder)
         self.folder = self.model.folder
@@ -86,6 +93,10 @@ class LauncherWindow(QtWidgets.QWidget):
         self.check_watcher = CheckWatcher()
         self.check_watcher.advanced.connect(self.check_advanced)
         self.check_watcher.ended.connect(self.check_ended)
+        # "Instalar ahora": a prerequisite's installer, waited for off the window's thread.
+        self.installing = False
+        self.install_watcher = InstallWatcher()
+        self.install_watcher.ended.connect(self.prerequisite_ended)
         # The game's name, as the folder's Velmora.exe carries it: the title and the boxes' captions.
         self.title = game_name(self.folder)
         self.setWindowTitle(self.title)
@@ -221,9 +232,15 @@ class LauncherWindow(QtWidgets.QWidget):
         self.convert_button = QtWidgets.QPushButton(words.CONVERT_TEXT)
         self.convert_button.setObjectName("convert_button")
         self.convert_button.clicked.connect(self.convert_file)
+        # Or, after a start that lacked what the game ships, the way to install it.
+        self.install_button = QtWidgets.QPushButton(words.INSTALL_NOW_TEXT)
+        self.install_button.setObjectName("install_now_button")
+        self.install_button.clicked.connect(self.install_prerequisite)
+        self.install_button.setVisible(False)
         notice_row = QtWidgets.QHBoxLayout()
         notice_row.addWidget(self.notice, 1)
         notice_row.addWidget(self.convert_button)
+        notice_row.addWidget(self.install_button)
         layout.addLayout(notice_row)
 
         self.status = QtWidgets.QLabel("")
@@ -296,9 +313,43 @@ class LauncherWindow(QtWidgets.QWidget):
 
     def show_notice(self) -> None:
         notice = self.model.notice()
+        self.convert_button.setVisible(notice is not None)
+        # The settings file's notice first; the prerequisite's offer where the file has none.
+        offer = self.model.offer if notice is None and not self.game_running else None
+        if offer is not None:
+            notice = offer["installing"] if self.installing else offer["notice"]
         self.notice.setText(notice or "")
         self.notice.setVisible(notice is not None)
-        self.convert_button.setVisible(notice is not None)
+        self.install_button.setVisible(offer is not None)
+        self.install_button.setEnabled(not self.installing)
+
+    def install_prerequisite(self) -> None:
+        """Its installer, with Windows' permission prompt, off the window's thread."""
+        offer = self.model.offer
+        if offer is None or self.installing:
+            return
+        self.installing = True
+        self.show_notice()
+        import threading
+
+        threading.Thread(target=self._run_installer, args=(offer,), daemon=True).start()
+
+    def _run_installer(self, offer: dict) -> None:
+        try:
+            if self.run_installer is None:
+                from olm_prerequisite import run_with_permission
+
+                self.run_installer = run_with_permission
+            ended, code = self.run_installer(offer["installer"], offer["arguments"], offer["folder"])
+        except BaseException:  # noqa: BLE001 - the window must hear of the end whatever happened
+            write_error_log(current_traceback(), self.folder)
+            ended, code = 2, 0
+        self.install_watcher.ended.emit(ended, code)
+
+    def prerequisite_ended(self, ended: int, code: int) -> None:
+        self.installing = False
+        self.show_outcome(self.model.prerequisite_ended(ended, code))
+        self.show_notice()
 
     def showing_previous(self) -> bool:
         return self.previous_button.isChecked()
@@ -417,6 +468,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.game_running = True
         self.play_button.setEnabled(False)
         self.show_outcome(None)
+        self.show_notice()
         self.set_status(words.RUNNING_TEXT)
         import threading
 
@@ -477,6 +529,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.previous_button.setChecked(False)
         self.reload_keeping_choices()
         self.show_outcome(self.model.outcome(outcome))
+        self.show_notice()
         self.bring_to_front()
 
     def bring_to_front(self) -> None:

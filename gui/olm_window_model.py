@@ -43,6 +43,12 @@ def what_windows_lacks(folder: Path) -> tuple:
     return rulebook().what_windows_lacks(str(folder), os.environ.get("PATH", ""), *windows_folders())
 
 
+def prerequisite_offer(folder: Path) -> dict | None:
+    """The prerequisite the game ships for what the player's Windows lacks of what its engine needs
+    (its name, installer, arguments, folder and words), or None."""
+    return rulebook().prerequisite_offer(str(folder), os.environ.get("PATH", ""), *windows_folders())
+
+
 def size_text(size: int) -> str:
     """An amount of bytes as a player reads it: "512 bytes", "350 KB", "12,5 MB", "3,4 GB"."""
     return rulebook().size_text(size)
@@ -102,6 +108,8 @@ class WindowModel:
         self.settings = olm_settings.SettingsFile(self.folder / "olm.ini")
         self.loaded: dict = {}
         self.log_before_game = None
+        # What "Instalar ahora" installs, after a start that lacked what the game ships.
+        self.offer: dict | None = None
 
     # --- the settings ---------------------------------------------------------------
 
@@ -186,6 +194,18 @@ class WindowModel:
             files = installation_check_line(self.folder)
         # Only after a start Windows ended for a DLL are the engine's DLLs looked for, as the box does.
         lacks = ""
+        self.offer = None
         if not files and rulebook().is_dll_start_failure(outcome):
             lacks, _ = what_windows_lacks(self.folder)
+            self.offer = prerequisite_offer(self.folder) if lacks else None
         return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)
+
+    def prerequisite_ended(self, ended: int, code: int) -> str:
+        """How the offered prerequisite's installer ended, in the outcome line's words; one that did
+        its work is not offered again."""
+        if self.offer is None:
+            return ""
+        said, failed = rulebook().prerequisite_ended(self.offer["name"], ended, code)
+        if not failed:
+            self.offer = None
+        return said

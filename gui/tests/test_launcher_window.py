@@ -311,6 +311,51 @@ def test_a_start_windows_ended_for_a_dll_names_what_windows_lacks(window, app, t
 
 @pytest.mark.skipif(not PHYSX_ENGINE.is_file() or not WINE_DLLS.is_dir(),
                     reason="the Windows build's stand-in engines, or Wine's DLLs, are not there")
+@pytest.mark.parametrize("shipped", [True, False], ids=["the game ships PhysX's installer", "the twin, it does not"])
+def test_instalar_ahora_runs_what_the_game_ships_for_what_windows_lacks(window, app, tmp_path, monkeypatch, shipped):
+    """After a start that lacked PhysXLoader.dll, "Instalar ahora" hands the installer the game
+    ships to Windows' permission prompt (a stand-in here) and tells how it ended; a failure leaves
+    the offer, a success takes it away. Without the installer there is no offer."""
+    monkeypatch.setattr(olm_window_model, "windows_folders", lambda: (str(WINE_DLLS), "", "/nowhere"))
+    (tmp_path / "bin").mkdir()
+    (tmp_path / "bin" / "olm_engine.exe").write_bytes(PHYSX_ENGINE.read_bytes())
+    if shipped:
+        (tmp_path / "prerequisites").mkdir()
+        (tmp_path / "prerequisites" / "prerequisites.txt").write_text(
+            "[physx]\nname=NVIDIA PhysX System Software\ninstaller=PhysX_Setup.exe\narguments=/passive\n",
+            encoding="utf-8")
+    runs = []
+    endings = iter([(1, 0), (0, 0)])  # the player says no, then yes
+
+    def run_installer(program, arguments, folder):
+        runs.append((program, arguments, folder))
+        return next(endings)
+
+    w = window(game=Game(code=0xC0000135))
+    w.run_installer = run_installer
+    play_and_wait(app, w)
+    button = w.findChild(QtWidgets.QPushButton, "install_now_button")
+    if not shipped:
+        assert not button.isVisible() and label(w, "file_notice") is None
+        return
+    assert button.isVisible() and button.text() == "Instalar ahora"
+    assert label(w, "file_notice") == ("El juego trae el instalador de «NVIDIA PhysX System Software», que se "
+                                       "instala para todo el equipo: pulsa Instalar ahora y Windows te pedirá permiso.")
+    button.click()
+    wait_until(app, lambda: not w.installing, "the installer's end reached the window")
+    assert runs == [("\\".join((str(tmp_path), "prerequisites", "PhysX_Setup.exe")), "/passive",
+                     "\\".join((str(tmp_path), "prerequisites")))]
+    assert label(w, "game_outcome") == ("«NVIDIA PhysX System Software» no se ha instalado: no diste permiso a Windows "
+                                        "para instalarlo. El juego no podrá iniciarse sin él.")
+    assert button.isVisible(), "a failure leaves the offer"
+    button.click()
+    wait_until(app, lambda: not w.installing, "the installer's end reached the window")
+    assert label(w, "game_outcome") == "«NVIDIA PhysX System Software» se ha instalado. Ya puedes volver a jugar."
+    assert not button.isVisible() and label(w, "file_notice") is None
+
+
+@pytest.mark.skipif(not PHYSX_ENGINE.is_file() or not WINE_DLLS.is_dir(),
+                    reason="the Windows build's stand-in engines, or Wine's DLLs, are not there")
 @pytest.mark.parametrize("engine", [True, False], ids=["an engine that needs PhysX", "the twin, no engine"])
 def test_the_report_says_what_the_players_windows_lacks(tmp_path, monkeypatch, engine):
     import datetime

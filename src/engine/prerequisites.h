@@ -56,7 +56,7 @@ enum class PrerequisiteEnd { Installed, Restart, Failed };
 [[nodiscard]] std::wstring PrerequisiteInstallingText(const Prerequisite& prerequisite);
 // How it ended and what the player does next: "… se ha instalado. Ya puedes volver a jugar."
 [[nodiscard]] std::wstring PrerequisiteAfterwardsText(const Prerequisite& prerequisite, const PermittedRun& run);
-inline constexpr wchar_t kInstallNow[] = L"Instalar ahora";
-inline constexpr wchar_t kInstallNowButton[] = L"&Instalar ahora";  // with its access key
+// The box's button, with its access key (the settings windows' is kInstallNowText).
+inline constexpr wchar_t kInstallNowButton[] = L"&Instalar ahora";
 
 }  // namespace velmora

@@ -3,7 +3,9 @@
 #include "engine/engine_environment.h"
 #include "engine/missing_dlls.h"
 #include "engine/pe_image.h"
+#include "engine/prerequisites.h"
 #include "engine/windows_lacks.h"
+#include "host/folder_path.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
@@ -56,32 +58,80 @@ private:
     std::wstring windows_;
 };
 
+// The walk over the caller's files for the five lines of folders (FolderLines): what the engine
+// lacks, with the game's folder; none where no engine is there.
+struct Walked {
+    std::wstring game;
+    velmora::EngineLacks found;
+};
+
+std::optional<Walked> Walk(CallerFiles& files, const std::vector<std::wstring>& lines) {
+    const auto& game = lines[0];
+    for (const auto& engine : velmora::EngineCandidates(game)) {
+        if (files.IsFile(engine)) {
+            const velmora::DllSearch search{engine, game, velmora::BinDirectoryOf(game), lines[1]};
+            return Walked{game, velmora::FindWhatTheEngineLacks(files, search)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::wstring> FolderLines(const char* folders, size_t foldersSize) {
+    std::vector<std::wstring> lines;
+    for (const auto line : LinesOf(velmora::rulebook::BytesOf(folders, foldersSize))) {
+        lines.push_back(TextOf(line.data(), line.size()));
+    }
+    lines.resize(5);
+    return lines;
+}
+
 }  // namespace
 
 extern "C" {
 
 char* olm_what_windows_lacks(const char* folders, size_t foldersSize, olm_is_file_fn isFile, olm_read_fn read,
                              void* context, int* engineFound, size_t* size) {
-    if (engineFound != nullptr) {
-        *engineFound = 0;
-    }
-    std::vector<std::wstring> lines;
-    for (const auto line : LinesOf(velmora::rulebook::BytesOf(folders, foldersSize))) {
-        lines.push_back(TextOf(line.data(), line.size()));
-    }
-    lines.resize(5);
-    const auto& game = lines[0];
+    const auto lines = FolderLines(folders, foldersSize);
     CallerFiles files(isFile, read, context, lines[2], lines[3], lines[4]);
-    for (const auto& engine : velmora::EngineCandidates(game)) {
-        if (files.IsFile(engine)) {
-            if (engineFound != nullptr) {
-                *engineFound = 1;
-            }
-            const velmora::DllSearch search{engine, game, velmora::BinDirectoryOf(game), lines[1]};
-            return Handed(velmora::WhatWindowsLacksLine(velmora::FindWhatTheEngineLacks(files, search), game), size);
-        }
+    const auto walked = Walk(files, lines);
+    if (engineFound != nullptr) {
+        *engineFound = walked ? 1 : 0;
     }
-    return Handed(std::wstring(), size);
+    return Handed(walked ? velmora::WhatWindowsLacksLine(walked->found, walked->game) : std::wstring(), size);
+}
+
+char* olm_prerequisite_offer(const char* folders, size_t foldersSize, olm_is_file_fn isFile, olm_read_fn read,
+                             void* context, size_t* size) {
+    const auto lines = FolderLines(folders, foldersSize);
+    CallerFiles files(isFile, read, context, lines[2], lines[3], lines[4]);
+    const auto walked = Walk(files, lines);
+    if (!walked || walked->found.lacks.empty()) {
+        return Handed(std::wstring(), size);
+    }
+    const auto list = files.ReadRange(velmora::PrerequisitesListPath(walked->game), 0, 64 * 1024);
+    const auto offer = list ? velmora::PrerequisiteFor(walked->found, velmora::ReadPrerequisites(*list))
+                            : std::optional<velmora::Prerequisite>();
+    if (!offer) {
+        return Handed(std::wstring(), size);
+    }
+    const auto folder = velmora::PrerequisitesFolder(walked->game);
+    return Handed(offer->name + L"\n" + velmora::JoinPath(folder, offer->installer) + L"\n" + offer->arguments + L"\n" +
+                      folder + L"\n" + velmora::PrerequisiteNoticeText(*offer) + L"\n" +
+                      velmora::PrerequisiteInstallingText(*offer),
+                  size);
+}
+
+char* olm_prerequisite_ended(const char* name, size_t nameSize, int ended, uint32_t code, int* failed, size_t* size) {
+    velmora::Prerequisite prerequisite;
+    prerequisite.name = TextOf(name, nameSize);
+    const velmora::PermittedRun run{ended == 1   ? velmora::PermittedRun::Kind::Declined
+                                    : ended == 0 ? velmora::PermittedRun::Kind::Ended
+                                                 : velmora::PermittedRun::Kind::Unstarted,
+                                    code};
+    if (failed != nullptr) {
+        *failed = velmora::PrerequisiteEndOf(run) == velmora::PrerequisiteEnd::Failed ? 1 : 0;
+    }
+    return Handed(velmora::PrerequisiteAfterwardsText(prerequisite, run), size);
 }
 
 }  // extern "C"

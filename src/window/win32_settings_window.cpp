@@ -84,6 +84,7 @@ void SettingsWindow::Initialize() {
     SetText(IDC_OPEN_LOG, WithAccessKey(words::kOpenLogText, L'A'));
     SetText(IDC_OPEN_FOLDER, WithAccessKey(words::kOpenFolderText, L'r'));
     SetText(IDC_CONVERT, WithAccessKey(words::kConvertText, L'o'));
+    SetText(IDC_INSTALL_NOW, WithAccessKey(words::kInstallNowText, L't'));
     SetText(IDC_CHECK_FILES, WithAccessKey(words::kCheckFilesText, L'b'));
     ::SendMessageW(Control(IDC_CHECK_PROGRESS), PBM_SETRANGE32, 0, 1000);
     SetText(IDC_CREATE_REPORT, WithAccessKey(words::kCreateReportText, L'i'));

@@ -70,6 +70,7 @@
     WORD(ReportFailedText, L"No se pudo guardar el informe en tu escritorio.")                                           \
     /* A settings file the game cannot read fully. */                                                                    \
     WORD(ConvertText, L"Convertir el archivo")                                                                           \
+    WORD(InstallNowText, L"Instalar ahora")                                                                              \
     WORD(Utf16NoticeText,                                                                                                \
          L"El archivo olm.ini está guardado como UTF-16 (Unicode): el juego no puede leerlo y usa los valores por "     \
          L"defecto.")                                                                                                    \

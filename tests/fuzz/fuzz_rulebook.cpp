@@ -37,6 +37,24 @@ void CheckFileList(std::string_view text) {
     }
 }
 
+// The caller's files for the walks: every path is a file, and each holds the same bytes.
+struct SameBytes {
+    std::string_view bytes;
+};
+
+int EveryPathIsAFile(void*, const char*, std::size_t) {
+    return 1;
+}
+
+int ReadSameBytes(void* context, const char*, std::size_t, std::uint64_t offset, std::size_t count, char* buffer,
+                  std::size_t* got) {
+    const auto bytes = static_cast<SameBytes*>(context)->bytes;
+    const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
+    *got = std::min(count, bytes.size() - from);
+    std::memcpy(buffer, bytes.data() + from, *got);
+    return 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,6 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     olm_free(answer);
     answer = olm_game_outcome(static_cast<std::uint32_t>(size), static_cast<int>(split & 1U), bytes, split, second,
                               secondSize, second, secondSize, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    int failed = 0;
+    answer = olm_prerequisite_ended(bytes, split, static_cast<int>(size % 4), static_cast<std::uint32_t>(split * 977U),
+                                    &failed, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    SameBytes files{std::string_view(second, secondSize)};
+    answer = olm_prerequisite_offer(bytes, split, &EveryPathIsAFile, &ReadSameBytes, &files, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_log_tail_bytes(bytes, size, size + split, &told, &got);
