@@ -15,7 +15,7 @@ if(MINGW)
   # makes it, at no cost to a start.
   set_source_files_properties(src/engine/crash_box.cpp src/engine/crash_report.cpp src/engine/installation_check.cpp
                               src/engine/missing_dlls.cpp src/engine/pe_image.cpp src/engine/prerequisites.cpp
-                              src/engine/windows_lacks.cpp
+                              src/engine/run_record.cpp src/engine/windows_lacks.cpp
                               src/launcher/app_execution_link.cpp
                               TARGET_DIRECTORY velmora_core PROPERTIES COMPILE_OPTIONS "-Oz")
 else()

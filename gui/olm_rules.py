@@ -14,7 +14,7 @@ import os
 import sys
 from pathlib import Path
 
-INTERFACE_VERSION = 4
+INTERFACE_VERSION = 5
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
 # On Windows it is only ever the one beside the scripts: no setting of the environment chooses
@@ -77,6 +77,8 @@ _SIGNATURES = {
     "olm_prerequisite_ended": (ctypes.c_void_p, _BYTES + [ctypes.c_int, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int)]
                                + _ANSWER[1]),
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_run_record_names": (ctypes.c_void_p, _ANSWER[1]),
+    "olm_last_run_text": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
                                            ctypes.c_size_t]),
     "olm_previous_run_log": (ctypes.c_int, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
@@ -386,6 +388,16 @@ class Rulebook:
 
     def run_log_names(self) -> list:
         return [name for name in self._answer(self._library.olm_run_log_names).split("\n") if name]
+
+    def run_record_names(self) -> tuple:
+        """The record of runs' file name, and the environment variable and value a settings window
+        starts Velmora.exe with."""
+        record, variable, value = (self._answer(self._library.olm_run_record_names).split("\n") + ["", "", ""])[:3]
+        return record, variable, value
+
+    def last_run_text(self, record: bytes) -> str:
+        """What a window says as it opens of the record's last run, when it did not end well."""
+        return self._answer(self._library.olm_last_run_text, record, len(record))
 
     @staticmethod
     def _write_times(write_times: list) -> tuple:

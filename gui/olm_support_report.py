@@ -114,6 +114,11 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
         parts["file_list"] = listed
         if facts.last_full_check is None:
             parts["quick_problems"] = problem_lines(quick_check(folder, parse_file_list(listed).files))
+    # How the last runs ended, whoever started them (Velmora.exe's record).
+    record_name, _, _ = rulebook().run_record_names()
+    record = _bytes_of(folder / record_name)
+    if record is not None:
+        parts["runs"] = record
     # What the player's Windows lacks of what the engine needs: support's first question for a game
     # that does not start.
     from olm_window_model import what_windows_lacks

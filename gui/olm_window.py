@@ -101,7 +101,7 @@ class LauncherWindow(QtWidgets.QWidget):
         self.title = game_name(self.folder)
         self.setWindowTitle(self.title)
         self._build()
-        self.show_outcome(None)
+        self.show_outcome(self.model.last_run_text())
         self.reload()
         # A game that already runs is said from the first paint on, and so is one started later.
         self.watch_running_game()

@@ -200,6 +200,16 @@ class WindowModel:
             self.offer = prerequisite_offer(self.folder) if lacks else None
         return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)
 
+    def last_run_text(self) -> str | None:
+        """What the window says as it opens of the last run, whoever started it, when it did not
+        end well (the record of runs Velmora.exe keeps); None otherwise."""
+        record_name, _, _ = rulebook().run_record_names()
+        try:
+            record = (self.folder / record_name).read_bytes()[:64 * 1024]
+        except OSError:
+            return None
+        return rulebook().last_run_text(record) or None
+
     def prerequisite_ended(self, ended: int, code: int) -> str:
         """How the offered prerequisite's installer ended, in the outcome line's words; one that did
         its work is not offered again."""

@@ -19,6 +19,8 @@ set(VELMORA_RUN_TIME_FILES
   "game_last_run.log|kept|el registro de la última partida"
   "game_previous_run.log|kept|el registro de la partida anterior"
   "game_previous_run.log.tmp|kept|una copia del registro de una partida anterior"
+  "game_runs.txt|kept|el registro de cómo terminaron las últimas partidas"
+  ".game_runs.tmp|removed|"
   "olm_launcher_error.log|kept|el informe del último error de la ventana"
   "user/|kept|tus partidas guardadas y las cachés del juego"
   "__pycache__/|removed|"

@@ -1726,3 +1726,43 @@ def test_the_window_takes_the_icons_source_where_it_lies_beside_the_scripts(app,
     assert icon is not None and not icon.isNull()
     # From a checkout of the sources, the one in src/resources.
     assert not olm_launcher.window_icon(ROOT / "gui").isNull()
+
+
+RUN_RECORD = ("# Las últimas partidas\r\n"
+              "2027-01-03 10:40:00\t2027-01-03 10:41:00\tventana de ajustes\t0x00000000\tgame_previous_run.log\r\n"
+              "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log\r\n")
+
+
+@pytest.mark.parametrize("record", [True, False], ids=["a crash no window saw", "the twin, no record"])
+def test_the_last_runs_end_is_told_as_the_window_opens_and_the_report_lists_the_runs(window, tmp_path, record):
+    import datetime
+
+    import olm_report_privacy
+    import olm_support_report
+
+    if record:
+        (tmp_path / "game_runs.txt").write_text(RUN_RECORD, encoding="utf-8")
+    w = window()
+    facts = olm_support_report.ReportFacts("Sombra", "1.0.0", "sombra", None)
+    text = olm_support_report.report_text(w.model, facts, datetime.datetime.now(), "Windows 10.0",
+                                          olm_report_privacy.PlayerNames((), None, None))
+    if not record:
+        assert label(w, "game_outcome") is None
+        assert "Esta ventana no ha iniciado el juego desde que se abrió." in text
+        return
+    assert label(w, "game_outcome") == (
+        "La última partida (3/1/2027 10:42:07, desde un acceso directo): El juego terminó con el código 0xC0000005: "
+        "intentó usar memoria que no era suya (violación de acceso).")
+    listed = text[text.index("== Las últimas partidas, la más reciente primero =="):]
+    assert listed.index("desde un acceso directo") < listed.index("desde la ventana de ajustes")
+
+
+def test_the_game_is_started_saying_a_settings_window_started_it(tmp_path, monkeypatch):
+    import subprocess
+
+    import olm_game_start
+
+    seen = {}
+    monkeypatch.setattr(subprocess, "Popen", lambda arguments, **options: seen.update(options))
+    olm_game_start.start_detached(["Velmora.exe", "--play"], tmp_path)
+    assert seen["env"]["VELMORA_STARTED_BY"] == "ventana de ajustes"

@@ -9,6 +9,7 @@
 #include "engine/engine_environment.h"
 #include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
+#include "engine/run_record.h"
 #include "host/box_caption.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
@@ -184,6 +185,8 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     if (fromShortcut) {
         host.KeepCrashDialogFromChildren();
     }
+    // Before the engine starts: a settings window's word of it is this program's, not the engine's.
+    const auto starter = TakeRunStarter(host, fromShortcut);
 
     ProcessStartRequest request;
     request.commandLine = commandLine;
@@ -251,11 +254,18 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     result.thread.Reset();
+    // While the game runs, never before it starts: a start is not made to wait for these.
+    const RecordedRun run{host.LocalNow(), std::nullopt, starter, std::nullopt,
+                          runLogPath ? runLogPath->substr(runLogPath->find_last_of(L'\\') + 1) : std::wstring()};
+    RecordRunStart(host, executableDirectory, run);
     if (logCreated) {
-        // While the game runs, never before it starts: a start is not made to wait for this.
         RemoveFallbacksBeforePreviousRun(host, executableDirectory);
     }
     const auto exitCode = WaitForEngine(host, std::move(result.process), std::move(lifetime));
+    // Before the next start may begin, which writes the record too.
+    if (exitCode) {
+        RecordRunEnd(host, executableDirectory, run.started, *exitCode);
+    }
     // The game has ended: the next start may begin, though a crash box may still be up.
     claim.Release();
     if (!exitCode) {

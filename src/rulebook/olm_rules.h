@@ -34,7 +34,7 @@ extern "C" {
 #endif
 
 /* The interface's version: a caller built for another one does not use the library. */
-#define OLM_RULES_VERSION 4
+#define OLM_RULES_VERSION 5
 OLM_RULES_API int olm_rules_version(void);
 
 /* Frees what a function of this library returned; NULL is passed over. */
@@ -202,6 +202,13 @@ OLM_RULES_API char* olm_play_question(const char* bytes, size_t byte_count, size
 
 /* --- the run logs ------------------------------------------------------------------------- */
 
+/* The record of the last runs: its file's name (beside the run logs), and the environment variable
+ * and value a settings window starts Velmora.exe with, so that the record says a window started
+ * it; three lines. */
+OLM_RULES_API char* olm_run_record_names(size_t* size);
+/* What a window says, as it opens, of the last run in the record (its bytes) when it did not end
+ * well; empty otherwise. */
+OLM_RULES_API char* olm_last_run_text(const char* record, size_t record_size, size_t* size);
 /* Every name a run log has in the game's folder, one a line, in the order the two choices below
  * take them. */
 OLM_RULES_API char* olm_run_log_names(size_t* size);

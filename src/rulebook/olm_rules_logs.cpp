@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run_log_rotation.h"
+#include "engine/run_record.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
@@ -37,6 +38,16 @@ char* olm_run_log_names(size_t* size) {
         text += std::wstring(name) + L"\n";
     }
     return Handed(text, size);
+}
+
+char* olm_run_record_names(size_t* size) {
+    return Handed(std::wstring(velmora::kRunRecordName) + L"\n" + velmora::kStartedByVariable + L"\n" +
+                      velmora::kStartedBySettingsWindow + L"\n",
+                  size);
+}
+
+char* olm_last_run_text(const char* record, size_t recordSize, size_t* size) {
+    return Handed(velmora::LastRunText(velmora::ReadRunRecord(velmora::rulebook::BytesOf(record, recordSize))), size);
 }
 
 size_t olm_last_run_log(const uint64_t* writeTimes, const int* present, size_t count) {

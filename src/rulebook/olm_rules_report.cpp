@@ -7,6 +7,7 @@
 #include "engine/engine_environment.h"
 #include "engine/installation_check.h"
 #include "engine/run_log_rotation.h"
+#include "engine/run_record.h"
 #include "host/decimal_text.h"
 #include "host/windows_version_text.h"
 #include "rulebook/crossing.h"
@@ -89,6 +90,8 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         m.quickProblems = velmora::rulebook::ProblemsOf(value);
     } else if (name == "windows_lacks") {
         m.windowsLacks = text();
+    } else if (name == "runs") {
+        m.runs = velmora::ReadRunRecord(value);
     } else if (name == "names") {
         m.names = velmora::rulebook::PlayerNamesOf(value);
     }

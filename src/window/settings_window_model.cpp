@@ -6,6 +6,7 @@
 #include "default_settings_file.h"
 #include "engine/crash_report.h"
 #include "engine/missing_dlls.h"
+#include "engine/run_record.h"
 #include "engine/windows_lacks.h"
 #include "engine/engine_environment.h"
 #include "engine/engine_run.h"
@@ -402,7 +403,10 @@ SettingsWindowModel::GameStart SettingsWindowModel::StartGame() {
     ProcessStartRequest request;
     request.commandLine = L"\"" + program + L"\" --play";
     request.currentDirectory = FolderToStandIn(folder_);
+    // The record of runs says a settings window started it; only Velmora.exe sees the word.
+    host_.WriteEnvironmentVariable(kStartedByVariable, std::wstring(kStartedBySettingsWindow));
     start.process = host_.StartProcess(request);
+    host_.WriteEnvironmentVariable(kStartedByVariable, std::nullopt);
     if (!start.process.started) {
         start.failure = WindowFailure{words::kCannotStartText, GameStartFailedText(program), start.process.error};
     }
@@ -449,6 +453,10 @@ std::wstring SettingsWindowModel::PrerequisiteEnded(const PermittedRun& run) {
         offer_.reset();
     }
     return said;
+}
+
+std::wstring SettingsWindowModel::LastRunOutcome() const {
+    return LastRunText(ReadGameRunRecord(host_, folder_));
 }
 
 RunLogView SettingsWindowModel::Log(bool previous) const {

@@ -176,6 +176,10 @@ public:
     // How its installer ended, in the outcome line's words; one that did its work is not offered again.
     [[nodiscard]] std::wstring PrerequisiteEnded(const PermittedRun& run);
 
+    // What the window says as it opens of the last run, whoever started it, when it did not end
+    // well (the record of runs); empty otherwise.
+    [[nodiscard]] std::wstring LastRunOutcome() const;
+
     [[nodiscard]] RunLogView Log(bool previous) const;
     [[nodiscard]] const std::wstring& Folder() const noexcept { return folder_; }
     [[nodiscard]] const std::wstring& SettingsPath() const noexcept { return settingsPath_; }

@@ -87,8 +87,19 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
     for (const auto& [variable, value] : m.engineValues) {
         text += variable + L"=" + value + L"\n";
     }
+    // What this window saw, else the record's last run, whoever started it.
     text += L"\n== Cómo terminó la última partida ==\n" +
-            facts.lastOutcome.value_or(L"Esta ventana no ha iniciado el juego desde que se abrió.") + L"\n\n";
+            (facts.lastOutcome      ? *facts.lastOutcome
+             : m.runs.empty()       ? std::wstring(L"Esta ventana no ha iniciado el juego desde que se abrió.")
+                                    : RecordedRunLine(m.runs.back())) +
+            L"\n\n";
+    if (!m.runs.empty()) {
+        text += L"== Las últimas partidas, la más reciente primero ==\n";
+        for (auto run = m.runs.rbegin(); run != m.runs.rend(); ++run) {
+            text += RecordedRunLine(*run) + L"\n";
+        }
+        text += L"\n";
+    }
     text += LogSection(m.lastLog, false) + L"\n\n" + LogSection(m.previousLog, true) + L"\n\n";
     if (m.errorLogExists) {
         text += std::wstring(L"== El último error de la ventana (") + kErrorLogName + L") ==\n" +
@@ -140,6 +151,7 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
         const DllSearch search{*engine, folder, BinDirectoryOf(folder), host.ReadEnvironmentVariable(L"PATH")};
         m.windowsLacks = WhatWindowsLacksLine(FindWhatTheEngineLacks(host, search), folder);
     }
+    m.runs = ReadGameRunRecord(host, folder);
     m.names = NamesOfPlayer(host);
     return SupportReportTextOf(facts, m);
 }

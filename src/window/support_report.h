@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/installation_check.h"
+#include "engine/run_record.h"
 #include "host/host_services.h"
 #include "window/report_privacy.h"
 #include "window/run_log_view.h"
@@ -51,6 +52,7 @@ struct ReportMaterial {
     // What the player's Windows lacks of what the engine needs (WhatWindowsLacksLine); none where
     // no engine was there to look at.
     std::optional<std::wstring> windowsLacks;
+    std::vector<RecordedRun> runs;  // the record of the last runs, oldest first
     PlayerNames names;
 };
 inline constexpr std::size_t kSettingsFileShown = 64 * 1024;

@@ -95,7 +95,7 @@ void SettingsWindow::Initialize() {
     ShowLists();
     ShowNotice();
     ShowLog();
-    SetOutcome({});
+    SetOutcome(model_.LastRunOutcome());
     // A game that already runs is said from the first paint on, and so is one started later.
     static_cast<void>(WatchRunningGame());
     static_cast<void>(::SetTimer(dialog_, kRunningGameTimer, kRunningGameCheckMs, nullptr));

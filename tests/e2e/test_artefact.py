@@ -261,7 +261,8 @@ def test_the_package_holds_the_installation_folder():
     names = sorted(Path(n).name for n in entries if not n.endswith("/"))
     assert names == ["Velmora.exe", "VelmoraAjustes.exe", "olm_check_run.py", "olm_crash_report.py",
                      "olm_file_list.py", "olm_files.sha256", "olm_folder_lock.py", "olm_game_start.py",
-                     "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_qt.py", "olm_report_privacy.py",
+                     "olm_launcher.py", "olm_launcher.pyw", "olm_no_qt.py", "olm_prerequisite.py", "olm_qt.py",
+                     "olm_report_privacy.py",
                      "olm_rules.dll", "olm_rules.py", "olm_run_log.py",
                      "olm_running_game.py", "olm_settings.py", "olm_single_instance.py", "olm_support_report.py", "olm_window.py", "olm_window_model.py",
                      "olm_window_words.py"]

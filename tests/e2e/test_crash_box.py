@@ -1,6 +1,7 @@
 """A game that crashes after a start from a shortcut gets one box; everything else sees none."""
 
 import json
+import re
 import shutil
 import subprocess
 import sys
@@ -47,6 +48,13 @@ def test_a_crash_box_only_for_a_crash_after_a_shortcut_and_the_code_unchanged(ma
     assert any(mode & 0x2 for mode in modes) == (shortcut is not None)
     # The box changes nothing of the logs: the earlier run is the previous one, as after any run.
     assert (install.folder / "game_previous_run.log").read_text() == "older run\n"
+    # The record of runs says how it was started and how it ended, whoever looks later.
+    lines = (install.folder / "game_runs.txt").read_text(encoding="utf-8").splitlines()
+    assert lines[0].startswith("# ") and len(lines) == 2
+    started, ended, starter, recorded, log = lines[1].split("\t")
+    assert re.fullmatch(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", started) and started <= ended
+    assert starter == ("acceso directo" if shortcut else "otro programa")
+    assert (recorded, log) == (f"0x{code:08X}", "game_last_run.log")
 
 
 def windows_titled(wine, part):

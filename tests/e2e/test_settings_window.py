@@ -939,3 +939,21 @@ def test_a_start_that_lacked_what_the_game_ships_offers_instalar_ahora(window, w
         assert IDS["IDC_INSTALL_NOW"] not in said.places, "what did its work is not offered again"
         [started] = wait_for_probe_records(prerequisites / "PhysX_Setup.exe", 1)
         assert started["argv"][1:] == ["/passive"]
+
+
+def test_the_last_runs_end_is_told_as_the_window_opens_whoever_started_it_and_its_own_start_is_recorded(window):
+    """A crash from a shortcut, which no window saw, is told by the window that opens later; a
+    start of the window's own is recorded as the window's."""
+    folder = window.install.folder
+    window.install.add_probe("bin/olm_engine.exe", exit_code=0)
+    (folder / "game_runs.txt").write_text(
+        "# Las últimas partidas\r\n2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\t"
+        "game_last_run.log\r\n", encoding="utf-8")
+    page = window.open("La última partida")
+    assert page.control(IDS["IDC_OUTCOME"]) == (
+        "La última partida (3/1/2027 10:42:07, desde un acceso directo): El juego terminó con el código 0xC0000005: "
+        "intentó usar memoria que no era suya (violación de acceso).")
+    window.driver.click(IDOK)
+    window.driver.wait_for("La partida terminó bien.")
+    last = (folder / "game_runs.txt").read_text(encoding="utf-8").splitlines()[-1]
+    assert last.split("\t")[2:4] == ["ventana de ajustes", "0x00000000"]

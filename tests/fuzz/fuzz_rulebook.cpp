@@ -131,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               secondSize, second, secondSize, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
+    answer = olm_last_run_text(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     int failed = 0;
     answer = olm_prerequisite_ended(bytes, split, static_cast<int>(size % 4), static_cast<std::uint32_t>(split * 977U),
                                     &failed, &got);
@@ -154,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (olm_report* report = olm_report_new()) {
         static constexpr std::string_view kParts[] = {
             "game",  "now",       "settings",        "file_list",     "quick_problems",
-            "names", "error_log", "full_check_time", "last_log_text", "previous_log_title"};
+            "names", "error_log", "full_check_time", "last_log_text", "previous_log_title", "runs"};
         for (std::size_t i = 0; i < size && i < 16; ++i) {
             const auto& part = kParts[data[i] % std::size(kParts)];
             olm_report_set(report, part.data(), part.size(), second, secondSize);

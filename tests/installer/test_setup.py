@@ -29,7 +29,8 @@ PROGRAM_FILES = ["Velmora.exe", "VelmoraAjustes.exe", "olm_launcher.py", "olm_la
                  "olm_window.py", "olm_window_model.py", "olm_window_words.py", "olm_qt.py", "olm_single_instance.py",
                  "olm_run_log.py", "olm_game_start.py", "olm_no_qt.py", "olm_crash_report.py",
                  "olm_file_list.py", "olm_support_report.py", "olm_folder_lock.py", "olm_running_game.py",
-                 "olm_check_run.py", "olm_report_privacy.py", "olm_rules.py", "olm_rules.dll", "olm_files.sha256",
+                 "olm_check_run.py", "olm_report_privacy.py", "olm_prerequisite.py", "olm_rules.py", "olm_rules.dll",
+                 "olm_files.sha256",
                  "Desinstalar.exe"]
 GAME_FILES = ["bin/olm_engine.exe", "out/olm_test/boot-linked.bin"]
 GAME_FOLDERS = ["bin", "out/olm_test", "out", "WKZD58301"]

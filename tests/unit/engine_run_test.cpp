@@ -120,6 +120,7 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"AnnounceThisProcess " + lockName + L"-process",
         L"SetShutdownOrder 256 1",
         L"StartedFromShortcut",
+        L"ReadEnvironmentVariable VELMORA_STARTED_BY",
         L"FileSize " + kLog,
         L"CreateRunLog " + kLog,
         L"StandardInput",
@@ -130,7 +131,12 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"AssignProcessToJob job process",
         L"ResumeStartedProcess thread",
         L"CloseHandle thread",
-        // While the game runs: the numbered logs of earlier runs, if any, to clear away.
+        // While the game runs: the record of runs says it started, and the numbered logs of
+        // earlier runs, if any, are cleared away.
+        L"ReadFileRange " + kDir + L"\\game_runs.txt",
+        L"RemoveFile " + kDir + L"\\.game_runs.tmp",
+        L"WriteNewFile " + kDir + L"\\.game_runs.tmp",
+        L"ReplaceFileWith " + kDir + L"\\.game_runs.tmp " + kDir + L"\\game_runs.txt",
         L"StampOf " + FallbackRunLogPath(kDir, 2),
         L"StampOf " + FallbackRunLogPath(kDir, 3),
         L"StampOf " + FallbackRunLogPath(kDir, 4),
@@ -143,6 +149,11 @@ TEST(RunEngine, BindsTheSuspendedEngineToItsOwnLifetimeThenLetsItRunAndReleasesI
         L"ClearJobLimits job",
         L"CloseHandle job",
         L"CloseHandle process",
+        // Its end, before the next start may write the record too.
+        L"ReadFileRange " + kDir + L"\\game_runs.txt",
+        L"RemoveFile " + kDir + L"\\.game_runs.tmp",
+        L"WriteNewFile " + kDir + L"\\.game_runs.tmp",
+        L"ReplaceFileWith " + kDir + L"\\.game_runs.tmp " + kDir + L"\\game_runs.txt",
         L"CloseHandle announcement",
         L"ReleaseNamedLock lock",
         L"CloseHandle lock",

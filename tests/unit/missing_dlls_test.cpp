@@ -344,7 +344,10 @@ TEST(RunEngine, ACrashWhilePlayingNeverReadsTheEnginesDlls) {
     game.host.exitCode = 0xC0000005U;
     game.Put(kEngine, {kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}});
     EXPECT_EQ(RunEngine(game.host, L"\"" + kEngine + L"\"", kGame, kEngine), 0xC0000005U);
-    EXPECT_TRUE(game.host.CallsStartingWith(L"ReadFileRange").empty());
+    // The record of runs is read, and nothing of the engine's.
+    for (const auto& read : game.host.CallsStartingWith(L"ReadFileRange")) {
+        EXPECT_EQ(read, L"ReadFileRange " + kGame + L"\\game_runs.txt");
+    }
     ASSERT_EQ(game.host.questions.size(), 1U);
     EXPECT_EQ(game.host.questions[0].caption, L"Velmora - El juego se cerró");
 }

@@ -1,0 +1,56 @@
+// The record of runs in the player's words: for the report and the windows, never for a start.
+#include "engine/crash_report.h"
+#include "engine/run_record.h"
+#include "host/decimal_text.h"
+
+namespace velmora {
+namespace {
+
+const wchar_t* StarterWords(RunStarter starter) {
+    switch (starter) {
+        case RunStarter::Shortcut:
+            return L"desde un acceso directo";
+        case RunStarter::SettingsWindow:
+            return L"desde la ventana de ajustes";
+        case RunStarter::OtherProgram:
+            break;
+    }
+    return L"desde otro programa";
+}
+
+std::wstring TwoDigits(unsigned value) {
+    return {static_cast<wchar_t>(L'0' + value / 10 % 10), static_cast<wchar_t>(L'0' + value % 10)};
+}
+
+}  // namespace
+
+std::wstring MomentText(const LocalTime& time) {
+    const auto two = TwoDigits;
+    return DecimalText(time.day) + L"/" + DecimalText(time.month) + L"/" + DecimalText(time.year) + L" " +
+           two(time.hour) + L":" + two(time.minute) + L":" + two(time.second);
+}
+
+std::wstring RecordedRunLine(const RecordedRun& run) {
+    std::wstring line = MomentText(run.started);
+    if (run.ended) {
+        line += L" a " + MomentText(*run.ended);
+    }
+    line += std::wstring(L", ") + StarterWords(run.starter) + L": ";
+    line += run.ended && run.code ? ExitCodeLine(*run.code)
+                                  : std::wstring(L"no se sabe cómo terminó (el programa que la inició se cerró antes).");
+    if (!run.log.empty()) {
+        line += L" Registro: " + run.log + L".";
+    }
+    return line;
+}
+
+std::wstring LastRunText(const std::vector<RecordedRun>& runs) {
+    if (runs.empty() || !runs.back().ended || !runs.back().code || *runs.back().code == 0) {
+        return {};
+    }
+    const auto& last = runs.back();
+    return L"La última partida (" + MomentText(last.started) + L", " + StarterWords(last.starter) + L"): " +
+           ExitCodeLine(*last.code);
+}
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+#include "engine/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_run.h"
+#include "fake_host_services.h"
+#include "window/support_report.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeHostServices;
+
+const std::wstring kDir = L"C:\\Juegos\\Velmora";
+const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
+const std::wstring kRecord = kDir + L"\\game_runs.txt";
+
+RecordedRun Ended(unsigned minute, RunStarter starter, ExitCode code) {
+    return {{2027, 1, 3, 10, minute, 7}, LocalTime{2027, 1, 3, 11, minute, 9}, starter, code, L"game_last_run.log"};
+}
+
+TEST(RunRecord, ReadsBackWhatItWritesAndKeepsTheNewestTwenty) {
+    std::vector<RecordedRun> runs;
+    for (unsigned i = 0; i < 25; ++i) {
+        runs.push_back(Ended(i, i % 3 == 0 ? RunStarter::Shortcut : RunStarter::SettingsWindow, 0xC0000000U + i));
+    }
+    runs.push_back({{2027, 1, 3, 12, 0, 0}, std::nullopt, RunStarter::OtherProgram, std::nullopt, L"game_last_run-2.log"});
+    const auto bytes = RunRecordBytes(runs);
+    ASSERT_TRUE(bytes.starts_with("# Las últimas partidas"));
+    EXPECT_NE(bytes.find("2027-01-03 10:24:07\t2027-01-03 11:24:09\tacceso directo\t0xC0000018\tgame_last_run.log\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("2027-01-03 12:00:00\t\totro programa\t\tgame_last_run-2.log\r\n"));
+    const auto read = ReadRunRecord(bytes);
+    ASSERT_EQ(read.size(), kRunsKept);
+    EXPECT_EQ(read.front().started.minute, 6U) << "the oldest went";
+    EXPECT_EQ(*read[read.size() - 2].code, 0xC0000018U);
+    EXPECT_EQ(read[read.size() - 2].starter, RunStarter::Shortcut);
+    EXPECT_FALSE(read.back().ended);
+    EXPECT_EQ(read.back().log, L"game_last_run-2.log");
+    // Line ends of either kind.
+    std::string unix = bytes;
+    std::erase(unix, '\r');
+    EXPECT_EQ(ReadRunRecord(unix).size(), kRunsKept);
+}
+
+// A line the program never writes is passed over; each beside the good one it was made from.
+TEST(RunRecord, PassesOverEveryLineItDoesNotWrite) {
+    const std::string good = "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log";
+    ASSERT_EQ(ReadRunRecord(good).size(), 1U);
+    const char* bad[] = {
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log\tmás",
+        "2027-13-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
+        "2027-01-03 24:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
+        "2027-01-03T10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tun amigo\t0xC0000005\tgame_last_run.log",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xc0000005\tgame_last_run.log",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t\tgame_last_run.log",
+        "2027-01-03 10:42:07\t\tacceso directo\t0xC0000005\tgame_last_run.log",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\t..\\..\\Windows\\win.ini",
+    };
+    for (const auto* line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(ReadRunRecord(line).empty());
+    }
+}
+
+TEST(RunRecord, EachRunIsWrittenAsItStartsAndAsItEndsWithHowItWasStarted) {
+    const struct {
+        bool fromShortcut;
+        const wchar_t* startedBy;  // what a settings window set, if anything
+        const char* field;
+    } rows[] = {
+        {true, nullptr, "acceso directo"},
+        {false, L"ventana de ajustes", "ventana de ajustes"},
+        {false, nullptr, "otro programa"},
+        {false, L"otra cosa", "otro programa"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        FakeHostServices host;
+        host.fromShortcut = row.fromShortcut;
+        host.exitCode = 0xC0000005U;
+        if (row.startedBy != nullptr) {
+            host.environment[kStartedByVariable] = row.startedBy;
+        }
+        host.AddFile(kRecord, "# una línea que sobra\r\nno es una partida\r\n");
+        static_cast<void>(RunEngine(host, L"\"" + kEngine + L"\"", kDir, kEngine));
+        // The engine never sees the window's word: it is gone before the engine starts.
+        EXPECT_EQ(host.environment.count(kStartedByVariable), 0U);
+        if (row.startedBy != nullptr) {
+            EXPECT_LT(host.IndexOfCall(L"WriteEnvironmentVariable VELMORA_STARTED_BY removed"),
+                      host.IndexOfCall(L"StartProcess \"" + kEngine + L"\""));
+        }
+        const auto& record = host.files.at(kRecord);
+        EXPECT_EQ(record.find("no es una partida"), std::string::npos);
+        const auto runs = ReadRunRecord(record);
+        ASSERT_EQ(runs.size(), 1U);
+        EXPECT_NE(record.find(std::string("\t") + row.field + "\t0xC0000005\tgame_last_run.log\r\n"),
+                  std::string::npos)
+            << record;
+        EXPECT_EQ(host.files.count(kDir + L"\\.game_runs.tmp"), 0U);
+    }
+}
+
+TEST(RunRecord, AWindowSaysTheLastRunOnlyWhenItDidNotEndWell) {
+    EXPECT_EQ(LastRunText({Ended(42, RunStarter::Shortcut, 0)}), L"");
+    EXPECT_EQ(LastRunText({}), L"");
+    EXPECT_EQ(LastRunText({{{2027, 1, 3, 10, 42, 7}, std::nullopt, RunStarter::Shortcut, std::nullopt, {}}}), L"");
+    EXPECT_EQ(LastRunText({Ended(1, RunStarter::Shortcut, 0), Ended(42, RunStarter::Shortcut, 0xC0000005U)}),
+              L"La última partida (3/1/2027 10:42:07, desde un acceso directo): El juego terminó con el código "
+              L"0xC0000005: intentó usar memoria que no era suya (violación de acceso).");
+}
+
+TEST(RunRecord, TheReportListsTheLastRunsNewestFirstAndTellsTheLastWhenTheWindowSawNone) {
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}};
+    ReportMaterial material;
+    material.runs = {Ended(1, RunStarter::SettingsWindow, 0), Ended(42, RunStarter::Shortcut, 0xC0000005U)};
+    const auto text = SupportReportTextOf(facts, material);
+    const auto last = text.find(L"== Cómo terminó la última partida ==\n3/1/2027 10:42:07 a 3/1/2027 11:42:09, desde "
+                                L"un acceso directo: El juego terminó con el código 0xC0000005");
+    ASSERT_NE(last, std::wstring::npos) << text;
+    const auto list = text.find(L"== Las últimas partidas, la más reciente primero ==\n3/1/2027 10:42:07");
+    ASSERT_NE(list, std::wstring::npos) << text;
+    EXPECT_LT(text.find(L"desde un acceso directo", list), text.find(L"desde la ventana de ajustes", list));
+    EXPECT_NE(text.find(L"Registro: game_last_run.log."), std::wstring::npos);
+    // What this window saw comes first; without a record, as before.
+    facts.lastOutcome = L"La partida terminó bien.";
+    EXPECT_NE(SupportReportTextOf(facts, material).find(L"== Cómo terminó la última partida ==\nLa partida terminó bien."),
+              std::wstring::npos);
+    material.runs.clear();
+    facts.lastOutcome.reset();
+    const auto without = SupportReportTextOf(facts, material);
+    EXPECT_NE(without.find(L"Esta ventana no ha iniciado el juego desde que se abrió."), std::wstring::npos);
+    EXPECT_EQ(without.find(L"== Las últimas partidas"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace velmora
