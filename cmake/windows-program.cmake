@@ -9,7 +9,10 @@ if(MINGW)
   # The programs throw nothing and catch nothing: a runtime error ends them at once
   # (terse_terminate.cpp). Without the tables that would run destructors on the way to a handler
   # there is none, each program is a tenth smaller.
-  set(VELMORA_NO_EXCEPTIONS -fno-exceptions)
+  # Nor do they carry unwind tables, a tenth of each program more: nothing is thrown through
+  # their frames, and a failure ends them where it happens. (Only a dump of a crash of their
+  # own shows their stacks with less: Windows takes each of their functions for a leaf.)
+  set(VELMORA_NO_EXCEPTIONS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
   target_compile_options(velmora_core PRIVATE ${VELMORA_NO_EXCEPTIONS})
   # What runs only after the game crashed or failed to start, for a box: as small as the compiler
   # makes it, at no cost to a start.
@@ -78,6 +81,7 @@ set(VELMORA_WIN32_HOST_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_processes.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_permission.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_debugger.cpp
 )
 
 add_executable(Velmora WIN32

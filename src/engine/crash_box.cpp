@@ -46,7 +46,7 @@ void OfferPrerequisite(HostServices& host, const std::wstring& text, const std::
 
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
                                  const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder,
-                                 const std::wstring& enginePath) {
+                                 const std::wstring& enginePath, const std::wstring& crashPlace) {
     if (!startedFromShortcut || !IsCrashExitCode(code)) {
         return;
     }
@@ -73,6 +73,10 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
         });
         windowsLacks = WhatWindowsLacksText(found, gameFolder);
         offer = PrerequisiteFor(found, ReadGamePrerequisites(host, gameFolder));
+    }
+    // A crash while playing lacks nothing of Windows': its paragraph says where it happened instead.
+    if (windowsLacks.empty()) {
+        windowsLacks = crashPlace;
     }
     const auto caption = BoxCaption(host, neverStarted ? kStartCrashArea : kCrashArea);
     // Installing what it lacks comes before the log of a start that could not run.

@@ -57,8 +57,9 @@ inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
 // changed by it. `runLogPath` is the log this very run wrote, none when it could write none. For
 // a game that could not start, the box names the files of `gameFolder` its list says are missing
 // or changed; for one ended for a DLL, what the player's Windows lacks of what `enginePath` needs.
+// `crashPlace` (CrashPlaceText; may be empty) says where a crash happened and its dump.
 void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool startedFromShortcut,
                                  const std::optional<std::wstring>& runLogPath, const std::wstring& gameFolder,
-                                 const std::wstring& enginePath);
+                                 const std::wstring& enginePath, const std::wstring& crashPlace = {});
 
 }  // namespace velmora

@@ -61,13 +61,19 @@ UniqueHostHandle BindToProgramLifetime(HostServices& host, NativeHandle engine) 
 }
 
 // Once the engine has ended by itself, what it left running on purpose lives on.
-std::optional<ExitCode> WaitForEngine(HostServices& host, UniqueHostHandle engine, UniqueHostHandle lifetime) {
-    const auto exitCode = host.WaitForExitCode(engine.Get());
+std::optional<ExitCode> ReleaseEngine(HostServices& host, std::optional<ExitCode> exitCode, UniqueHostHandle engine,
+                                      UniqueHostHandle lifetime) {
     if (exitCode && lifetime) {
         host.ClearJobLimits(lifetime.Get());
     }
     lifetime.Reset();
+    engine.Reset();
     return exitCode;
+}
+
+std::optional<ExitCode> WaitForEngine(HostServices& host, UniqueHostHandle engine, UniqueHostHandle lifetime) {
+    const auto exitCode = host.WaitForExitCode(engine.Get());
+    return ReleaseEngine(host, exitCode, std::move(engine), std::move(lifetime));
 }
 
 // A console handle of Windows 7 and earlier: not a kernel handle but a pseudo-handle whose two
@@ -154,7 +160,7 @@ std::wstring NoEngineText(HostServices& host, const std::wstring& executableDire
 }
 
 ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const std::wstring& executableDirectory,
-                   const std::wstring& enginePath) {
+                   const std::wstring& enginePath, EngineRunOptions options) {
     // Windows refuses such a line, but Wine (and so Proton) starts the engine with its
     // last argument cut short. Refused before the logs, which an engine never started
     // has no business touching.
@@ -190,7 +196,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
 
     ProcessStartRequest request;
     request.commandLine = commandLine;
-    request.creationFlags = kCreateNoWindow | kCreateSuspended;
+    request.creationFlags = kCreateNoWindow | kCreateSuspended | (options.crashDumps ? kCreateDebugOnlyThisProcess : 0U);
     request.currentDirectory = FolderToStandIn(executableDirectory);
 
     auto rotation = RotateRunLogs(host, executableDirectory);
@@ -231,8 +237,11 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         host.Pause(kStartRetryPauseMs);
         result = host.StartProcess(request);
     }
-    // Only the engine holds its log open from here on: it was the one handle it inherited.
-    runLog.Reset();
+    // Only the engine holds its log open from here on: it was the one handle it inherited. Its
+    // debugger keeps it too, for the lines the engine sends to OutputDebugString.
+    if (!options.crashDumps || !result.started) {
+        runLog.Reset();
+    }
     nullInput.Reset();
 
     if (!result.started) {
@@ -256,15 +265,31 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     result.thread.Reset();
     // While the game runs, never before it starts: a start is not made to wait for these.
     const RecordedRun run{host.LocalNow(), std::nullopt, starter, std::nullopt,
-                          runLogPath ? runLogPath->substr(runLogPath->find_last_of(L'\\') + 1) : std::wstring()};
+                          runLogPath ? runLogPath->substr(runLogPath->find_last_of(L'\\') + 1) : std::wstring(),
+                          {}, {}};
     RecordRunStart(host, executableDirectory, run);
     if (logCreated) {
         RemoveFallbacksBeforePreviousRun(host, executableDirectory);
     }
-    const auto exitCode = WaitForEngine(host, std::move(result.process), std::move(lifetime));
+    std::optional<ExitCode> exitCode;
+    std::wstring fault;
+    std::wstring dump;
+    if (options.crashDumps) {
+        const auto dumpName = CrashDumpName(run.started);
+        const auto debugged = host.DebugEngine(result.process.Get(), runLog.Get(),
+                                               JoinPath(JoinPath(executableDirectory, kCrashFolderName), dumpName));
+        runLog.Reset();
+        exitCode = ReleaseEngine(host, debugged.exitCode, std::move(result.process), std::move(lifetime));
+        if (debugged.crash) {
+            fault = FaultPlace(debugged.faultModule, debugged.faultOffset);
+            dump = debugged.dumpWritten ? dumpName : std::wstring();
+        }
+    } else {
+        exitCode = WaitForEngine(host, std::move(result.process), std::move(lifetime));
+    }
     // Before the next start may begin, which writes the record too.
     if (exitCode) {
-        RecordRunEnd(host, executableDirectory, run.started, *exitCode);
+        RecordRunEnd(host, executableDirectory, run.started, *exitCode, fault, dump);
     }
     // The game has ended: the next start may begin, though a crash box may still be up.
     claim.Release();
@@ -273,7 +298,8 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
         return 1;
     }
     // Only a log this run wrote is named: without one, the last log holds an earlier run.
-    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath, executableDirectory, enginePath);
+    ReportCrashToShortcutPlayer(host, *exitCode, fromShortcut, runLogPath, executableDirectory, enginePath,
+                                CrashPlaceText(fault, dump));
     return *exitCode;
 }
 

@@ -36,8 +36,18 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el códig
 // 1 after the error box when it cannot start or its exit code cannot be read. While this
 // installation's engine already runs, it starts none: the running game comes to the front and
 // the result is 0.
+// With crash dumps (the release's VELMORA_CRASH_DUMPS) this program is the engine's debugger: a
+// crash leaves a minidump in the game's crash folder, and the box and the record of runs say
+// where it happened.
+#ifndef VELMORA_CRASH_DUMPS
+#define VELMORA_CRASH_DUMPS 0
+#endif
+struct EngineRunOptions {
+    bool crashDumps = VELMORA_CRASH_DUMPS != 0;
+};
 [[nodiscard]] ExitCode RunEngine(HostServices& host, const std::wstring& commandLine,
-                                 const std::wstring& executableDirectory, const std::wstring& enginePath);
+                                 const std::wstring& executableDirectory, const std::wstring& enginePath,
+                                 EngineRunOptions options = {});
 
 // The whole run in Engine mode; `programPath` is the running program's own file.
 [[nodiscard]] ExitCode RunEngineMode(HostServices& host, const std::wstring& programPath,

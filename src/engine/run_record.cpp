@@ -83,14 +83,9 @@ std::optional<ExitCode> ReadCode(std::string_view field) {
     return code;
 }
 
-bool SameTime(const LocalTime& a, const LocalTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second;
-}
-
 std::optional<RecordedRun> ReadLine(std::string_view line) {
     std::vector<std::string_view> fields;
-    while (fields.size() < 6) {
+    while (fields.size() < 8) {
         const auto tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
         if (tab == std::string_view::npos) {
@@ -98,9 +93,10 @@ std::optional<RecordedRun> ReadLine(std::string_view line) {
         }
         line.remove_prefix(tab + 1);
     }
-    if (fields.size() != 5) {
+    if (fields.size() < 5 || fields.size() > 7) {
         return std::nullopt;
     }
+    fields.resize(7);
     RecordedRun run;
     const auto started = ReadTime(fields[0]);
     const auto* starter = std::find_if(std::begin(kStarters), std::end(kStarters),
@@ -112,6 +108,12 @@ std::optional<RecordedRun> ReadLine(std::string_view line) {
     run.started = *started;
     run.starter = starter->starter;
     run.log = DecodeUtf8Lossy(fields[4]);
+    if (fields[5].size() > kLongestLogName || fields[6].size() > kLongestLogName ||
+        fields[6].find_first_of("\\/:") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    run.fault = DecodeUtf8Lossy(fields[5]);
+    run.dump = DecodeUtf8Lossy(fields[6]);
     if (!fields[1].empty()) {
         run.ended = ReadTime(fields[1]);
         run.code = ReadCode(fields[3]);
@@ -124,16 +126,72 @@ std::optional<RecordedRun> ReadLine(std::string_view line) {
     return run;
 }
 
-void WriteRecord(HostServices& host, const std::wstring& gameFolder, const std::vector<RecordedRun>& runs) {
+// The runs' lines of a record as this program wrote them (each starting with a time), without the
+// comment and anything else; the writers below work on these, never on the whole parse: a start
+// does not pay for it.
+std::vector<std::string_view> RunLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    while (!bytes.empty()) {
+        const auto end = std::min(bytes.find('\n'), bytes.size());
+        auto line = bytes.substr(0, end);
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (ReadTime(line.substr(0, line.find('\t')))) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The field `index` of a line (empty past its last).
+std::string_view Field(std::string_view line, std::size_t index) {
+    for (; index > 0; --index) {
+        const auto tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            return {};
+        }
+        line.remove_prefix(tab + 1);
+    }
+    return line.substr(0, line.find('\t'));
+}
+
+void WriteRecord(HostServices& host, const std::wstring& gameFolder, const std::vector<std::string_view>& lines,
+                 std::string_view last) {
+    std::string bytes = kHeader;
+    const auto kept = kRunsKept - (last.empty() ? 0 : 1);
+    for (std::size_t i = lines.size() > kept ? lines.size() - kept : 0; i < lines.size(); ++i) {
+        bytes.append(lines[i]).append("\r\n");
+    }
+    if (!last.empty()) {
+        bytes.append(last).append("\r\n");
+    }
     const auto temporary = JoinPath(gameFolder, kTemporaryName);
     // One left by a run that was ended while it wrote.
     static_cast<void>(host.RemoveFile(temporary));
-    if (!host.WriteNewFile(temporary, RunRecordBytes(runs))) {
+    if (!host.WriteNewFile(temporary, bytes)) {
         return;
     }
     if (!host.ReplaceFileWith(temporary, JoinPath(gameFolder, kRunRecordName))) {
         static_cast<void>(host.RemoveFile(temporary));
     }
+}
+
+std::string LineOf(const RecordedRun& run) {
+    const auto* starter = std::find_if(std::begin(kStarters), std::end(kStarters),
+                                       [&](const auto& known) { return known.starter == run.starter; });
+    std::string line = TimeField(run.started) + "\t" + (run.ended ? TimeField(*run.ended) : std::string()) + "\t" +
+                       starter->field + "\t" + (run.ended && run.code ? CodeField(*run.code) : std::string()) +
+                       "\t" + Utf8Of(run.log);
+    if (!run.fault.empty() || !run.dump.empty()) {
+        line += "\t" + Utf8Of(run.fault) + "\t" + Utf8Of(run.dump);
+    }
+    return line;
+}
+
+std::string ReadRecordBytes(HostServices& host, const std::wstring& gameFolder) {
+    return host.ReadFileRange(JoinPath(gameFolder, kRunRecordName), 0, kLargestRecord).value_or(std::string());
 }
 
 }  // namespace
@@ -162,14 +220,8 @@ std::vector<RecordedRun> ReadRunRecord(std::string_view bytes) {
 
 std::string RunRecordBytes(const std::vector<RecordedRun>& runs) {
     std::string bytes = kHeader;
-    const auto first = runs.size() > kRunsKept ? runs.size() - kRunsKept : 0;
-    for (std::size_t i = first; i < runs.size(); ++i) {
-        const auto& run = runs[i];
-        const auto* starter = std::find_if(std::begin(kStarters), std::end(kStarters),
-                                           [&](const auto& known) { return known.starter == run.starter; });
-        bytes += TimeField(run.started) + "\t" + (run.ended ? TimeField(*run.ended) : std::string()) + "\t" +
-                 starter->field + "\t" + (run.ended && run.code ? CodeField(*run.code) : std::string()) + "\t" +
-                 Utf8Of(run.log) + "\r\n";
+    for (std::size_t i = runs.size() > kRunsKept ? runs.size() - kRunsKept : 0; i < runs.size(); ++i) {
+        bytes += LineOf(runs[i]) + "\r\n";
     }
     return bytes;
 }
@@ -191,23 +243,65 @@ RunStarter TakeRunStarter(HostServices& host, bool fromShortcut) {
 }
 
 void RecordRunStart(HostServices& host, const std::wstring& gameFolder, const RecordedRun& run) {
-    auto runs = ReadGameRunRecord(host, gameFolder);
-    runs.push_back(run);
-    WriteRecord(host, gameFolder, runs);
+    const auto bytes = ReadRecordBytes(host, gameFolder);
+    WriteRecord(host, gameFolder, RunLines(bytes), LineOf(run));
 }
 
-void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const LocalTime& started, ExitCode code) {
-    auto runs = ReadGameRunRecord(host, gameFolder);
-    const auto run = std::find_if(runs.rbegin(), runs.rend(),
-                                  [&](const RecordedRun& one) { return !one.ended && SameTime(one.started, started); });
-    if (run == runs.rend()) {
-        // Its start's line is gone (the record was removed meanwhile): the end is told whole.
-        runs.push_back({started, host.LocalNow(), RunStarter::OtherProgram, code, {}});
-    } else {
-        run->ended = host.LocalNow();
-        run->code = code;
+void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const LocalTime& started, ExitCode code,
+                  const std::wstring& fault, const std::wstring& dump) {
+    const auto bytes = ReadRecordBytes(host, gameFolder);
+    auto lines = RunLines(bytes);
+    const auto start = TimeField(started);
+    auto line = std::find_if(lines.rbegin(), lines.rend(), [&](std::string_view one) {
+        return Field(one, 0) == start && Field(one, 1).empty();
+    });
+    // Its start's line is gone where the record was removed meanwhile: the end is told whole.
+    RecordedRun ended{started, host.LocalNow(), RunStarter::OtherProgram, code, {}, fault, dump};
+    if (line != lines.rend()) {
+        const auto starter = Field(*line, 2);
+        for (const auto& known : kStarters) {
+            if (starter == known.field) {
+                ended.starter = known.starter;
+            }
+        }
+        ended.log = DecodeUtf8Lossy(Field(*line, 4));
+        lines.erase(std::next(line).base());
     }
-    WriteRecord(host, gameFolder, runs);
+    // The newest dumps stay, and only those the record names: nothing else of the folder is read.
+    // A line whose dump goes keeps the rest of what it says.
+    const auto crashFolder = JoinPath(gameFolder, kCrashFolderName);
+    std::size_t kept = dump.empty() ? 0 : 1;
+    std::vector<std::string> shortened;
+    shortened.reserve(lines.size());
+    const auto first = lines.size() + 1 > kRunsKept ? lines.size() + 1 - kRunsKept : 0;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const auto named = Field(lines[i], 6);
+        if (named.empty() || named.find_first_of("\\/:") != std::string_view::npos) {
+            continue;
+        }
+        if (i < first || ++kept > kDumpsKept) {
+            static_cast<void>(host.RemoveFile(JoinPath(crashFolder, DecodeUtf8Lossy(named))));
+            shortened.emplace_back(lines[i].substr(0, lines[i].size() - named.size()));
+            lines[i] = shortened.back();
+        }
+    }
+    WriteRecord(host, gameFolder, lines, LineOf(ended));
+}
+
+std::wstring CrashDumpName(const LocalTime& started) {
+    const auto two = [](unsigned value) { return DecodeUtf8Lossy(TwoDigits(value)); };
+    return L"olm_engine " + DecimalText(started.year) + L"-" + two(started.month) + L"-" + two(started.day) + L" " +
+           two(started.hour) + L"-" + two(started.minute) + L"-" + two(started.second) + L".dmp";
+}
+
+std::wstring FaultPlace(const std::wstring& module, std::uint64_t offset) {
+    constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring hex;
+    do {
+        hex.insert(hex.begin(), kDigits[offset & 0xF]);
+        offset >>= 4;
+    } while (offset != 0);
+    return module.empty() ? L"0x" + hex : module + L"+0x" + hex;
 }
 
 }  // namespace velmora

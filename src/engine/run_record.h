@@ -8,9 +8,11 @@
 // The file (game_runs.txt, UTF-8, Windows' line ends): a comment line, then a line a run, the
 // oldest first, its fields between tabs: start, end (empty while it runs, or where this program
 // was ended first), "acceso directo", "ventana de ajustes" or "otro programa", the exit code
-// (0x%08X; empty without an end), the log's name.
+// (0x%08X; empty without an end), the log's name, and for a crash the debugger saw (crash dumps
+// on) where it happened ("motor.dll+0x1a2b") and its dump's name in the crash folder.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,16 @@ struct RecordedRun {
     RunStarter starter = RunStarter::OtherProgram;
     std::optional<ExitCode> code;  // with `ended`
     std::wstring log;               // the log's file name; empty where none could be written
+    std::wstring fault;             // where it crashed: "motor.dll+0x1a2b"; empty where unknown
+    std::wstring dump;              // its dump's file name in the crash folder; empty for none
 };
+
+// The crash folder's name in the game's folder, the most dumps it keeps, and a run's dump's name.
+inline constexpr wchar_t kCrashFolderName[] = L"crash";
+inline constexpr std::size_t kDumpsKept = 5;
+[[nodiscard]] std::wstring CrashDumpName(const LocalTime& started);
+// "motor.dll+0x1a2b"; the address alone ("0x7ff6a1b2c3d4") where no module holds it.
+[[nodiscard]] std::wstring FaultPlace(const std::wstring& module, std::uint64_t offset);
 
 // The runs a record holds, oldest first, at most kRunsKept (the newest); a line that is not one
 // the program writes is passed over. Reads outside bytes: bounds-checked, fuzzed.
@@ -53,7 +64,14 @@ struct RecordedRun {
 // place, so that a reader never sees half of it. A record that cannot be written changes nothing
 // of the run.
 void RecordRunStart(HostServices& host, const std::wstring& gameFolder, const RecordedRun& run);
-void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const LocalTime& started, ExitCode code);
+// Its end may say where it crashed and name its dump; the dumps of runs older than the newest
+// kDumpsKept with one are removed, as are those of runs the record no longer holds.
+void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const LocalTime& started, ExitCode code,
+                  const std::wstring& fault = {}, const std::wstring& dump = {});
+
+// Where a crash happened and its dump, for a box or a report: "El fallo ocurrió en motor.dll+0x1a2b.
+// Se guardó un volcado para el soporte del juego: crash\\….dmp." Empty where neither is known.
+[[nodiscard]] std::wstring CrashPlaceText(const std::wstring& fault, const std::wstring& dump);
 
 // "3/1/2027 10:42:07", as the player's words write a moment.
 [[nodiscard]] std::wstring MomentText(const LocalTime& time);

@@ -24,6 +24,18 @@ std::wstring TwoDigits(unsigned value) {
 
 }  // namespace
 
+std::wstring CrashPlaceText(const std::wstring& fault, const std::wstring& dump) {
+    std::wstring text;
+    if (!fault.empty()) {
+        text = L"El fallo ocurrió en " + fault + L".";
+    }
+    if (!dump.empty()) {
+        text += std::wstring(text.empty() ? L"" : L" ") + L"Se guardó un volcado para el soporte del juego: " +
+                kCrashFolderName + L"\\" + dump + L".";
+    }
+    return text;
+}
+
 std::wstring MomentText(const LocalTime& time) {
     const auto two = TwoDigits;
     return DecimalText(time.day) + L"/" + DecimalText(time.month) + L"/" + DecimalText(time.year) + L" " +
@@ -41,6 +53,12 @@ std::wstring RecordedRunLine(const RecordedRun& run) {
     if (!run.log.empty()) {
         line += L" Registro: " + run.log + L".";
     }
+    if (!run.fault.empty()) {
+        line += L" Falló en " + run.fault + L".";
+    }
+    if (!run.dump.empty()) {
+        line += std::wstring(L" Volcado: ") + kCrashFolderName + L"\\" + run.dump + L".";
+    }
     return line;
 }
 
@@ -50,7 +68,7 @@ std::wstring LastRunText(const std::vector<RecordedRun>& runs) {
     }
     const auto& last = runs.back();
     return L"La última partida (" + MomentText(last.started) + L", " + StarterWords(last.starter) + L"): " +
-           ExitCodeLine(*last.code);
+           ExitCodeLine(*last.code) + (last.fault.empty() ? std::wstring() : L" Falló en " + last.fault + L".");
 }
 
 }  // namespace velmora

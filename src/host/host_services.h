@@ -23,6 +23,8 @@ using NativeHandle = void*;
 // and one whose first thread waits for ResumeStartedProcess (CREATE_SUSPENDED).
 inline constexpr std::uint32_t kCreateNoWindow = 0x08000000;
 inline constexpr std::uint32_t kCreateSuspended = 0x00000004;
+// This program is the debugger of the process it starts, and of that one only.
+inline constexpr std::uint32_t kCreateDebugOnlyThisProcess = 0x00000002;
 
 // Job limits: every process of the job ends when its last handle closes
 // (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE); a process that asks for it with
@@ -156,6 +158,15 @@ enum class DiskSeeks { Unknown, Penalty, NoPenalty };
 
 // What the player answered in a Yes/No box.
 enum class BoxAnswer { Yes, No, NotShown };
+
+// What the debugger of an engine saw (crash dumps on): how it ended, and where it crashed.
+struct DebuggedEnd {
+    std::optional<ExitCode> exitCode;  // none when it could not be read
+    std::optional<ExitCode> crash;     // the exception the engine did not handle, if any
+    std::wstring faultModule;          // the file name of the module that holds the fault; empty for none
+    std::uint64_t faultOffset = 0;     // from that module's base; the address itself without one
+    bool dumpWritten = false;
+};
 
 // How a program run with Windows' permission prompt ended: with its exit code, the player saying
 // no to the prompt, or not started at all.
@@ -303,6 +314,14 @@ public:
     virtual void ClearJobLimits(NativeHandle job) = 0;
     // Waits without a time limit, then reads the exit code; none when either fails.
     [[nodiscard]] virtual std::optional<ExitCode> WaitForExitCode(NativeHandle process) = 0;
+    // Is the debugger of `process`, started with kCreateDebugOnlyThisProcess by this thread, until it
+    // ends: an exception it handles passes on to it at once, the loader's breakpoint is passed
+    // over; on one it does not handle, a minidump (threads, stacks, the exception, the modules) goes
+    // to `dumpPath`, whose folder is made where missing, and it then ends as it would have. Text it
+    // sends to OutputDebugString goes to `log` (the handle it writes its output to) on lines of their
+    // own. Never leaves it stopped.
+    [[nodiscard]] virtual DebuggedEnd DebugEngine(NativeHandle process, NativeHandle log,
+                                                  const std::wstring& dumpPath) = 0;
     // A named mutex, taken: this process holds it until ReleaseNamedLock or its end. A mutex
     // abandoned by a process that ended counts as free. Another process holding it: none. A name
     // the system cannot make: a null handle, as though taken.

@@ -62,6 +62,7 @@ public:
     bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
+    DebuggedEnd DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,

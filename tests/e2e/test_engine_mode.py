@@ -240,7 +240,7 @@ def test_a_run_whose_log_is_held_without_write_sharing_writes_beside_it_and_keep
     else:
         assert (last.read_bytes(), previous.read_bytes()) == (THIS_RUN, b"the crashed run\r\n")
         assert not beside.exists()
-    assert sorted(p.name for p in install.folder.glob("game_*")) == sorted(
+    assert sorted(p.name for p in install.folder.glob("game_*.log*")) == sorted(
         ["game_last_run.log", "game_previous_run.log"] + (["game_last_run-2.log"] if held else []))
 
 
@@ -292,7 +292,7 @@ def test_a_second_start_while_the_game_runs_starts_no_second_engine_and_touches_
         assert [start for start in second.process_starts] == [], "no second engine"
         # The running engine's log is neither moved away nor emptied, and nothing is written beside it.
         assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN + b"the first engine\r\n"
-        assert sorted(p.name for p in install.folder.glob("game_*")) == ["game_last_run.log"]
+        assert sorted(p.name for p in install.folder.glob("game_*.log*")) == ["game_last_run.log"]
     finally:
         install.release_probe("bin/olm_engine.exe")
         thread.join(timeout=60)
@@ -388,10 +388,10 @@ def test_an_engine_that_is_no_program_leaves_both_logs_as_they_were_twice_in_a_r
         assert result.exit_code == 1
         assert result.message_boxes == [(start_failure_text(f"{install.win}\\bin\\olm_engine.exe", 193, HINTS[193]),
                                          START_FAILURE_CAPTION, ERROR_BOX)]
-        assert {p.name: p.read_bytes() for p in install.folder.glob("game_*")} == logs, f"attempt {attempt + 1}"
+        assert {p.name: p.read_bytes() for p in install.folder.glob("game_*.log*")} == logs, f"attempt {attempt + 1}"
     # The twin: a real engine in its place rotates the logs.
     install.add_probe("bin/olm_engine.exe")
     run_engine(install)
     assert (install.folder / "game_previous_run.log").read_bytes() == logs["game_last_run.log"]
     assert (install.folder / "game_last_run.log").read_bytes() == THIS_RUN
-    assert sorted(p.name for p in install.folder.glob("game_*")) == ["game_last_run.log", "game_previous_run.log"]
+    assert sorted(p.name for p in install.folder.glob("game_*.log*")) == ["game_last_run.log", "game_previous_run.log"]

@@ -507,6 +507,17 @@ void FakeHostServices::ClearJobLimits(NativeHandle job) {
     calls.push_back(L"ClearJobLimits " + NameOf(job));
 }
 
+DebuggedEnd FakeHostServices::DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) {
+    calls.push_back(L"DebugEngine " + NameOf(process) + L" " + NameOf(log));
+    dumpPaths.push_back(dumpPath);
+    auto end = debugged;
+    end.exitCode = exitCode;
+    if (end.dumpWritten) {
+        AddFile(dumpPath, "MDMP");
+    }
+    return end;
+}
+
 std::optional<ExitCode> FakeHostServices::WaitForExitCode(NativeHandle process) {
     calls.push_back(L"WaitForExitCode " + NameOf(process));
     return exitCode;

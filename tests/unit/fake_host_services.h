@@ -55,6 +55,9 @@ public:
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
     BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion and AskErrorChoice return
     PermittedRun permittedRun{PermittedRun::Kind::Ended, 0};  // how each RunWithPermission ends
+    // What DebugEngine saw, besides the exit code (`exitCode`): a crash, where, and a dump.
+    DebuggedEnd debugged;
+    std::vector<std::wstring> dumpPaths;  // each DebugEngine's
     std::deque<ScriptedStart> starts;       // one per start; a start beyond the script succeeds
     HostOutcome resume{true, 0};
     bool jobCreatable = true;
@@ -179,6 +182,7 @@ public:
     bool AssignProcessToJob(NativeHandle job, NativeHandle process) override;
     void ClearJobLimits(NativeHandle job) override;
     std::optional<ExitCode> WaitForExitCode(NativeHandle process) override;
+    DebuggedEnd DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,

@@ -19,7 +19,7 @@ const std::wstring kEngine = kDir + L"\\bin\\olm_engine.exe";
 const std::wstring kRecord = kDir + L"\\game_runs.txt";
 
 RecordedRun Ended(unsigned minute, RunStarter starter, ExitCode code) {
-    return {{2027, 1, 3, 10, minute, 7}, LocalTime{2027, 1, 3, 11, minute, 9}, starter, code, L"game_last_run.log"};
+    return {{2027, 1, 3, 10, minute, 7}, LocalTime{2027, 1, 3, 11, minute, 9}, starter, code, L"game_last_run.log", {}, {}};
 }
 
 TEST(RunRecord, ReadsBackWhatItWritesAndKeepsTheNewestTwenty) {
@@ -27,7 +27,8 @@ TEST(RunRecord, ReadsBackWhatItWritesAndKeepsTheNewestTwenty) {
     for (unsigned i = 0; i < 25; ++i) {
         runs.push_back(Ended(i, i % 3 == 0 ? RunStarter::Shortcut : RunStarter::SettingsWindow, 0xC0000000U + i));
     }
-    runs.push_back({{2027, 1, 3, 12, 0, 0}, std::nullopt, RunStarter::OtherProgram, std::nullopt, L"game_last_run-2.log"});
+    runs.push_back(
+        {{2027, 1, 3, 12, 0, 0}, std::nullopt, RunStarter::OtherProgram, std::nullopt, L"game_last_run-2.log", {}, {}});
     const auto bytes = RunRecordBytes(runs);
     ASSERT_TRUE(bytes.starts_with("# Las últimas partidas"));
     EXPECT_NE(bytes.find("2027-01-03 10:24:07\t2027-01-03 11:24:09\tacceso directo\t0xC0000018\tgame_last_run.log\r\n"),
@@ -52,7 +53,8 @@ TEST(RunRecord, PassesOverEveryLineItDoesNotWrite) {
     ASSERT_EQ(ReadRunRecord(good).size(), 1U);
     const char* bad[] = {
         "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005",
-        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log\tmás",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log\ta\tb\tmás",
+        "2027-01-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log\ta\t..\\x.dmp",
         "2027-13-03 10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
         "2027-01-03 24:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
         "2027-01-03T10:42:07\t2027-01-03 10:55:12\tacceso directo\t0xC0000005\tgame_last_run.log",
@@ -109,7 +111,7 @@ TEST(RunRecord, EachRunIsWrittenAsItStartsAndAsItEndsWithHowItWasStarted) {
 TEST(RunRecord, AWindowSaysTheLastRunOnlyWhenItDidNotEndWell) {
     EXPECT_EQ(LastRunText({Ended(42, RunStarter::Shortcut, 0)}), L"");
     EXPECT_EQ(LastRunText({}), L"");
-    EXPECT_EQ(LastRunText({{{2027, 1, 3, 10, 42, 7}, std::nullopt, RunStarter::Shortcut, std::nullopt, {}}}), L"");
+    EXPECT_EQ(LastRunText({{{2027, 1, 3, 10, 42, 7}, std::nullopt, RunStarter::Shortcut, std::nullopt, {}, {}, {}}}), L"");
     EXPECT_EQ(LastRunText({Ended(1, RunStarter::Shortcut, 0), Ended(42, RunStarter::Shortcut, 0xC0000005U)}),
               L"La última partida (3/1/2027 10:42:07, desde un acceso directo): El juego terminó con el código "
               L"0xC0000005: intentó usar memoria que no era suya (violación de acceso).");
@@ -136,6 +138,66 @@ TEST(RunRecord, TheReportListsTheLastRunsNewestFirstAndTellsTheLastWhenTheWindow
     const auto without = SupportReportTextOf(facts, material);
     EXPECT_NE(without.find(L"Esta ventana no ha iniciado el juego desde que se abrió."), std::wstring::npos);
     EXPECT_EQ(without.find(L"== Las últimas partidas"), std::wstring::npos);
+}
+
+// With crash dumps, the engine runs under this program's debugger: the dump goes to the crash
+// folder under the run's time, the record and the box say where it crashed, and only the newest
+// dumps stay. Without a crash, neither a place nor a dump.
+TEST(RunRecord, ACrashUnderTheDebuggerIsPlacedDumpedAndRecordedAndOnlyTheNewestDumpsStay) {
+    for (const bool crashed : {true, false}) {
+        SCOPED_TRACE(crashed ? "a crash" : "the twin, a clean exit");
+        FakeHostServices host;
+        host.fromShortcut = true;
+        host.exitCode = crashed ? 0xC0000005U : 0U;
+        if (crashed) {
+            host.debugged.crash = 0xC0000005U;
+            host.debugged.faultModule = L"motor.dll";
+            host.debugged.faultOffset = 0x1a2b;
+            host.debugged.dumpWritten = true;
+        }
+        // Six earlier crashes, each with its dump.
+        std::vector<RecordedRun> earlier;
+        for (unsigned i = 0; i < 6; ++i) {
+            auto run = Ended(i, RunStarter::Shortcut, 0xC0000005U);
+            run.fault = L"motor.dll+0x10";
+            run.dump = CrashDumpName(run.started);
+            host.AddFile(kDir + L"\\crash\\" + run.dump, "MDMP");
+            earlier.push_back(run);
+        }
+        host.AddFile(kRecord, RunRecordBytes(earlier));
+        host.now = {2027, 1, 3, 12, 30, 0};
+        EXPECT_EQ(RunEngine(host, L"\"" + kEngine + L"\"", kDir, kEngine, {true}), host.exitCode.value());
+        ASSERT_EQ(host.processStarts.size(), 1U);
+        EXPECT_NE(host.processStarts[0].creationFlags & kCreateDebugOnlyThisProcess, 0U);
+        EXPECT_TRUE(host.CallsStartingWith(L"WaitForExitCode").empty());
+        ASSERT_EQ(host.dumpPaths, std::vector<std::wstring>{kDir + L"\\crash\\olm_engine 2027-01-03 12-30-00.dmp"});
+        const auto runs = ReadRunRecord(host.files.at(kRecord));
+        ASSERT_EQ(runs.size(), 7U);
+        std::size_t dumps = 0;
+        for (const auto& run : runs) {
+            const bool there = !run.dump.empty();
+            EXPECT_EQ(there, host.files.count(kDir + L"\\crash\\" + run.dump) != 0);
+            dumps += there ? 1 : 0;
+        }
+        EXPECT_EQ(dumps, kDumpsKept);
+        EXPECT_TRUE(runs.front().dump.empty()) << "the oldest dump went";
+        EXPECT_EQ(runs.back().fault, crashed ? L"motor.dll+0x1a2b" : L"");
+        EXPECT_EQ(runs.back().dump, crashed ? L"olm_engine 2027-01-03 12-30-00.dmp" : L"");
+        if (crashed) {
+            ASSERT_EQ(host.questions.size(), 1U);
+            EXPECT_NE(host.questions[0].text.find(L"El fallo ocurrió en motor.dll+0x1a2b. Se guardó un volcado para el "
+                                                  L"soporte del juego: crash\\olm_engine 2027-01-03 12-30-00.dmp."),
+                      std::wstring::npos)
+                << host.questions[0].text;
+        } else {
+            EXPECT_TRUE(host.questions.empty());
+        }
+    }
+    // Without dumps, no debugger.
+    FakeHostServices host;
+    static_cast<void>(RunEngine(host, L"\"" + kEngine + L"\"", kDir, kEngine, {false}));
+    EXPECT_EQ(host.processStarts[0].creationFlags & kCreateDebugOnlyThisProcess, 0U);
+    EXPECT_TRUE(host.CallsStartingWith(L"DebugEngine").empty());
 }
 
 }  // namespace
