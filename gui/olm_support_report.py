@@ -53,6 +53,20 @@ def windows_version_text() -> str:
     return rulebook().windows_version_text(major, minor, build)
 
 
+def wine_version() -> str | None:
+    """Wine's version where the window runs under Wine (or Proton); None on Windows."""
+    if os.name != "nt":
+        return None
+    import ctypes
+
+    try:
+        version = ctypes.WinDLL("ntdll").wine_get_version
+    except (OSError, AttributeError):
+        return None
+    version.restype = ctypes.c_char_p
+    return (version() or b"").decode("ascii", "replace") or None
+
+
 def user_profile() -> Path:
     return Path(os.environ.get("USERPROFILE") or Path.home())
 
@@ -89,6 +103,9 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
     folder = model.folder
     parts = {"game": facts.game, "version": facts.version, "identifier": facts.identifier, "windows": windows,
              "folder": str(folder), "now": _time_part(now), "names": player_name_lines(names)}
+    wine = wine_version()
+    if wine:
+        parts["wine"] = wine
     if facts.last_outcome is not None:
         parts["outcome"] = facts.last_outcome
     if facts.last_full_check is not None:

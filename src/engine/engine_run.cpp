@@ -193,6 +193,12 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     }
     // Before the engine starts: a settings window's word of it is this program's, not the engine's.
     const auto starter = TakeRunStarter(host, fromShortcut);
+    // Under Wine (and so Proton) a debugger's round trip breaks an engine's own handling of its
+    // exceptions after the first one (seen with Wine 8.0): there the engine runs without one,
+    // unless the player asks for it (the tests of the dumps do).
+    if (options.crashDumps && host.WineVersion() && host.ReadEnvironmentVariable(kCrashDumpsUnderWine) != L"1") {
+        options.crashDumps = false;
+    }
 
     ProcessStartRequest request;
     request.commandLine = commandLine;

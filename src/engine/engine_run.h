@@ -45,6 +45,8 @@ inline constexpr wchar_t kUnreadableExitCodeText[] = L"No se pudo leer el códig
 struct EngineRunOptions {
     bool crashDumps = VELMORA_CRASH_DUMPS != 0;
 };
+// Set to 1, the engine runs under this program's debugger under Wine too (docs/studios.md).
+inline constexpr wchar_t kCrashDumpsUnderWine[] = L"VELMORA_CRASH_DUMPS_UNDER_WINE";
 [[nodiscard]] ExitCode RunEngine(HostServices& host, const std::wstring& commandLine,
                                  const std::wstring& executableDirectory, const std::wstring& enginePath,
                                  EngineRunOptions options = {});

@@ -244,6 +244,8 @@ public:
     // Windows' version and build as the system itself reports it (compatibility shims that make
     // programs see an older Windows left aside): "Windows 10.0, compilación 19045".
     [[nodiscard]] virtual std::wstring WindowsVersionText() = 0;
+    // Wine's version where this runs under Wine (or Proton, which is Wine): "8.0"; none on Windows.
+    [[nodiscard]] virtual std::optional<std::wstring> WineVersion() = 0;
     // The time now, in the player's time zone.
     [[nodiscard]] virtual LocalTime LocalNow() = 0;
     // Opens the folder of `path` in Explorer with the file selected. False when it could not.

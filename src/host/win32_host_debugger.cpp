@@ -101,7 +101,8 @@ void CopyDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info, HANDL
     static_cast<void>(::WriteFile(log, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr));
 }
 
-bool WriteDump(HANDLE process, DWORD processId, const DEBUG_EVENT& event, const std::wstring& dumpPath) {
+bool WriteDump(HANDLE process, DWORD processId, const DEBUG_EVENT& event, const std::wstring& dumpPath,
+               bool withException) {
     const auto writeDump = LoadSystemFunction<MiniDumpWriteDumpFunction>(L"dbghelp.dll", "MiniDumpWriteDump");
     if (!writeDump) {
         return false;
@@ -116,12 +117,15 @@ bool WriteDump(HANDLE process, DWORD processId, const DEBUG_EVENT& event, const 
         return false;
     }
     // The faulting thread's registers, read here: the pointers are this program's (clientPointers 0).
+    // Wine's dump writer fails on any exception given to it (seen with Wine 8.0), in this process or
+    // laid in the engine's: under Wine the dump has the threads, stacks and modules without it.
     CONTEXT context{};
     context.ContextFlags = CONTEXT_FULL;
     EXCEPTION_RECORD record = event.u.Exception.ExceptionRecord;
     EXCEPTION_POINTERS pointers{&record, &context};
     DumpException exception{event.dwThreadId, &pointers, FALSE};
-    HANDLE thread = ::OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, event.dwThreadId);
+    HANDLE thread = withException ? ::OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, event.dwThreadId)
+                                  : nullptr;
     const bool haveContext = thread != nullptr && ::GetThreadContext(thread, &context) != 0;
     if (thread != nullptr) {
         ::CloseHandle(thread);
@@ -196,7 +200,10 @@ DebuggedEnd Win32HostServices::DebugEngine(NativeHandle process, NativeHandle lo
                         end.faultOffset = address - module.base;
                     }
                 }
-                end.dumpWritten = WriteDump(process, processId, event, dumpPath);
+                end.dumpWritten = WriteDump(process, processId, event, dumpPath, !WineVersion());
+                // It ends with the exception's code, as Windows ends it. Ended here: Wine would
+                // instead start its own debugger for it, which cannot attach, and it would hang.
+                static_cast<void>(::TerminateProcess(process, code));
                 break;
             }
             case EXIT_PROCESS_DEBUG_EVENT:

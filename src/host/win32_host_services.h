@@ -31,6 +31,7 @@ public:
     std::optional<std::wstring> AccountName() override;
     std::optional<std::wstring> ComputerName() override;
     std::wstring WindowsVersionText() override;
+    std::optional<std::wstring> WineVersion() override;
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;

@@ -205,6 +205,23 @@ std::wstring Win32HostServices::WindowsVersionText() {
     return WindowsVersionTextOf(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber);
 }
 
+std::optional<std::wstring> Win32HostServices::WineVersion() {
+    // Wine's ntdll says its version; Windows' has no such function.
+    using WineVersionFunction = const char*(CDECL*)();
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto version = ntdll == nullptr ? nullptr
+                                          : reinterpret_cast<WineVersionFunction>(reinterpret_cast<void (*)()>(
+                                                ::GetProcAddress(ntdll, "wine_get_version")));
+    if (version == nullptr || version() == nullptr) {
+        return std::nullopt;
+    }
+    std::wstring text;
+    for (const char* c = version(); *c != '\0' && text.size() < 32; ++c) {
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    }
+    return text;
+}
+
 LocalTime Win32HostServices::LocalNow() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);

@@ -90,6 +90,8 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         m.quickProblems = velmora::rulebook::ProblemsOf(value);
     } else if (name == "windows_lacks") {
         m.windowsLacks = text();
+    } else if (name == "wine") {
+        m.wineVersion = text();
     } else if (name == "runs") {
         m.runs = velmora::ReadRunRecord(value);
     } else if (name == "names") {

@@ -80,6 +80,7 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
         L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + L"\n\n";
     text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
             facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + m.windowsVersion +
+            (m.wineVersion ? L", bajo Wine " + *m.wineVersion + L" (o Proton)" : std::wstring()) +
             L"\nCarpeta del juego: " + m.folder + L"\n\n";
     text += L"== olm.ini, tal como está ==\n" +
             TailOrNote(m.settingsTail, L"No hay olm.ini: el juego usa sus valores por defecto.") +
@@ -133,6 +134,7 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     ReportMaterial m;
     m.now = host.LocalNow();
     m.windowsVersion = host.WindowsVersionText();
+    m.wineVersion = host.WineVersion();
     m.folder = folder;
     m.settingsTail = host.ReadFileTail(SettingsFileOf(folder), kSettingsFileShown);
     m.engineValues = EngineSettingValues(host, folder);

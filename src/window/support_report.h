@@ -40,6 +40,7 @@ struct ReportFacts {
 struct ReportMaterial {
     LocalTime now{};
     std::wstring windowsVersion;  // "Windows 10.0, compilación 19045"
+    std::optional<std::wstring> wineVersion;  // "8.0" under Wine or Proton
     std::wstring folder;
     std::optional<FileTail> settingsTail;  // olm.ini's end, kSettingsFileShown bytes; none without the file
     std::vector<std::pair<std::wstring, std::wstring>> engineValues;  // what the engine gets of the settings

@@ -207,7 +207,8 @@ def snapshot_of_build(build_dir: Path, into: Path) -> Path:
     started it then met half a program ("start failed 193", or the runner itself not starting).
     Copies keep every run of the session on the programs it began with."""
     for folder, patterns in ((Path("."), ("*.exe", "*.dll")), (Path("tests") / "probes", ("*.exe", "*.dll")),
-                             (Path("tests") / "probes" / "newer", ("*.dll",)), (Path("tests") / "unit", ("*.exe",))):
+                             (Path("tests") / "probes" / "newer", ("*.dll",)), (Path("tests") / "probes" / "crash", ("*.exe", "*.dll")),
+                             (Path("tests") / "unit", ("*.exe",))):
         (into / folder).mkdir(parents=True, exist_ok=True)
         for pattern in patterns:
             for program in (build_dir / folder).glob(pattern):

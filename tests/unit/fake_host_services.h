@@ -74,6 +74,7 @@ public:
     std::optional<std::wstring> accountName = L"Ana";
     std::optional<std::wstring> computerName = L"SALON-PC";
     std::wstring windowsVersion = L"Windows 10.0, compilación 19045";
+    std::optional<std::wstring> wineVersion;  // what WineVersion says: none, as on Windows
     LocalTime now{2026, 12, 16, 10, 42, 7};
     std::vector<std::wstring> shownInFolder;
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
@@ -149,6 +150,7 @@ public:
     std::optional<std::wstring> AccountName() override;
     std::optional<std::wstring> ComputerName() override;
     std::wstring WindowsVersionText() override;
+    std::optional<std::wstring> WineVersion() override { return wineVersion; }
     LocalTime LocalNow() override;
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;

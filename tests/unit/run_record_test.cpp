@@ -198,6 +198,29 @@ TEST(RunRecord, ACrashUnderTheDebuggerIsPlacedDumpedAndRecordedAndOnlyTheNewestD
     static_cast<void>(RunEngine(host, L"\"" + kEngine + L"\"", kDir, kEngine, {false}));
     EXPECT_EQ(host.processStarts[0].creationFlags & kCreateDebugOnlyThisProcess, 0U);
     EXPECT_TRUE(host.CallsStartingWith(L"DebugEngine").empty());
+    // Under Wine, whose debugger breaks an engine's exceptions, none unless the player asks.
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for under Wine" : "under Wine");
+        FakeHostServices wine;
+        wine.wineVersion = L"8.0";
+        if (asked) {
+            wine.environment[kCrashDumpsUnderWine] = L"1";
+        }
+        static_cast<void>(RunEngine(wine, L"\"" + kEngine + L"\"", kDir, kEngine, {true}));
+        EXPECT_EQ((wine.processStarts[0].creationFlags & kCreateDebugOnlyThisProcess) != 0, asked);
+        EXPECT_EQ(wine.CallsStartingWith(L"DebugEngine").size(), asked ? 1U : 0U);
+    }
+}
+
+TEST(SupportReport, SaysWhenItRunsUnderWine) {
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}};
+    ReportMaterial material;
+    material.windowsVersion = L"Windows 6.1, compilación 7601";
+    EXPECT_NE(SupportReportTextOf(facts, material).find(L"\nWindows: Windows 6.1, compilación 7601\n"), std::wstring::npos);
+    material.wineVersion = L"8.0";
+    EXPECT_NE(SupportReportTextOf(facts, material)
+                  .find(L"\nWindows: Windows 6.1, compilación 7601, bajo Wine 8.0 (o Proton)\n"),
+              std::wstring::npos);
 }
 
 }  // namespace
