@@ -25,13 +25,34 @@ using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, DWORD, Du
 constexpr DWORD kWow64Breakpoint = 0x4000001F;
 constexpr wchar_t kDebugLinePrefix[] = L"[OutputDebugString] ";
 
+// A module the engine has loaded: where, and the handle of its file the event gave, kept until it
+// is unloaded. Its name and size are asked only after a crash: a run that does not crash pays for
+// neither.
 struct LoadedModule {
     std::uintptr_t base;
-    std::uintptr_t size;
-    std::wstring name;  // its file name
+    HANDLE file;
 };
 
-// A module's file name from the handle the event gives, which is then closed.
+void CloseImage(HANDLE file) {
+    if (file != nullptr && file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+    }
+}
+
+// The modules, whose files' handles go with them however the loop ends.
+struct LoadedModules {
+    std::vector<LoadedModule> list;
+    LoadedModules() = default;
+    LoadedModules(const LoadedModules&) = delete;
+    LoadedModules& operator=(const LoadedModules&) = delete;
+    ~LoadedModules() {
+        for (const auto& module : list) {
+            CloseImage(module.file);
+        }
+    }
+};
+
+// A module's file name from its file's handle.
 std::wstring NameOfImage(HANDLE file) {
     std::wstring name;
     if (file != nullptr && file != INVALID_HANDLE_VALUE) {
@@ -42,7 +63,6 @@ std::wstring NameOfImage(HANDLE file) {
             const std::wstring whole(path.data(), length);
             name = whole.substr(whole.find_last_of(L"\\/") + 1);
         }
-        ::CloseHandle(file);
     }
     return name;
 }
@@ -144,7 +164,8 @@ bool WriteDump(HANDLE process, DWORD processId, const DEBUG_EVENT& event, const 
 
 DebuggedEnd Win32HostServices::DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) {
     DebuggedEnd end;
-    std::vector<LoadedModule> modules;
+    LoadedModules loaded;
+    auto& modules = loaded.list;
     bool loaderBreakpointSeen = false;
     const DWORD processId = ::GetProcessId(process);
     for (;;) {
@@ -157,19 +178,24 @@ DebuggedEnd Win32HostServices::DebugEngine(NativeHandle process, NativeHandle lo
         DWORD status = DBG_CONTINUE;
         switch (event.dwDebugEventCode) {
             case CREATE_PROCESS_DEBUG_EVENT: {
-                const auto base = reinterpret_cast<std::uintptr_t>(event.u.CreateProcessInfo.lpBaseOfImage);
-                modules.push_back({base, SizeOfImage(process, base), NameOfImage(event.u.CreateProcessInfo.hFile)});
+                modules.push_back({reinterpret_cast<std::uintptr_t>(event.u.CreateProcessInfo.lpBaseOfImage),
+                                   event.u.CreateProcessInfo.hFile});
                 // The process and thread handles the event gives are the system's to close.
                 break;
             }
             case LOAD_DLL_DEBUG_EVENT: {
-                const auto base = reinterpret_cast<std::uintptr_t>(event.u.LoadDll.lpBaseOfDll);
-                modules.push_back({base, SizeOfImage(process, base), NameOfImage(event.u.LoadDll.hFile)});
+                modules.push_back({reinterpret_cast<std::uintptr_t>(event.u.LoadDll.lpBaseOfDll), event.u.LoadDll.hFile});
                 break;
             }
             case UNLOAD_DLL_DEBUG_EVENT: {
                 const auto base = reinterpret_cast<std::uintptr_t>(event.u.UnloadDll.lpBaseOfDll);
-                std::erase_if(modules, [base](const LoadedModule& module) { return module.base == base; });
+                std::erase_if(modules, [base](const LoadedModule& module) {
+                    if (module.base != base) {
+                        return false;
+                    }
+                    CloseImage(module.file);
+                    return true;
+                });
                 break;
             }
             case OUTPUT_DEBUG_STRING_EVENT:
@@ -191,14 +217,17 @@ DebuggedEnd Win32HostServices::DebugEngine(NativeHandle process, NativeHandle lo
                 const auto address = reinterpret_cast<std::uintptr_t>(event.u.Exception.ExceptionRecord.ExceptionAddress);
                 // The module that holds the address: the highest base below it, within its size.
                 end.faultOffset = address;
-                std::uintptr_t holder = 0;
+                const LoadedModule* holder = nullptr;
                 for (const auto& module : modules) {
-                    if (address >= module.base && (module.size == 0 || address - module.base < module.size) &&
-                        module.base >= holder && !module.name.empty()) {
-                        holder = module.base;
-                        end.faultModule = module.name;
-                        end.faultOffset = address - module.base;
+                    const auto size = address >= module.base ? SizeOfImage(process, module.base) : 0;
+                    if (address >= module.base && (size == 0 || address - module.base < size) &&
+                        (holder == nullptr || module.base > holder->base)) {
+                        holder = &module;
                     }
+                }
+                if (holder != nullptr) {
+                    end.faultModule = NameOfImage(holder->file);
+                    end.faultOffset = end.faultModule.empty() ? address : address - holder->base;
                 }
                 end.dumpWritten = WriteDump(process, processId, event, dumpPath, !WineVersion());
                 // It ends with the exception's code, as Windows ends it. Ended here: Wine would

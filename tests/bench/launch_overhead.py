@@ -25,6 +25,8 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=40, help="runs of each program (default 40)")
     parser.add_argument("--build", default=str(ROOT / "build" / "windows"))
+    parser.add_argument("--velmora", help="another Velmora.exe to time, such as a release's with crash dumps on "
+                                          "(under Wine, with VELMORA_CRASH_DUMPS_UNDER_WINE=1 in the environment)")
     args = parser.parse_args()
 
     session = WineSession(Path(args.build))
@@ -32,7 +34,7 @@ def main() -> int:
     try:
         install = session.work / "bench"
         (install / "bin").mkdir(parents=True)
-        shutil.copy(session.velmora, install / "Velmora.exe")
+        shutil.copy(args.velmora or session.velmora, install / "Velmora.exe")
         shutil.copy(session.probes / "noop_engine.exe", install / "bin" / "olm_engine.exe")
         shutil.copy(session.probes / "minimal_launcher.exe", install / "minimal_launcher.exe")
         (install / "olm.ini").write_text("fps_limit=30\n")
@@ -59,7 +61,7 @@ def main() -> int:
 
     velmora_median = statistics.median(times["A"])
     minimal_median = statistics.median(times["B"])
-    size = Path(args.build, "Velmora.exe").stat().st_size
+    size = Path(args.velmora or Path(args.build, "Velmora.exe")).stat().st_size
     print(f"runs of each:                 {args.runs} (alternating, timed inside one warm Wine session)")
     print(f"Velmora.exe --play, median:   {velmora_median * 1000:.1f} ms")
     print(f"minimal launcher, median:     {minimal_median * 1000:.1f} ms")
