@@ -79,6 +79,7 @@ _SIGNATURES = {
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
     "olm_run_record_names": (ctypes.c_void_p, _ANSWER[1]),
     "olm_last_run_text": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_last_crash_place": (ctypes.c_void_p, _BYTES + [ctypes.c_uint32] + _ANSWER[1]),
     "olm_last_run_log": (ctypes.c_size_t, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
                                            ctypes.c_size_t]),
     "olm_previous_run_log": (ctypes.c_int, [ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_int),
@@ -394,6 +395,10 @@ class Rulebook:
         starts Velmora.exe with."""
         record, variable, value = (self._answer(self._library.olm_run_record_names).split("\n") + ["", "", ""])[:3]
         return record, variable, value
+
+    def last_crash_place(self, record: bytes, code: int) -> str:
+        """Where the record's last run crashed, and its dump, when it ended with `code`."""
+        return self._answer(self._library.olm_last_crash_place, record, len(record), code & 0xFFFFFFFF)
 
     def last_run_text(self, record: bytes) -> str:
         """What a window says as it opens of the record's last run, when it did not end well."""

@@ -198,17 +198,22 @@ class WindowModel:
         if not files and rulebook().is_dll_start_failure(outcome):
             lacks, _ = what_windows_lacks(self.folder)
             self.offer = prerequisite_offer(self.folder) if lacks else None
-        return rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)
+        text = rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)
+        # Where it crashed, as Velmora.exe's record says, when its debugger saw it.
+        place = rulebook().last_crash_place(self._run_record(), outcome)
+        return f"{text} {place}" if place else text
+
+    def _run_record(self) -> bytes:
+        record_name, _, _ = rulebook().run_record_names()
+        try:
+            return (self.folder / record_name).read_bytes()[:64 * 1024]
+        except OSError:
+            return b""
 
     def last_run_text(self) -> str | None:
         """What the window says as it opens of the last run, whoever started it, when it did not
         end well (the record of runs Velmora.exe keeps); None otherwise."""
-        record_name, _, _ = rulebook().run_record_names()
-        try:
-            record = (self.folder / record_name).read_bytes()[:64 * 1024]
-        except OSError:
-            return None
-        return rulebook().last_run_text(record) or None
+        return rulebook().last_run_text(self._run_record()) or None
 
     def prerequisite_ended(self, ended: int, code: int) -> str:
         """How the offered prerequisite's installer ended, in the outcome line's words; one that did

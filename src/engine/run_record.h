@@ -73,6 +73,10 @@ void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const Loca
 // Se guardó un volcado para el soporte del juego: crash\\….dmp." Empty where neither is known.
 [[nodiscard]] std::wstring CrashPlaceText(const std::wstring& fault, const std::wstring& dump);
 
+// Where the record's last run crashed and its dump (CrashPlaceText), when it ended with `code`: what
+// a window adds to how the game it watched ended. Empty otherwise.
+[[nodiscard]] std::wstring LastCrashPlace(const std::vector<RecordedRun>& runs, ExitCode code);
+
 // "3/1/2027 10:42:07", as the player's words write a moment.
 [[nodiscard]] std::wstring MomentText(const LocalTime& time);
 // A run in one line, for the report: "3/1/2027 10:42:07 a 10:55:12, desde un acceso directo: El juego

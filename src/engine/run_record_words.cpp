@@ -36,6 +36,13 @@ std::wstring CrashPlaceText(const std::wstring& fault, const std::wstring& dump)
     return text;
 }
 
+std::wstring LastCrashPlace(const std::vector<RecordedRun>& runs, ExitCode code) {
+    if (runs.empty() || !runs.back().code || *runs.back().code != code) {
+        return {};
+    }
+    return CrashPlaceText(runs.back().fault, runs.back().dump);
+}
+
 std::wstring MomentText(const LocalTime& time) {
     const auto two = TwoDigits;
     return DecimalText(time.day) + L"/" + DecimalText(time.month) + L"/" + DecimalText(time.year) + L" " +

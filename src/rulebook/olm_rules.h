@@ -209,6 +209,9 @@ OLM_RULES_API char* olm_run_record_names(size_t* size);
 /* What a window says, as it opens, of the last run in the record (its bytes) when it did not end
  * well; empty otherwise. */
 OLM_RULES_API char* olm_last_run_text(const char* record, size_t record_size, size_t* size);
+/* Where the record's last run crashed and its dump, when it ended with `code`, for the outcome
+ * line of a game a window watched; empty otherwise. */
+OLM_RULES_API char* olm_last_crash_place(const char* record, size_t record_size, uint32_t code, size_t* size);
 /* Every name a run log has in the game's folder, one a line, in the order the two choices below
  * take them. */
 OLM_RULES_API char* olm_run_log_names(size_t* size);

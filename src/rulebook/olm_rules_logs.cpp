@@ -50,6 +50,11 @@ char* olm_last_run_text(const char* record, size_t recordSize, size_t* size) {
     return Handed(velmora::LastRunText(velmora::ReadRunRecord(velmora::rulebook::BytesOf(record, recordSize))), size);
 }
 
+char* olm_last_crash_place(const char* record, size_t recordSize, uint32_t code, size_t* size) {
+    return Handed(velmora::LastCrashPlace(velmora::ReadRunRecord(velmora::rulebook::BytesOf(record, recordSize)), code),
+                  size);
+}
+
 size_t olm_last_run_log(const uint64_t* writeTimes, const int* present, size_t count) {
     return velmora::LastRunLogIndex(WriteTimesOf(writeTimes, present, count));
 }

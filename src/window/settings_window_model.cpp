@@ -441,7 +441,12 @@ std::wstring SettingsWindowModel::GameOutcome(ExitCode code) {
             offer_ = PrerequisiteFor(found, ReadGamePrerequisites(host_, folder_));
         }
     }
-    return GameOutcomeText(code, neverStarted, files, host_.ProductName(), lacks);
+    auto text = GameOutcomeText(code, neverStarted, files, host_.ProductName(), lacks);
+    // Where it crashed, as Velmora.exe's record says, when its debugger saw it.
+    if (const auto place = LastCrashPlace(ReadGameRunRecord(host_, folder_), code); !place.empty()) {
+        text += L" " + place;
+    }
+    return text;
 }
 
 std::wstring SettingsWindowModel::PrerequisiteEnded(const PermittedRun& run) {

@@ -7,6 +7,7 @@
 
 #include "engine/engine_run.h"
 #include "fake_host_services.h"
+#include "window/settings_window_model.h"
 #include "window/support_report.h"
 
 namespace velmora {
@@ -209,6 +210,23 @@ TEST(RunRecord, ACrashUnderTheDebuggerIsPlacedDumpedAndRecordedAndOnlyTheNewestD
         static_cast<void>(RunEngine(wine, L"\"" + kEngine + L"\"", kDir, kEngine, {true}));
         EXPECT_EQ((wine.processStarts[0].creationFlags & kCreateDebugOnlyThisProcess) != 0, asked);
         EXPECT_EQ(wine.CallsStartingWith(L"DebugEngine").size(), asked ? 1U : 0U);
+    }
+}
+
+// A window that watched the game adds where it crashed, as the record says, for the code it saw.
+TEST(RunRecord, AWindowsOutcomeSaysWhereTheGameItWatchedCrashed) {
+    auto crashed = Ended(42, RunStarter::SettingsWindow, 0xC0000005U);
+    crashed.fault = L"motor.dll+0x1a2b";
+    crashed.dump = L"olm_engine 2027-01-03 10-42-07.dmp";
+    for (const ExitCode code : {0xC0000005U, 0xC000001DU}) {
+        SCOPED_TRACE(code);
+        FakeHostServices host;
+        host.AddFile(kRecord, RunRecordBytes({crashed}));
+        SettingsWindowModel model(host, kDir);
+        const auto outcome = model.GameOutcome(code);
+        const bool placed = outcome.ends_with(L" El fallo ocurrió en motor.dll+0x1a2b. Se guardó un volcado para el "
+                                              L"soporte del juego: crash\\olm_engine 2027-01-03 10-42-07.dmp.");
+        EXPECT_EQ(placed, code == 0xC0000005U) << outcome;
     }
 }
 

@@ -513,10 +513,12 @@ TEST(SettingsWindowModel, AStartWindowsEndedForADllNamesWhatWindowsLacksAsTheBox
             << outcome;
         EXPECT_EQ(outcome.find(L"Reinstala"), std::wstring::npos);
         EXPECT_FALSE(model.PrerequisiteOffer()) << "the game ships no prerequisites";
-        // A crash while playing reads no DLL.
+        // A crash while playing reads no DLL: only the record of runs, for where it crashed.
         const auto reads = host.CallsStartingWith(L"ReadFileRange").size();
         static_cast<void>(model.GameOutcome(0xC0000005U));
-        EXPECT_EQ(host.CallsStartingWith(L"ReadFileRange").size(), reads);
+        const auto after = host.CallsStartingWith(L"ReadFileRange");
+        ASSERT_EQ(after.size(), reads + 1);
+        EXPECT_EQ(after.back(), L"ReadFileRange " + kDir + L"\\game_runs.txt");
     }
 }
 
