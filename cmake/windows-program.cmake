@@ -67,6 +67,22 @@ else()
   set(VELMORA_SETUP_HEADER_PICTURE "${VELMORA_ARTWORK_DIR}/header.bmp")
 endif()
 configure_file(src/resources/velmora.manifest "${VELMORA_MANIFEST_FILE}" @ONLY)
+# Which Velmora a game ships, for its support: the commit it was built from (a "-dirty" one with
+# changes of its own), read at configure; the configure runs again after every commit.
+set(VELMORA_LAUNCHER_BUILD "desconocida")
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
+  execute_process(COMMAND "${GIT_EXECUTABLE}" describe --always --dirty --abbrev=12 WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                  OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE result)
+  if(result EQUAL 0 AND described MATCHES "^[0-9A-Za-z._-]+$")
+    set(VELMORA_LAUNCHER_BUILD "${described}")
+  endif()
+  foreach(ref IN ITEMS HEAD index)
+    if(EXISTS "${PROJECT_SOURCE_DIR}/.git/${ref}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/.git/${ref}")
+    endif()
+  endforeach()
+endif()
 configure_file(src/resources/version.h.in "${VELMORA_GENERATED_DIR}/velmora_version.h" @ONLY)
 # The resource compiler's own dependencies are not tracked: the generated header (version,
 # publisher) and the icon are named here, so a change to either rebuilds the resources.

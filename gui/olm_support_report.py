@@ -25,6 +25,7 @@ class ReportFacts(NamedTuple):
     # The words of the last "Comprobar archivos" this window ran to its end and when it started;
     # None when it ran none, and the report gives the quick check by sizes instead.
     last_full_check: tuple | None = None
+    build: str = ""  # which Velmora the game ships: the commit it was built from
 
 
 
@@ -33,7 +34,8 @@ def program_facts(folder: Path, last_outcome: str | None, last_full_check: tuple
     program = folder / "Velmora.exe"
     return ReportFacts(version_string(program, "ProductName") or "Velmora",
                        version_string(program, "GameVersion") or "(desconocida)",
-                       version_string(program, "GameIdentifier") or "(desconocido)", last_outcome, last_full_check)
+                       version_string(program, "GameIdentifier") or "(desconocido)", last_outcome, last_full_check,
+                       version_string(program, "VelmoraBuild") or "")
 
 
 def _time_part(moment: datetime.datetime) -> str:
@@ -103,6 +105,8 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
     folder = model.folder
     parts = {"game": facts.game, "version": facts.version, "identifier": facts.identifier, "windows": windows,
              "folder": str(folder), "now": _time_part(now), "names": player_name_lines(names)}
+    if facts.build:
+        parts["build"] = facts.build
     wine = wine_version()
     if wine:
         parts["wine"] = wine

@@ -198,16 +198,7 @@ std::string ReadRecordBytes(HostServices& host, const std::wstring& gameFolder) 
 
 std::vector<RecordedRun> ReadRunRecord(std::string_view bytes) {
     std::vector<RecordedRun> runs;
-    while (!bytes.empty()) {
-        const auto end = std::min(bytes.find('\n'), bytes.size());
-        auto line = bytes.substr(0, end);
-        bytes.remove_prefix(std::min(end + 1, bytes.size()));
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    for (const auto line : RunLines(bytes)) {
         if (auto run = ReadLine(line)) {
             runs.push_back(std::move(*run));
         }

@@ -53,6 +53,8 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         facts.version = text();
     } else if (name == "identifier") {
         facts.identifier = text();
+    } else if (name == "build") {
+        facts.launcherBuild = text();
     } else if (name == "windows") {
         m.windowsVersion = text();
     } else if (name == "folder") {

@@ -79,7 +79,9 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
     std::wstring text =
         L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + L"\n\n";
     text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
-            facts.identifier + L"\nVelmora.exe: " + facts.version + L"\nWindows: " + m.windowsVersion +
+            facts.identifier + L"\nVelmora.exe: " + facts.version +
+            (facts.launcherBuild.empty() ? std::wstring() : L"\nCompilación de Velmora: " + facts.launcherBuild) +
+            L"\nWindows: " + m.windowsVersion +
             (m.wineVersion ? L", bajo Wine " + *m.wineVersion + L" (o Proton)" : std::wstring()) +
             L"\nCarpeta del juego: " + m.folder + L"\n\n";
     text += L"== olm.ini, tal como está ==\n" +

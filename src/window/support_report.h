@@ -30,6 +30,8 @@ struct ReportFacts {
     // none when it ran none, and the report gives the quick check by sizes instead.
     std::optional<std::wstring> lastFullCheck;
     LocalTime lastFullCheckTime{};
+    // Which Velmora the game ships: the commit it was built from; empty where unknown.
+    std::wstring launcherBuild;
 };
 
 // "Informe de La Sombra del Ñandú 2026-12-16 10-42.txt": the game and the time, and only characters

@@ -19,7 +19,8 @@ constexpr LONG kSupportBandBottom = 126;
 }  // namespace
 
 void SettingsWindow::CreateReport() {
-    ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}};
+    ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}, {}};
+    facts.launcherBuild = L"" VELMORA_LAUNCHER_BUILD;
     facts.lastFullCheck = lastFullCheck_;
     facts.lastFullCheckTime = lastFullCheckTime_;
     if (lastGameEnded_) {

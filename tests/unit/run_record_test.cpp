@@ -119,7 +119,7 @@ TEST(RunRecord, AWindowSaysTheLastRunOnlyWhenItDidNotEndWell) {
 }
 
 TEST(RunRecord, TheReportListsTheLastRunsNewestFirstAndTellsTheLastWhenTheWindowSawNone) {
-    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}};
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
     ReportMaterial material;
     material.runs = {Ended(1, RunStarter::SettingsWindow, 0), Ended(42, RunStarter::Shortcut, 0xC0000005U)};
     const auto text = SupportReportTextOf(facts, material);
@@ -230,12 +230,15 @@ TEST(RunRecord, AWindowsOutcomeSaysWhereTheGameItWatchedCrashed) {
     }
 }
 
-TEST(SupportReport, SaysWhenItRunsUnderWine) {
-    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}};
+TEST(SupportReport, SaysWhenItRunsUnderWineAndWhichVelmoraTheGameShips) {
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
     ReportMaterial material;
     material.windowsVersion = L"Windows 6.1, compilación 7601";
     EXPECT_NE(SupportReportTextOf(facts, material).find(L"\nWindows: Windows 6.1, compilación 7601\n"), std::wstring::npos);
     material.wineVersion = L"8.0";
+    facts.launcherBuild = L"3d14fc6a1b2c";
+    EXPECT_NE(SupportReportTextOf(facts, material).find(L"\nVelmora.exe: 1.2.0\nCompilación de Velmora: 3d14fc6a1b2c\n"),
+              std::wstring::npos);
     EXPECT_NE(SupportReportTextOf(facts, material)
                   .find(L"\nWindows: Windows 6.1, compilación 7601, bajo Wine 8.0 (o Proton)\n"),
               std::wstring::npos);

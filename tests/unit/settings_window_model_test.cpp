@@ -490,15 +490,20 @@ TEST(SettingsWindowModel, JugarStartsTheProgramInTheGamesFolderAndTellsHowTheGam
     }
 }
 
+// Velmora.exe, and an engine that needs the Visual C++ runtime.
+void LayOutEngineNeedingTheRuntime(FakeHostServices& host) {
+    host.AddFile(kDir + L"\\Velmora.exe", "MZ");
+    host.existingPaths.insert(kDir + L"\\Velmora.exe");
+    const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
+    host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
+    host.existingPaths.insert(engine);
+}
+
 TEST(SettingsWindowModel, AStartWindowsEndedForADllNamesWhatWindowsLacksAsTheBoxDoes) {
     for (const bool there : {false, true}) {
         SCOPED_TRACE(there ? "the runtime there" : "the runtime missing");
         FakeHostServices host;
-        host.AddFile(kDir + L"\\Velmora.exe", "MZ");
-        host.existingPaths.insert(kDir + L"\\Velmora.exe");
-        const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
-        host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
-        host.existingPaths.insert(engine);
+        LayOutEngineNeedingTheRuntime(host);
         if (there) {
             const std::wstring runtime = L"C:\\Windows\\System32\\VCRUNTIME140.dll";
             host.AddFile(runtime, testing::BuildPe({kMachineAmd64, true, {}, {}, {"memcpy"}}));
@@ -525,11 +530,7 @@ TEST(SettingsWindowModel, AStartWindowsEndedForADllNamesWhatWindowsLacksAsTheBox
 // "Instalar ahora" is offered for what the game ships, until its installer did its work.
 TEST(SettingsWindowModel, AStartThatLackedWhatTheGameShipsOffersItUntilItIsInstalled) {
     FakeHostServices host;
-    host.AddFile(kDir + L"\\Velmora.exe", "MZ");
-    host.existingPaths.insert(kDir + L"\\Velmora.exe");
-    const std::wstring engine = kDir + L"\\bin\\olm_engine.exe";
-    host.AddFile(engine, testing::BuildPe({kMachineAmd64, false, {{"VCRUNTIME140.dll", {"memcpy"}}}, {}, {}}));
-    host.existingPaths.insert(engine);
+    LayOutEngineNeedingTheRuntime(host);
     host.AddFile(kDir + L"\\prerequisites\\prerequisites.txt",
                  "[vc2015]\nname=Microsoft Visual C++ 2015-2022 Redistributable (x64)\ninstaller=vc_redist.x64.exe\n");
     SettingsWindowModel model(host, kDir);
