@@ -98,6 +98,7 @@ set(VELMORA_WIN32_HOST_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_permission.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_debugger.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_machine.cpp
 )
 
 add_executable(Velmora WIN32

@@ -396,6 +396,10 @@ class Rulebook:
         record, variable, value = (self._answer(self._library.olm_run_record_names).split("\n") + ["", "", ""])[:3]
         return record, variable, value
 
+    def setup_record_name(self) -> str:
+        """The setup's record of the files it installed, which a folder it installed holds."""
+        return (self._answer(self._library.olm_run_record_names).split("\n") + [""] * 4)[3]
+
     def last_crash_place(self, record: bytes, code: int) -> str:
         """Where the record's last run crashed, and its dump, when it ended with `code`."""
         return self._answer(self._library.olm_last_crash_place, record, len(record), code & 0xFFFFFFFF)

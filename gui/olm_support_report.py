@@ -69,6 +69,59 @@ def wine_version() -> str | None:
     return (version() or b"").decode("ascii", "replace") or None
 
 
+def machine_parts(folder: Path) -> dict:
+    """The report's parts of the player's machine: memory, free space, the main screen and the
+    graphics cards, each where the system says it."""
+    import shutil
+
+    parts = {}
+    try:
+        parts["disk_free"] = str(shutil.disk_usage(folder).free)
+    except OSError:
+        pass
+    from olm_qt import QtGui
+
+    try:
+        screen = QtGui.QGuiApplication.primaryScreen() if QtGui.QGuiApplication.instance() else None
+    except (AttributeError, TypeError, RuntimeError):  # no Qt: nothing of the screen
+        screen = None
+    if screen is not None:
+        ratio = screen.devicePixelRatio()
+        size = screen.size()
+        parts["screen"] = f"{round(size.width() * ratio)} {round(size.height() * ratio)} {round(ratio * 100)}"
+    if os.name != "nt":
+        return parts
+    import ctypes
+    from ctypes import wintypes
+
+    class MemoryStatus(ctypes.Structure):
+        _fields_ = [("dwLength", wintypes.DWORD), ("dwMemoryLoad", wintypes.DWORD), ("ullTotalPhys", ctypes.c_uint64),
+                    ("ullAvailPhys", ctypes.c_uint64), ("ullTotalPageFile", ctypes.c_uint64),
+                    ("ullAvailPageFile", ctypes.c_uint64), ("ullTotalVirtual", ctypes.c_uint64),
+                    ("ullAvailVirtual", ctypes.c_uint64), ("ullAvailExtendedVirtual", ctypes.c_uint64)]
+
+    memory = MemoryStatus(dwLength=ctypes.sizeof(MemoryStatus))
+    if ctypes.windll.kernel32.GlobalMemoryStatusEx(ctypes.byref(memory)):
+        parts["memory_total"], parts["memory_free"] = str(memory.ullTotalPhys), str(memory.ullAvailPhys)
+
+    class DisplayDevice(ctypes.Structure):
+        _fields_ = [("cb", wintypes.DWORD), ("DeviceName", wintypes.WCHAR * 32), ("DeviceString", wintypes.WCHAR * 128),
+                    ("StateFlags", wintypes.DWORD), ("DeviceID", wintypes.WCHAR * 128),
+                    ("DeviceKey", wintypes.WCHAR * 128)]
+
+    adapters = []
+    for index in range(16):
+        device = DisplayDevice(cb=ctypes.sizeof(DisplayDevice))
+        if not ctypes.windll.user32.EnumDisplayDevicesW(None, index, ctypes.byref(device), 0):
+            break
+        # A mirroring driver (0x8) is no card; each card once, though it drives several screens.
+        if device.DeviceString and not device.StateFlags & 0x8 and device.DeviceString not in adapters:
+            adapters.append(device.DeviceString)
+    if adapters:
+        parts["adapters"] = "\n".join(adapters)
+    return parts
+
+
 def user_profile() -> Path:
     return Path(os.environ.get("USERPROFILE") or Path.home())
 
@@ -107,6 +160,9 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
              "folder": str(folder), "now": _time_part(now), "names": player_name_lines(names)}
     if facts.build:
         parts["build"] = facts.build
+    parts.update(machine_parts(folder))
+    # The setup's record of what it installed says the game came from the setup.
+    parts["from_setup"] = "1" if (folder / rulebook().setup_record_name()).exists() else "0"
     wine = wine_version()
     if wine:
         parts["wine"] = wine

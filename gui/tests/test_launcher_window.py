@@ -1766,3 +1766,23 @@ def test_the_game_is_started_saying_a_settings_window_started_it(tmp_path, monke
     monkeypatch.setattr(subprocess, "Popen", lambda arguments, **options: seen.update(options))
     olm_game_start.start_detached(["Velmora.exe", "--play"], tmp_path)
     assert seen["env"]["VELMORA_STARTED_BY"] == "ventana de ajustes"
+
+
+@pytest.mark.parametrize("from_setup", [True, False], ids=["installed by the setup", "the twin, unpacked from the ZIP"])
+def test_the_report_says_what_machine_the_game_runs_on(window, tmp_path, from_setup):
+    import datetime
+
+    import olm_report_privacy
+    import olm_support_report
+
+    if from_setup:
+        (tmp_path / "Desinstalar.dat").write_bytes("ID=x\r\n".encode("utf-16-le"))
+    w = window()
+    facts = olm_support_report.ReportFacts("Sombra", "1.0.0", "sombra", None, None, "3d14fc6a1b2c")
+    text = olm_support_report.report_text(w.model, facts, datetime.datetime.now(), "Windows 10.0",
+                                          olm_report_privacy.PlayerNames((), None, None))
+    machine = text[text.index("== El equipo ==\n"):text.index("== olm.ini")]
+    assert "Espacio libre en la unidad del juego: " in machine and "Pantalla principal: " in machine
+    assert ("Instalado con su instalador." if from_setup else "Sin el instalador: descomprimido de su ZIP o copiado.") \
+        in machine
+    assert "\nCompilación de Velmora: 3d14fc6a1b2c\n" in text

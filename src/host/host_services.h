@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -168,6 +169,17 @@ struct DebuggedEnd {
     bool dumpWritten = false;
 };
 
+// What support asks of the player's machine, for a report; each part missing where the system
+// would not say.
+struct MachineFacts {
+    std::optional<std::uint64_t> memoryTotal;      // bytes
+    std::optional<std::uint64_t> memoryAvailable;  // bytes
+    std::optional<std::uint64_t> diskFree;         // on the drive of the folder asked about
+    std::optional<std::pair<unsigned, unsigned>> screen;  // the main screen, in pixels
+    std::optional<unsigned> scale;                         // its scale, in percent
+    std::vector<std::wstring> adapters;                    // the graphics cards, as Windows names them
+};
+
 // How a program run with Windows' permission prompt ended: with its exit code, the player saying
 // no to the prompt, or not started at all.
 struct PermittedRun {
@@ -258,6 +270,8 @@ public:
     [[nodiscard]] virtual DiskSeeks DiskSeeksOf(const std::wstring& folder) = 0;
     // The processors this program may run on; at least one.
     [[nodiscard]] virtual unsigned ProcessorCount() = 0;
+    // The memory, the free space on `folder`'s drive, the main screen and the graphics cards.
+    [[nodiscard]] virtual MachineFacts MachineFactsFor(const std::wstring& folder) = 0;
     // Runs work(0) … work(count - 1) at once, each on a thread of its own but the first, which
     // runs on the caller's; returns when every one has returned. Where a thread cannot be made,
     // its work runs after the caller's on the caller's thread. Here: one after the other.

@@ -37,6 +37,7 @@ public:
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
     std::wstring SystemCodePageText(std::string_view bytes) override;
     unsigned ProcessorCount() override;
+    MachineFacts MachineFactsFor(const std::wstring& folder) override;
     void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;
     bool RemoveFile(const std::wstring& path) override;

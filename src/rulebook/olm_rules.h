@@ -204,7 +204,8 @@ OLM_RULES_API char* olm_play_question(const char* bytes, size_t byte_count, size
 
 /* The record of the last runs: its file's name (beside the run logs), and the environment variable
  * and value a settings window starts Velmora.exe with, so that the record says a window started
- * it; three lines. */
+ * it; then the name of the setup's record of installed files, which a folder the setup installed
+ * holds; four lines. */
 OLM_RULES_API char* olm_run_record_names(size_t* size);
 /* What a window says, as it opens, of the last run in the record (its bytes) when it did not end
  * well; empty otherwise. */

@@ -10,6 +10,7 @@
 #include "rulebook/crossing.h"
 #include "rulebook/olm_rules.h"
 #include "window/run_log_view.h"
+#include "window/support_report.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ char* olm_run_log_names(size_t* size) {
 
 char* olm_run_record_names(size_t* size) {
     return Handed(std::wstring(velmora::kRunRecordName) + L"\n" + velmora::kStartedByVariable + L"\n" +
-                      velmora::kStartedBySettingsWindow + L"\n",
+                      velmora::kStartedBySettingsWindow + L"\n" + velmora::kSetupRecordName + L"\n",
                   size);
 }
 

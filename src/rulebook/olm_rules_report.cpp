@@ -92,6 +92,41 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         m.quickProblems = velmora::rulebook::ProblemsOf(value);
     } else if (name == "windows_lacks") {
         m.windowsLacks = text();
+    } else if (name == "memory_total" || name == "memory_free" || name == "disk_free") {
+        std::uint64_t number = 0;
+        for (const char c : value.substr(0, 20)) {
+            if (c < '0' || c > '9') {
+                return;
+            }
+            number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        (name == "memory_total" ? m.machine.memoryTotal : name == "memory_free" ? m.machine.memoryAvailable
+                                                                                : m.machine.diskFree) = number;
+    } else if (name == "screen") {
+        // "1920 1080 125": the main screen's pixels and its scale.
+        unsigned parts[3] = {0, 0, 0};
+        std::size_t at = 0;
+        for (const char c : value.substr(0, 32)) {
+            if (c == ' ') {
+                at = at < 2 ? at + 1 : at;
+            } else if (c >= '0' && c <= '9') {
+                parts[at] = parts[at] * 10 + static_cast<unsigned>(c - '0');
+            }
+        }
+        if (parts[0] > 0 && parts[1] > 0) {
+            m.machine.screen = std::pair<unsigned, unsigned>(parts[0], parts[1]);
+        }
+        if (parts[2] > 0) {
+            m.machine.scale = parts[2];
+        }
+    } else if (name == "adapters") {
+        for (const auto line : velmora::rulebook::LinesOf(value)) {
+            if (!line.empty() && m.machine.adapters.size() < 16) {
+                m.machine.adapters.push_back(velmora::DecodeUtf8Lossy(line));
+            }
+        }
+    } else if (name == "from_setup") {
+        m.fromSetup = value == "1";
     } else if (name == "wine") {
         m.wineVersion = text();
     } else if (name == "runs") {

@@ -12,6 +12,7 @@
 #include "host/utf8_text.h"
 #include "window/report_privacy.h"
 #include "window/run_log_view.h"
+#include "window/settings_window_model.h"
 
 namespace velmora {
 namespace {
@@ -73,6 +74,33 @@ namespace {
 
 constexpr wchar_t kLacksNothingText[] = L"Nada: Windows tiene todos los archivos DLL que el motor del juego necesita.";
 
+// What support asks next of a player's machine: its memory, the game's drive, the screen, the
+// graphics cards, and where the game came from.
+std::wstring MachineSection(const ReportMaterial& m) {
+    const auto& machine = m.machine;
+    std::wstring text = L"== El equipo ==\n";
+    if (machine.memoryTotal) {
+        text += L"Memoria: " + SizeText(*machine.memoryTotal) +
+                (machine.memoryAvailable ? L" (libre: " + SizeText(*machine.memoryAvailable) + L")" : std::wstring()) +
+                L"\n";
+    }
+    if (machine.diskFree) {
+        text += L"Espacio libre en la unidad del juego: " + SizeText(*machine.diskFree) + L"\n";
+    }
+    if (machine.screen) {
+        text += L"Pantalla principal: " + DecimalText(machine.screen->first) + L" × " +
+                DecimalText(machine.screen->second) +
+                (machine.scale ? L", al " + DecimalText(*machine.scale) + L" %" : std::wstring()) + L"\n";
+    }
+    for (const auto& adapter : machine.adapters) {
+        text += L"Tarjeta gráfica: " + adapter + L"\n";
+    }
+    if (m.fromSetup) {
+        text += *m.fromSetup ? L"Instalado con su instalador.\n" : L"Sin el instalador: descomprimido de su ZIP o copiado.\n";
+    }
+    return text + L"\n";
+}
+
 }  // namespace
 
 std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& m) {
@@ -84,6 +112,7 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
             L"\nWindows: " + m.windowsVersion +
             (m.wineVersion ? L", bajo Wine " + *m.wineVersion + L" (o Proton)" : std::wstring()) +
             L"\nCarpeta del juego: " + m.folder + L"\n\n";
+    text += MachineSection(m);
     text += L"== olm.ini, tal como está ==\n" +
             TailOrNote(m.settingsTail, L"No hay olm.ini: el juego usa sus valores por defecto.") +
             L"\n\n== Lo que el juego recibe de olm.ini ==\n";
@@ -156,6 +185,8 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
         m.windowsLacks = WhatWindowsLacksLine(FindWhatTheEngineLacks(host, search), folder);
     }
     m.runs = ReadGameRunRecord(host, folder);
+    m.machine = host.MachineFactsFor(folder);
+    m.fromSetup = host.PathExists(JoinPath(folder, kSetupRecordName));
     m.names = NamesOfPlayer(host);
     return SupportReportTextOf(facts, m);
 }

@@ -899,7 +899,11 @@ def test_crear_informe_writes_one_file_on_the_desktop_with_what_support_needs(wi
                  "== olm.ini, tal como está ==\r\nfps_limit=30\r\nanisotropy=16\r\n",
                  "KEST_ANISOTROPY=16\r\n", "KEST_FPS_LIMIT=30\r\n",
                  "Esta ventana no ha iniciado el juego desde que se abrió.",
-                 "olm_engine: la partida de ayer", "bin\\motor_sonido.dll (no está)"):
+                 "olm_engine: la partida de ayer", "bin\\motor_sonido.dll (no está)",
+                 # Under Wine it says so, with the machine support asks of next.
+                 ", bajo Wine ", "Compilación de Velmora: ", "== El equipo ==\r\nMemoria: ",
+                 "Espacio libre en la unidad del juego: ", "Pantalla principal: ",
+                 "Sin el instalador: descomprimido de su ZIP o copiado."):
         assert part in text, part
     assert "C:\\users\\" not in text.lower().replace("%userprofile%", ""), "no profile path"
     report.unlink()

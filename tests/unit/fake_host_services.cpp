@@ -295,6 +295,11 @@ std::wstring FakeHostServices::SystemCodePageText(std::string_view bytes) {
     return text;
 }
 
+MachineFacts FakeHostServices::MachineFactsFor(const std::wstring& folder) {
+    calls.push_back(L"MachineFactsFor " + folder);
+    return machineFacts;
+}
+
 unsigned FakeHostServices::ProcessorCount() {
     calls.emplace_back(L"ProcessorCount");
     return processors;

@@ -68,6 +68,7 @@ public:
     bool hashing = true;                       // false: NewSha256 gives none
     DiskSeeks diskSeeks = DiskSeeks::Unknown;  // what DiskSeeksOf says of every folder
     unsigned processors = 4;                   // what ProcessorCount says
+    MachineFacts machineFacts;                 // what MachineFactsFor says
     std::optional<std::wstring> desktop = L"C:\\Users\\Ana\\Desktop";
     std::optional<std::wstring> profile = L"C:\\Users\\Ana";
     std::map<std::wstring, std::wstring> shortPaths;  // paths and their 8.3 short forms
@@ -157,6 +158,7 @@ public:
     // Windows-1252's letters where Latin-1 has them: each byte its own character.
     std::wstring SystemCodePageText(std::string_view bytes) override;
     unsigned ProcessorCount() override;
+    MachineFacts MachineFactsFor(const std::wstring& folder) override;
     // Recorded, then the work in turn on this thread, as a host that can make no thread does.
     void RunWorkers(unsigned count, const std::function<void(unsigned)>& work) override;
     std::optional<std::uint64_t> FileSize(const std::wstring& path) override;

@@ -244,5 +244,28 @@ TEST(SupportReport, SaysWhenItRunsUnderWineAndWhichVelmoraTheGameShips) {
               std::wstring::npos);
 }
 
+TEST(SupportReport, SaysWhatMachineTheGameRunsOnAndWhereItCameFrom) {
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
+    ReportMaterial material;
+    material.machine.memoryTotal = 16ULL * 1024 * 1024 * 1024;
+    material.machine.memoryAvailable = 9ULL * 1024 * 1024 * 1024 + 200ULL * 1024 * 1024;
+    material.machine.diskFree = 120ULL * 1024 * 1024 * 1024;
+    material.machine.screen = std::pair<unsigned, unsigned>(1920, 1080);
+    material.machine.scale = 125;
+    material.machine.adapters = {L"NVIDIA GeForce RTX 3060", L"Intel(R) UHD Graphics 770"};
+    material.fromSetup = true;
+    const auto text = SupportReportTextOf(facts, material);
+    EXPECT_NE(text.find(L"== El equipo ==\nMemoria: 16,0 GB (libre: 9,2 GB)\nEspacio libre en la unidad del juego: 120,0 GB\n"
+                        L"Pantalla principal: 1920 × 1080, al 125 %\nTarjeta gráfica: NVIDIA GeForce RTX 3060\n"
+                        L"Tarjeta gráfica: Intel(R) UHD Graphics 770\nInstalado con su instalador.\n"),
+              std::wstring::npos)
+        << text;
+    // What the system would not say is left out; a ZIP's folder is said as one.
+    ReportMaterial bare;
+    bare.fromSetup = false;
+    EXPECT_NE(SupportReportTextOf(facts, bare).find(L"== El equipo ==\nSin el instalador: descomprimido de su ZIP o copiado.\n"),
+              std::wstring::npos);
+}
+
 }  // namespace
 }  // namespace velmora
