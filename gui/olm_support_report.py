@@ -69,6 +69,21 @@ def wine_version() -> str | None:
     return (version() or b"").decode("ascii", "replace") or None
 
 
+def _driver_version(device_key: str) -> str:
+    """A card's driver version, from the driver key its device names; "" where it cannot be read."""
+    prefix = "\\registry\\machine\\"
+    if not device_key.lower().startswith(prefix):
+        return ""
+    import winreg
+
+    try:
+        with winreg.OpenKey(winreg.HKEY_LOCAL_MACHINE, device_key[len(prefix):]) as key:
+            value, kind = winreg.QueryValueEx(key, "DriverVersion")
+    except OSError:
+        return ""
+    return value if kind == winreg.REG_SZ and isinstance(value, str) else ""
+
+
 def machine_parts(folder: Path) -> dict:
     """The report's parts of the player's machine: memory, free space, the main screen and the
     graphics cards, each where the system says it."""
@@ -115,8 +130,12 @@ def machine_parts(folder: Path) -> dict:
         if not ctypes.windll.user32.EnumDisplayDevicesW(None, index, ctypes.byref(device), 0):
             break
         # A mirroring driver (0x8) is no card; each card once, though it drives several screens.
-        if device.DeviceString and not device.StateFlags & 0x8 and device.DeviceString not in adapters:
-            adapters.append(device.DeviceString)
+        name = device.DeviceString
+        version = _driver_version(device.DeviceKey)
+        if version:
+            name = f"{name}, controlador {version}"
+        if device.DeviceString and not device.StateFlags & 0x8 and name not in adapters:
+            adapters.append(name)
     if adapters:
         parts["adapters"] = "\n".join(adapters)
     return parts

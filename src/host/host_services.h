@@ -177,7 +177,7 @@ struct MachineFacts {
     std::optional<std::uint64_t> diskFree;         // on the drive of the folder asked about
     std::optional<std::pair<unsigned, unsigned>> screen;  // the main screen, in pixels
     std::optional<unsigned> scale;                         // its scale, in percent
-    std::vector<std::wstring> adapters;                    // the graphics cards, as Windows names them
+    std::vector<std::wstring> adapters;  // the graphics cards, as Windows names them, with their drivers' versions
 };
 
 // How a program run with Windows' permission prompt ended: with its exit code, the player saying
