@@ -179,6 +179,9 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
              "folder": str(folder), "now": _time_part(now), "names": player_name_lines(names)}
     if facts.build:
         parts["build"] = facts.build
+    offset = now.astimezone().utcoffset()
+    if offset is not None:
+        parts["utc_offset"] = str(int(offset.total_seconds() // 60))
     parts.update(machine_parts(folder))
     # The setup's record of what it installed says the game came from the setup.
     parts["from_setup"] = "1" if (folder / rulebook().setup_record_name()).exists() else "0"

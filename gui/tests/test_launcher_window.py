@@ -1786,3 +1786,4 @@ def test_the_report_says_what_machine_the_game_runs_on(window, tmp_path, from_se
     assert ("Instalado con su instalador." if from_setup else "Sin el instalador: descomprimido de su ZIP o copiado.") \
         in machine
     assert "\nCompilación de Velmora: 3d14fc6a1b2c\n" in text
+    assert re.search(r"^Hecho el .* \(hora local, UTC[+-]\d\d:\d\d\)$", text, re.M), text[:200]

@@ -260,6 +260,8 @@ public:
     [[nodiscard]] virtual std::optional<std::wstring> WineVersion() = 0;
     // The time now, in the player's time zone.
     [[nodiscard]] virtual LocalTime LocalNow() = 0;
+    // How far the local time is from UTC now, in minutes (60 for UTC+01:00); none where unknown.
+    [[nodiscard]] virtual std::optional<int> UtcOffsetMinutes() = 0;
     // Opens the folder of `path` in Explorer with the file selected. False when it could not.
     [[nodiscard]] virtual bool ShowInFolder(const std::wstring& path) = 0;
     // A SHA-256 of the system's own (Windows' cryptography API); none where it cannot give one.

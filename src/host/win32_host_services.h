@@ -33,6 +33,7 @@ public:
     std::wstring WindowsVersionText() override;
     std::optional<std::wstring> WineVersion() override;
     LocalTime LocalNow() override;
+    std::optional<int> UtcOffsetMinutes() override;
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
     std::wstring SystemCodePageText(std::string_view bytes) override;

@@ -222,6 +222,17 @@ std::optional<std::wstring> Win32HostServices::WineVersion() {
     return text;
 }
 
+std::optional<int> Win32HostServices::UtcOffsetMinutes() {
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD which = ::GetTimeZoneInformation(&zone);
+    if (which == TIME_ZONE_ID_INVALID) {
+        return std::nullopt;
+    }
+    // Windows gives the bias the other way round (UTC = local + bias), and daylight time's apart.
+    const LONG bias = zone.Bias + (which == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
+    return static_cast<int>(-bias);
+}
+
 LocalTime Win32HostServices::LocalNow() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);

@@ -125,6 +125,19 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
                 m.machine.adapters.push_back(velmora::DecodeUtf8Lossy(line));
             }
         }
+    } else if (name == "utc_offset") {
+        // Minutes, maybe negative: "-300" for UTC-05:00.
+        const bool negative = value.starts_with("-");
+        int minutes = 0;
+        for (const char c : value.substr(negative ? 1 : 0, 5)) {
+            if (c < '0' || c > '9') {
+                return;
+            }
+            minutes = minutes * 10 + (c - '0');
+        }
+        if (minutes <= 24 * 60) {
+            m.utcOffset = negative ? -minutes : minutes;
+        }
     } else if (name == "from_setup") {
         m.fromSetup = value == "1";
     } else if (name == "wine") {

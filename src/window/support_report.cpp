@@ -74,6 +74,19 @@ namespace {
 
 constexpr wchar_t kLacksNothingText[] = L"Nada: Windows tiene todos los archivos DLL que el motor del juego necesita.";
 
+// " (hora local, UTC+01:00)": the zone every time of the report is in; nothing where unknown.
+std::wstring ZoneText(const std::optional<int>& offset) {
+    if (!offset) {
+        return {};
+    }
+    const int minutes = *offset < 0 ? -*offset : *offset;
+    const auto two = [](int value) {
+        return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10), static_cast<wchar_t>(L'0' + value % 10)};
+    };
+    return std::wstring(L" (hora local, UTC") + (*offset < 0 ? L"-" : L"+") + two(minutes / 60) + L":" + two(minutes % 60) +
+           L")";
+}
+
 // What support asks next of a player's machine: its memory, the game's drive, the screen, the
 // graphics cards, and where the game came from.
 std::wstring MachineSection(const ReportMaterial& m) {
@@ -105,7 +118,8 @@ std::wstring MachineSection(const ReportMaterial& m) {
 
 std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& m) {
     std::wstring text =
-        L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + L"\n\n";
+        L"Informe de " + facts.gameName + L" para su soporte\nHecho el " + DateAndTimeText(m.now) + ZoneText(m.utcOffset) +
+        L"\n\n";
     text += L"== El juego ==\nJuego: " + facts.gameName + L"\nVersión: " + facts.version + L"\nIdentificador: " +
             facts.identifier + L"\nVelmora.exe: " + facts.version +
             (facts.launcherBuild.empty() ? std::wstring() : L"\nCompilación de Velmora: " + facts.launcherBuild) +
@@ -164,6 +178,7 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
 std::wstring SupportReportText(HostServices& host, const std::wstring& folder, const ReportFacts& facts) {
     ReportMaterial m;
     m.now = host.LocalNow();
+    m.utcOffset = host.UtcOffsetMinutes();
     m.windowsVersion = host.WindowsVersionText();
     m.wineVersion = host.WineVersion();
     m.folder = folder;

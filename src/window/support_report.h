@@ -41,6 +41,7 @@ struct ReportFacts {
 // What a report tells of the folder and the machine, gathered now.
 struct ReportMaterial {
     LocalTime now{};
+    std::optional<int> utcOffset;  // minutes: every time of the report is the player's local one
     std::wstring windowsVersion;  // "Windows 10.0, compilación 19045"
     std::optional<std::wstring> wineVersion;  // "8.0" under Wine or Proton
     std::wstring folder;

@@ -77,6 +77,7 @@ public:
     std::wstring windowsVersion = L"Windows 10.0, compilación 19045";
     std::optional<std::wstring> wineVersion;  // what WineVersion says: none, as on Windows
     LocalTime now{2026, 12, 16, 10, 42, 7};
+    std::optional<int> utcOffset;  // what UtcOffsetMinutes says: none
     std::vector<std::wstring> shownInFolder;
     std::set<std::wstring> locksHeldElsewhere;  // named locks another process holds
     bool locksCreatable = true;
@@ -153,6 +154,7 @@ public:
     std::wstring WindowsVersionText() override;
     std::optional<std::wstring> WineVersion() override { return wineVersion; }
     LocalTime LocalNow() override;
+    std::optional<int> UtcOffsetMinutes() override { return utcOffset; }
     bool ShowInFolder(const std::wstring& path) override;
     DiskSeeks DiskSeeksOf(const std::wstring& folder) override;
     // Windows-1252's letters where Latin-1 has them: each byte its own character.

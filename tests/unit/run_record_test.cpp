@@ -260,6 +260,11 @@ TEST(SupportReport, SaysWhatMachineTheGameRunsOnAndWhereItCameFrom) {
                         L"Tarjeta gráfica: Intel(R) UHD Graphics 770\nInstalado con su instalador.\n"),
               std::wstring::npos)
         << text;
+    // Every time of the report is the player's local one, in its zone.
+    material.utcOffset = 60;
+    EXPECT_NE(SupportReportTextOf(facts, material).find(L" (hora local, UTC+01:00)\n"), std::wstring::npos);
+    material.utcOffset = -270;
+    EXPECT_NE(SupportReportTextOf(facts, material).find(L" (hora local, UTC-04:30)\n"), std::wstring::npos);
     // What the system would not say is left out; a ZIP's folder is said as one.
     ReportMaterial bare;
     bare.fromSetup = false;
