@@ -94,7 +94,8 @@ const CrashMeaningRow* RowOf(ExitCode code) {
     return nullptr;
 }
 
-// "0xC0000005": how Windows, its event log and every support page write these codes.
+}  // namespace
+
 std::wstring HexCode(ExitCode code) {
     constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring text = L"0x00000000";
@@ -103,8 +104,6 @@ std::wstring HexCode(ExitCode code) {
     }
     return text;
 }
-
-}  // namespace
 
 bool IsCrashExitCode(ExitCode code) noexcept {
     return (code >= kFirstStatusError && code <= kLastStatusError) || IsSoftwareException(code) ||

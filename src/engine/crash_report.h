@@ -32,6 +32,9 @@ inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
 // and every support page write it, each with what it means where that is known.
 [[nodiscard]] std::wstring ExitCodeLine(ExitCode code);
 
+// "0xC0000005": how Windows, its event log and every support page write these codes.
+[[nodiscard]] std::wstring HexCode(ExitCode code);
+
 // A game that never started, in the outcome line's words without the advice to reinstall:
 // "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita."
 [[nodiscard]] std::wstring StartCrashLine(ExitCode code);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/crash_report.h"
+#include "engine/installation_check.h"
 #include "engine/windows_lacks.h"
 #include "host/ascii_case.h"
 #include "host/decimal_text.h"
@@ -34,23 +36,10 @@ bool IsKey(std::string_view key) {
     });
 }
 
-// A path inside the prerequisites folder, to a program: no drive, no root, no "..", no stream.
+// A path inside the prerequisites folder, by the rule of a path the game's list may name (no drive,
+// no root, no "..", no stream, no device), to a program.
 bool IsInstallerInside(const std::wstring& path) {
-    if (path.empty() || path.front() == L'\\' || path.front() == L'/' ||
-        path.find_first_of(L":*?\"<>|") != std::wstring::npos || path.find(L'\0') != std::wstring::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const auto end = std::min(path.find_first_of(L"\\/", start), path.size());
-        const auto part = std::wstring_view(path).substr(start, end - start);
-        // "." and ".." and the names Windows trims to them ("..."), or an empty part ("a\\\\b").
-        if (part.empty() || part.find_first_not_of(L". ") == std::wstring_view::npos) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return FoldedAscii(path).ends_with(L".exe");
+    return IsGameFilePath(path) && FoldedAscii(path).ends_with(L".exe");
 }
 
 std::vector<std::wstring> WordsOf(std::wstring_view text) {
@@ -105,15 +94,7 @@ const prerequisite_results::Result& ResultOf(const PermittedRun& run) {
 
 // A code of Windows' own (0xC0000005) as Windows writes it; an installer's (1603) in decimal.
 std::wstring CodeText(ExitCode code) {
-    if (code < 0x80000000u) {
-        return DecimalText(code);
-    }
-    constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring text = L"0x";
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        text += kDigits[(code >> shift) & 0xF];
-    }
-    return text;
+    return code < 0x80000000U ? DecimalText(code) : HexCode(code);
 }
 
 }  // namespace

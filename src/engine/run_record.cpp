@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/crash_report.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
@@ -25,13 +26,9 @@ constexpr struct {
     {RunStarter::OtherProgram, "otro programa"},
 };
 
-std::string TwoDigits(unsigned value) {
-    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
 std::string TimeField(const LocalTime& time) {
-    return Utf8Of(DecimalText(time.year)) + "-" + TwoDigits(time.month) + "-" + TwoDigits(time.day) + " " +
-           TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
+    return Utf8Of(DecimalText(time.year) + L"-" + TwoDigitText(time.month) + L"-" + TwoDigitText(time.day) + L" " +
+                  TwoDigitText(time.hour) + L":" + TwoDigitText(time.minute) + L":" + TwoDigitText(time.second));
 }
 
 // "2027-01-03 10:42:07", each part in its range.
@@ -60,12 +57,7 @@ std::optional<LocalTime> ReadTime(std::string_view field) {
 }
 
 std::string CodeField(ExitCode code) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        text += kDigits[(code >> shift) & 0xF];
-    }
-    return text;
+    return Utf8Of(HexCode(code));
 }
 
 std::optional<ExitCode> ReadCode(std::string_view field) {
@@ -280,9 +272,9 @@ void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const Loca
 }
 
 std::wstring CrashDumpName(const LocalTime& started) {
-    const auto two = [](unsigned value) { return DecodeUtf8Lossy(TwoDigits(value)); };
-    return L"olm_engine " + DecimalText(started.year) + L"-" + two(started.month) + L"-" + two(started.day) + L" " +
-           two(started.hour) + L"-" + two(started.minute) + L"-" + two(started.second) + L".dmp";
+    return L"olm_engine " + DecimalText(started.year) + L"-" + TwoDigitText(started.month) + L"-" +
+           TwoDigitText(started.day) + L" " + TwoDigitText(started.hour) + L"-" + TwoDigitText(started.minute) + L"-" +
+           TwoDigitText(started.second) + L".dmp";
 }
 
 std::wstring FaultPlace(const std::wstring& module, std::uint64_t offset) {

@@ -18,9 +18,6 @@ const wchar_t* StarterWords(RunStarter starter) {
     return L"desde otro programa";
 }
 
-std::wstring TwoDigits(unsigned value) {
-    return {static_cast<wchar_t>(L'0' + value / 10 % 10), static_cast<wchar_t>(L'0' + value % 10)};
-}
 
 }  // namespace
 
@@ -44,9 +41,8 @@ std::wstring LastCrashPlace(const std::vector<RecordedRun>& runs, ExitCode code)
 }
 
 std::wstring MomentText(const LocalTime& time) {
-    const auto two = TwoDigits;
     return DecimalText(time.day) + L"/" + DecimalText(time.month) + L"/" + DecimalText(time.year) + L" " +
-           two(time.hour) + L":" + two(time.minute) + L":" + two(time.second);
+           TwoDigitText(time.hour) + L":" + TwoDigitText(time.minute) + L":" + TwoDigitText(time.second);
 }
 
 std::wstring RecordedRunLine(const RecordedRun& run) {

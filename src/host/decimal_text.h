@@ -21,4 +21,9 @@ namespace velmora {
     return text;
 }
 
+// A part of a date or a time in at least two digits: "07", "42", "2026".
+[[nodiscard]] inline std::wstring TwoDigitText(std::uint64_t number) {
+    return (number < 10 ? L"0" : L"") + DecimalText(number);
+}
+
 }  // namespace velmora

@@ -20,14 +20,10 @@ namespace {
 constexpr wchar_t kQuickCheckOnlyText[] =
     L"Comprobación rápida, que solo compara los tamaños («Comprobar archivos» no se ha usado en esta ventana):";
 
-[[nodiscard]] std::wstring TwoDigits(unsigned value) {
-    return (value < 10 ? L"0" : L"") + DecimalText(value);
-}
-
 // "16/12/2026 a las 10:42:07".
 [[nodiscard]] std::wstring DateAndTimeText(const LocalTime& at) {
-    return TwoDigits(at.day) + L"/" + TwoDigits(at.month) + L"/" + DecimalText(at.year) + L" a las " +
-           TwoDigits(at.hour) + L":" + TwoDigits(at.minute) + L":" + TwoDigits(at.second);
+    return TwoDigitText(at.day) + L"/" + TwoDigitText(at.month) + L"/" + DecimalText(at.year) + L" a las " +
+           TwoDigitText(at.hour) + L":" + TwoDigitText(at.minute) + L":" + TwoDigitText(at.second);
 }
 
 // Whom the report must not name: the profile in its spellings, the account and the computer.
@@ -66,8 +62,8 @@ std::wstring SupportReportFileName(std::wstring_view gameName, const LocalTime& 
         // The name is one Windows takes for a folder already; only what a file name refuses goes.
         name.push_back(std::wstring_view(L"\\/:*?\"<>|").find(c) == std::wstring_view::npos ? c : L'-');
     }
-    return name + L" " + DecimalText(now.year) + L"-" + TwoDigits(now.month) + L"-" + TwoDigits(now.day) + L" " +
-           TwoDigits(now.hour) + L"-" + TwoDigits(now.minute) + L".txt";
+    return name + L" " + DecimalText(now.year) + L"-" + TwoDigitText(now.month) + L"-" + TwoDigitText(now.day) + L" " +
+           TwoDigitText(now.hour) + L"-" + TwoDigitText(now.minute) + L".txt";
 }
 
 namespace {
@@ -79,12 +75,9 @@ std::wstring ZoneText(const std::optional<int>& offset) {
     if (!offset) {
         return {};
     }
-    const int minutes = *offset < 0 ? -*offset : *offset;
-    const auto two = [](int value) {
-        return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10), static_cast<wchar_t>(L'0' + value % 10)};
-    };
-    return std::wstring(L" (hora local, UTC") + (*offset < 0 ? L"-" : L"+") + two(minutes / 60) + L":" + two(minutes % 60) +
-           L")";
+    const auto minutes = static_cast<unsigned>(*offset < 0 ? -*offset : *offset);
+    return std::wstring(L" (hora local, UTC") + (*offset < 0 ? L"-" : L"+") + TwoDigitText(minutes / 60) + L":" +
+           TwoDigitText(minutes % 60) + L")";
 }
 
 // What support asks next of a player's machine: its memory, the game's drive, the screen, the
