@@ -48,4 +48,39 @@ Function LoadSystemFunction(const wchar_t* library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
 }
 
+// The host's boxes: MessageBoxW, loaded only when one is shown, and what every box has: an error
+// icon, and in front, though Explorer or the launcher window started us.
+using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+[[nodiscard]] inline MessageBoxFunction LoadMessageBox() {
+    return LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
+}
+inline constexpr UINT kBoxInFront = MB_SETFOREGROUND;
+inline constexpr UINT kErrorBoxStyle = MB_ICONERROR | kBoxInFront;
+
+// COM on this thread for as long as it lives, as ShellExecuteW and ShellExecuteExW ask of their
+// thread: they may hand the work to a shell extension. ole32 is loaded only then. <objbase.h>'s
+// COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE; the lean <windows.h> leaves COM's headers out.
+class ComForTheShell {
+public:
+    ComForTheShell() {
+        using InitializeFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+        const auto initialize = LoadSystemFunction<InitializeFunction>(L"ole32.dll", "CoInitializeEx");
+        uninitialize_ = LoadSystemFunction<UninitializeFunction>(L"ole32.dll", "CoUninitialize");
+        if (initialize == nullptr || uninitialize_ == nullptr || FAILED(initialize(nullptr, 0x2 | 0x4))) {
+            uninitialize_ = nullptr;
+        }
+    }
+    ComForTheShell(const ComForTheShell&) = delete;
+    ComForTheShell& operator=(const ComForTheShell&) = delete;
+    ~ComForTheShell() {
+        if (uninitialize_ != nullptr) {
+            uninitialize_();
+        }
+    }
+
+private:
+    using UninitializeFunction = void(WINAPI*)();
+    UninitializeFunction uninitialize_ = nullptr;
+};
+
 }  // namespace velmora

@@ -10,20 +10,11 @@
 namespace velmora {
 namespace {
 
-using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 using SetHookFunction = HHOOK(WINAPI*)(int, HOOKPROC, HINSTANCE, DWORD);
 using NextHookFunction = LRESULT(WINAPI*)(HHOOK, int, WPARAM, LPARAM);
 using UnhookFunction = BOOL(WINAPI*)(HHOOK);
 using SetItemTextFunction = BOOL(WINAPI*)(HWND, int, LPCWSTR);
 using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
-using CoUninitializeFunction = void(WINAPI*)();
-
-// <objbase.h>'s COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE, as ShellExecuteExW asks of its
-// thread: the prompt may come from a shell extension.
-constexpr DWORD kComForTheShell = 0x2 | 0x4;
-
-constexpr UINT kBoxInFront = MB_SETFOREGROUND;
 
 // The box being opened on this thread, and the words its two buttons get as it appears: a
 // message box's buttons say "Sí" and "No" in Windows' own language, and only a hook of the
@@ -53,7 +44,7 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 BoxAnswer Win32HostServices::AskErrorChoice(const std::wstring& text, const std::wstring& caption,
                                             const std::wstring& yes, const std::wstring& no) {
-    const auto messageBox = LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
+    const auto messageBox = LoadMessageBox();
     const auto setHook = LoadSystemFunction<SetHookFunction>(L"user32.dll", "SetWindowsHookExW");
     const auto unhook = LoadSystemFunction<UnhookFunction>(L"user32.dll", "UnhookWindowsHookEx");
     tButtons = {nullptr, yes.c_str(), no.c_str(),
@@ -63,7 +54,7 @@ BoxAnswer Win32HostServices::AskErrorChoice(const std::wstring& text, const std:
         return AskErrorQuestion(text, caption);
     }
     tButtons.hook = setHook(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
-    const int answer = messageBox(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON1 | MB_ICONERROR | kBoxInFront);
+    const int answer = messageBox(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON1 | kErrorBoxStyle);
     if (tButtons.hook != nullptr) {
         static_cast<void>(unhook(tButtons.hook));
     }
@@ -72,7 +63,7 @@ BoxAnswer Win32HostServices::AskErrorChoice(const std::wstring& text, const std:
 }
 
 void Win32HostServices::ShowInformationMessage(const std::wstring& text, const std::wstring& caption) {
-    if (const auto messageBox = LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW")) {
+    if (const auto messageBox = LoadMessageBox()) {
         static_cast<void>(messageBox(nullptr, text.c_str(), caption.c_str(), MB_ICONINFORMATION | kBoxInFront));
     }
 }
@@ -92,14 +83,12 @@ PermittedRun Win32HostServices::RunWithPermission(const std::wstring& program, c
     run.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
     run.lpDirectory = folder.c_str();
     run.nShow = SW_SHOWNORMAL;
-    const auto initialize = LoadSystemFunction<CoInitializeExFunction>(L"ole32.dll", "CoInitializeEx");
-    const auto uninitialize = LoadSystemFunction<CoUninitializeFunction>(L"ole32.dll", "CoUninitialize");
-    const bool comReady =
-        initialize != nullptr && uninitialize != nullptr && SUCCEEDED(initialize(nullptr, kComForTheShell));
-    const bool started = shellExecute(&run) != FALSE;
-    const DWORD error = started ? 0 : ::GetLastError();
-    if (comReady) {
-        uninitialize();
+    bool started = false;
+    DWORD error = 0;
+    {
+        const ComForTheShell com;
+        started = shellExecute(&run) != FALSE;
+        error = started ? 0 : ::GetLastError();
     }
     if (!started) {
         return {error == ERROR_CANCELLED ? PermittedRun::Kind::Declined : PermittedRun::Kind::Unstarted, 0};

@@ -14,21 +14,8 @@
 
 namespace velmora {
 namespace {
-// Every box: an error icon, and in front, though Explorer or the launcher window started us.
-constexpr UINT kErrorBoxStyle = MB_ICONERROR | MB_SETFOREGROUND;
 
-using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
-using CoUninitializeFunction = void(WINAPI*)();
-
-// <objbase.h>'s COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE, as ShellExecuteW's documentation
-// asks; the lean <windows.h> leaves COM's headers out.
-constexpr DWORD kComForTheShell = 0x2 | 0x4;
-
-MessageBoxFunction LoadMessageBox() {
-    return LoadSystemFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
-}
 
 }  // namespace
 
@@ -69,17 +56,10 @@ bool ShellOpen(const wchar_t* file, const wchar_t* parameters) {
     if (!shellExecute) {
         return false;
     }
-    // ShellExecuteW may hand the work to a shell extension, which needs COM on this thread.
-    const auto initialize = LoadSystemFunction<CoInitializeExFunction>(L"ole32.dll", "CoInitializeEx");
-    const auto uninitialize = LoadSystemFunction<CoUninitializeFunction>(L"ole32.dll", "CoUninitialize");
-    const bool comReady =
-        initialize != nullptr && uninitialize != nullptr && SUCCEEDED(initialize(nullptr, kComForTheShell));
+    const ComForTheShell com;
     // Above 32 is success; 31 (SE_ERR_NOASSOC) is a fresh system without a program for the kind.
     const auto result =
         reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL));
-    if (comReady) {
-        uninitialize();
-    }
     return result > 32;
 }
 
