@@ -18,6 +18,7 @@
 # Velmora.exe and both settings windows (their "Instalar ahora"), and the setup gets its checks.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/runtime-packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../packaging/installer/nsis-text.cmake)
 
 set(VELMORA_PREREQUISITES_FOLDER "prerequisites")
 
@@ -191,27 +192,37 @@ function(velmora_read_prerequisites entries python)
   set(VELMORA_PREREQUISITE_DLLS "${dlls}" PARENT_SCOPE)
 endfunction()
 
-# A text between NSIS's double quotation marks, read as written.
-function(velmora_prerequisite_nsis out text)
-  string(REPLACE "$" "$$" text "${text}")
-  string(REPLACE "\"" "$\\\"" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The setup's words for how an installer ended (src/engine/prerequisite_results.txt), as a function
-# that takes the code (or "declined", "unstarted") in $R0 and sets $R0 to the words after the name
-# and $R1 to ok, restart or failed.
-function(velmora_prerequisite_results_nsis out)
-  file(STRINGS "${PROJECT_SOURCE_DIR}/src/engine/prerequisite_results.txt" rows ENCODING UTF-8 REGEX "^[^#]")
-  set(lines "")
-  set(other "")
+# How a prerequisite's installer ended, in the player's words (src/engine/prerequisite_results.txt),
+# as three lists of one row each: how it ended, ok / restart / failed, and the words. For the core's
+# header (CMakeLists.txt) and the setup's function below.
+function(velmora_read_prerequisite_results ended_out kinds_out words_out)
+  set(table "${PROJECT_SOURCE_DIR}/src/engine/prerequisite_results.txt")
+  file(STRINGS "${table}" rows ENCODING UTF-8 REGEX "^[^#]")
+  set(ended "")
+  set(kinds "")
+  set(words "")
   foreach(row IN LISTS rows)
-    if(NOT row MATCHES "^([0-9]+|declined|unstarted|other) (ok|restart|failed) (.+)$")
+    if(NOT row MATCHES "^([0-9]+|declined|unstarted|other) (ok|restart|failed) ([^;]+)$")
       message(FATAL_ERROR "src/engine/prerequisite_results.txt: not a row: ${row}")
     endif()
-    set(code "${CMAKE_MATCH_1}")
-    set(kind "${CMAKE_MATCH_2}")
-    velmora_prerequisite_nsis(words "${CMAKE_MATCH_3}")
+    list(APPEND ended "${CMAKE_MATCH_1}")
+    list(APPEND kinds "${CMAKE_MATCH_2}")
+    list(APPEND words "${CMAKE_MATCH_3}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
+  set(${ended_out} "${ended}" PARENT_SCOPE)
+  set(${kinds_out} "${kinds}" PARENT_SCOPE)
+  set(${words_out} "${words}" PARENT_SCOPE)
+endfunction()
+
+# The setup's words for how an installer ended, as a function that takes the code (or "declined",
+# "unstarted") in $R0 and sets $R0 to the words after the name and $R1 to ok, restart or failed.
+function(velmora_prerequisite_results_nsis out)
+  velmora_read_prerequisite_results(endings kinds texts)
+  set(lines "")
+  set(other "")
+  foreach(code kind text IN ZIP_LISTS endings kinds texts)
+    nsis_string(words "${text}")
     string(REPLACE "{code}" "$R0" words "${words}")
     if(code STREQUAL "other")
       # A code of Windows' own (0xC0000005) as Windows writes it.
@@ -283,17 +294,17 @@ function(velmora_write_prerequisites generated game_dlls)
       elseif(check MATCHES "^dll (.+)$")
         string(APPEND checks "  !insertmacro VELMORA_LACKS_SYSTEM_DLL \"${CMAKE_MATCH_1}\"\n")
       elseif(check MATCHES "^registry ([A-Z]+) (.*)\\\\([^\\\\]+)$")
-        velmora_prerequisite_nsis(registry_key "${CMAKE_MATCH_2}")
-        velmora_prerequisite_nsis(registry_value "${CMAKE_MATCH_3}")
+        nsis_string(registry_key "${CMAKE_MATCH_2}")
+        nsis_string(registry_value "${CMAKE_MATCH_3}")
         string(APPEND checks "  !insertmacro VELMORA_LACKS_REGISTRY_VALUE ${CMAKE_MATCH_1} \"${registry_key}\" "
                              "\"${registry_value}\"\n")
       endif()
     endforeach()
     string(APPEND checks "!macroend\n")
     foreach(setting IN ITEMS NAME ARGUMENTS SILENT)
-      velmora_prerequisite_nsis(${setting} "${${setting}}")
+      nsis_string(${setting} "${${setting}}")
     endforeach()
-    velmora_prerequisite_nsis(installer "${installer}")
+    nsis_string(installer "${installer}")
     string(APPEND nsis "\n${checks}!define VELMORA_PREREQUISITE_${index}_NAME \"${NAME}\"\n"
                        "!define VELMORA_PREREQUISITE_${index}_INSTALLER \"${installer}\"\n"
                        "!define VELMORA_PREREQUISITE_${index}_ARGUMENTS \"${ARGUMENTS}\"\n"

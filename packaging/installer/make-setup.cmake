@@ -16,13 +16,7 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/../file-list-rules.cmake")
 velmora_check_file_list("${staging}")
 
-# A text as it may stand between double quotation marks in the NSIS script, read as written:
-# "$" and a quotation mark in the script's own escapes.
-function(nsis_string out text)
-  string(REPLACE "$" "$$" text "${text}")
-  string(REPLACE "\"" "$\\\"" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/nsis-text.cmake")
 
 # A path of the staging folder as the script names it: a string, with Windows' backslashes.
 function(nsis_escape out text)
