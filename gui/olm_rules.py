@@ -72,8 +72,8 @@ _SIGNATURES = {
     "olm_is_dll_start_failure": (ctypes.c_int, [ctypes.c_uint32]),
     "olm_what_windows_lacks": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
                                                           ctypes.POINTER(ctypes.c_int)] + _ANSWER[1]),
-    "olm_prerequisite_offer": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
-                               + _ANSWER[1]),
+    "olm_what_windows_lacks_and_offer": (ctypes.c_void_p, _BYTES + [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+                                         + _ANSWER[1]),
     "olm_prerequisite_ended": (ctypes.c_void_p, _BYTES + [ctypes.c_int, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int)]
                                + _ANSWER[1]),
     "olm_run_log_names": (ctypes.c_void_p, _ANSWER[1]),
@@ -522,17 +522,18 @@ class Rulebook:
                                 ctypes.byref(found))
         return line, bool(found.value)
 
-    def prerequisite_offer(self, folder: str, path: str, system: str, system_wow: str, windows: str) -> dict | None:
-        """The prerequisite the game ships for what the player's Windows lacks, looked for as
-        what_windows_lacks looks: its name, installer, arguments, the folder it runs in, and the
-        words beside "Instalar ahora" and while it runs; None where the game ships nothing for it."""
+    def what_windows_lacks_and_offer(self, folder: str, path: str, system: str, system_wow: str,
+                                     windows: str) -> tuple:
+        """What what_windows_lacks says, in one walk with the prerequisite the game ships for it:
+        the line, and the prerequisite's name, installer, arguments, the folder it runs in, and the
+        words beside "Instalar ahora" and while it runs (None where the game ships nothing for it)."""
         folders = "\n".join((folder, path, system, system_wow, windows))
         with _GameFiles() as files:
-            lines = self._answer(self._library.olm_prerequisite_offer, *_counted(folders), *files.callbacks)
-        if not lines:
-            return None
-        parts = (lines.split("\n") + [""] * 6)[:6]
-        return dict(zip(("name", "installer", "arguments", "folder", "notice", "installing"), parts))
+            lines = self._answer(self._library.olm_what_windows_lacks_and_offer, *_counted(folders),
+                                 *files.callbacks).split("\n")
+        if len(lines) < 7:
+            return lines[0], None
+        return lines[0], dict(zip(("name", "installer", "arguments", "folder", "notice", "installing"), lines[1:7]))
 
     def prerequisite_ended(self, name: str, ended: int, code: int) -> tuple:
         """How a prerequisite's installer ended (`ended`: 0 with `code`, 1 declined, 2 not
@@ -587,7 +588,7 @@ class _GameFiles:
         return 1
 
 
-# The callbacks olm_what_windows_lacks and olm_prerequisite_offer read the game's files through.
+# The callbacks olm_what_windows_lacks and olm_what_windows_lacks_and_offer read the game's files through.
 _IS_FILE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
 _READ = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint64,
                          ctypes.c_size_t, ctypes.c_void_p, ctypes.POINTER(ctypes.c_size_t))

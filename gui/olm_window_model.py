@@ -43,10 +43,10 @@ def what_windows_lacks(folder: Path) -> tuple:
     return rulebook().what_windows_lacks(str(folder), os.environ.get("PATH", ""), *windows_folders())
 
 
-def prerequisite_offer(folder: Path) -> dict | None:
-    """The prerequisite the game ships for what the player's Windows lacks of what its engine needs
-    (its name, installer, arguments, folder and words), or None."""
-    return rulebook().prerequisite_offer(str(folder), os.environ.get("PATH", ""), *windows_folders())
+def what_windows_lacks_and_offer(folder: Path) -> tuple:
+    """What the player's Windows lacks of what the game's engine needs, as one line, and the
+    prerequisite the game ships for it (its name, installer, arguments, folder and words) or None."""
+    return rulebook().what_windows_lacks_and_offer(str(folder), os.environ.get("PATH", ""), *windows_folders())
 
 
 def size_text(size: int) -> str:
@@ -196,8 +196,7 @@ class WindowModel:
         lacks = ""
         self.offer = None
         if not files and rulebook().is_dll_start_failure(outcome):
-            lacks, _ = what_windows_lacks(self.folder)
-            self.offer = prerequisite_offer(self.folder) if lacks else None
+            lacks, self.offer = what_windows_lacks_and_offer(self.folder)
         text = rulebook().game_outcome(outcome, never_started, files, game_name(self.folder), lacks)
         # Where it crashed, as Velmora.exe's record says, when its debugger saw it.
         place = rulebook().last_crash_place(self._run_record(), outcome)

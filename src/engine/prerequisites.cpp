@@ -163,7 +163,7 @@ std::vector<Prerequisite> ReadPrerequisites(std::string_view bytes) {
 }
 
 std::vector<Prerequisite> ReadGamePrerequisites(HostServices& host, const std::wstring& gameFolder) {
-    const auto bytes = host.ReadFileRange(PrerequisitesListPath(gameFolder), 0, 64 * 1024);
+    const auto bytes = host.ReadFileRange(PrerequisitesListPath(gameFolder), 0, kLargestPrerequisitesList);
     return bytes ? ReadPrerequisites(*bytes) : std::vector<Prerequisite>{};
 }
 

@@ -5,6 +5,7 @@
 // ended in the player's words. The setup installs them where Windows lacks them; this is the
 // "Instalar ahora" of a game that could not start, for a player who skipped it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct Prerequisite {
 // "<game>\prerequisites", and the list in it.
 [[nodiscard]] std::wstring PrerequisitesFolder(const std::wstring& gameFolder);
 [[nodiscard]] std::wstring PrerequisitesListPath(const std::wstring& gameFolder);
+
+// A list is a few hundred bytes: no more than this is ever read of one.
+inline constexpr std::size_t kLargestPrerequisitesList = 64 * 1024;
 
 // The prerequisites a list names (UTF-8, a "[key]" line and "setting=value" lines each), in its
 // order. One whose installer would lie outside the prerequisites folder, or is no program, is not

@@ -328,13 +328,13 @@ typedef int (*olm_read_fn)(void* context, const char* path, size_t path_size, ui
  * Windows' own folder. `engine_found` (may be NULL) says whether an engine was there to look at. */
 OLM_RULES_API char* olm_what_windows_lacks(const char* folders, size_t folders_size, olm_is_file_fn is_file,
                                            olm_read_fn read, void* context, int* engine_found, size_t* size);
-/* The prerequisite the game ships (its prerequisites\prerequisites.txt, read through `read`) that
- * brings something the player's Windows lacks of what the engine needs, looked for as
- * olm_what_windows_lacks does over the same `folders`, as six lines: its name, its installer's
- * path, the installer's arguments, the folder it runs in, the words beside "Instalar ahora" and the
- * words while it runs. Empty where the game ships nothing for what is lacking. */
-OLM_RULES_API char* olm_prerequisite_offer(const char* folders, size_t folders_size, olm_is_file_fn is_file,
-                                           olm_read_fn read, void* context, size_t* size);
+/* What olm_what_windows_lacks says, over the same `folders`, in one walk with the prerequisite the
+ * game ships (its prerequisites\prerequisites.txt, read through `read`) that brings something the
+ * player's Windows lacks: first the line, then, where the game ships one, six lines: its name, its
+ * installer's path, the installer's arguments, the folder it runs in, the words beside "Instalar
+ * ahora" and the words while it runs. */
+OLM_RULES_API char* olm_what_windows_lacks_and_offer(const char* folders, size_t folders_size, olm_is_file_fn is_file,
+                                                     olm_read_fn read, void* context, size_t* size);
 /* How the installer of the prerequisite `name` ended, in the outcome line's words: `ended` is 0
  * when it ended with `code`, 1 when the player said no to Windows' permission prompt, 2 when it
  * could not start. `failed` (may be NULL) is 1 where it did not do its work. */

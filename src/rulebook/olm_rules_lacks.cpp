@@ -100,25 +100,29 @@ char* olm_what_windows_lacks(const char* folders, size_t foldersSize, olm_is_fil
     return Handed(walked ? velmora::WhatWindowsLacksLine(walked->found, walked->game) : std::wstring(), size);
 }
 
-char* olm_prerequisite_offer(const char* folders, size_t foldersSize, olm_is_file_fn isFile, olm_read_fn read,
-                             void* context, size_t* size) {
+char* olm_what_windows_lacks_and_offer(const char* folders, size_t foldersSize, olm_is_file_fn isFile,
+                                       olm_read_fn read, void* context, size_t* size) {
     const auto lines = FolderLines(folders, foldersSize);
     CallerFiles files(isFile, read, context, lines[2], lines[3], lines[4]);
     const auto walked = Walk(files, lines);
-    if (!walked || walked->found.lacks.empty()) {
+    if (!walked) {
         return Handed(std::wstring(), size);
     }
-    const auto list = files.ReadRange(velmora::PrerequisitesListPath(walked->game), 0, 64 * 1024);
+    auto answer = velmora::WhatWindowsLacksLine(walked->found, walked->game);
+    if (walked->found.lacks.empty()) {
+        return Handed(answer, size);
+    }
+    const auto list =
+        files.ReadRange(velmora::PrerequisitesListPath(walked->game), 0, velmora::kLargestPrerequisitesList);
     const auto offer = list ? velmora::PrerequisiteFor(walked->found, velmora::ReadPrerequisites(*list))
                             : std::optional<velmora::Prerequisite>();
-    if (!offer) {
-        return Handed(std::wstring(), size);
+    if (offer) {
+        const auto folder = velmora::PrerequisitesFolder(walked->game);
+        answer += L"\n" + offer->name + L"\n" + velmora::JoinPath(folder, offer->installer) + L"\n" + offer->arguments +
+                  L"\n" + folder + L"\n" + velmora::PrerequisiteNoticeText(*offer) + L"\n" +
+                  velmora::PrerequisiteInstallingText(*offer);
     }
-    const auto folder = velmora::PrerequisitesFolder(walked->game);
-    return Handed(offer->name + L"\n" + velmora::JoinPath(folder, offer->installer) + L"\n" + offer->arguments + L"\n" +
-                      folder + L"\n" + velmora::PrerequisiteNoticeText(*offer) + L"\n" +
-                      velmora::PrerequisiteInstallingText(*offer),
-                  size);
+    return Handed(answer, size);
 }
 
 char* olm_prerequisite_ended(const char* name, size_t nameSize, int ended, uint32_t code, int* failed, size_t* size) {

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     SameBytes files{std::string_view(second, secondSize)};
-    answer = olm_prerequisite_offer(bytes, split, &EveryPathIsAFile, &ReadSameBytes, &files, &got);
+    answer = olm_what_windows_lacks_and_offer(bytes, split, &EveryPathIsAFile, &ReadSameBytes, &files, &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);
     answer = olm_log_tail_bytes(bytes, size, size + split, &told, &got);
