@@ -7,6 +7,7 @@
 #include "engine/windows_lacks.h"
 #include "host/ascii_case.h"
 #include "host/box_caption.h"
+#include "host/folder_path.h"
 
 namespace velmora {
 namespace {
@@ -15,10 +16,7 @@ namespace {
 // listed files that are missing.
 bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std::wstring& dll) {
     for (const auto& problem : problems) {
-        const auto slash = problem.path.find_last_of(L'\\');
-        const std::wstring_view name = slash == std::wstring::npos ? std::wstring_view(problem.path)
-                                                                    : std::wstring_view(problem.path).substr(slash + 1);
-        if (problem.missing && EqualsIgnoringAsciiCase(name, dll)) {
+        if (problem.missing && EqualsIgnoringAsciiCase(FileNameOf(problem.path), dll)) {
             return true;
         }
     }

@@ -271,7 +271,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     result.thread.Reset();
     // While the game runs, never before it starts: a start is not made to wait for these.
     const RecordedRun run{host.LocalNow(), std::nullopt, starter, std::nullopt,
-                          runLogPath ? runLogPath->substr(runLogPath->find_last_of(L'\\') + 1) : std::wstring(),
+                          runLogPath ? std::wstring(FileNameOf(*runLogPath)) : std::wstring(),
                           {}, {}};
     RecordRunStart(host, executableDirectory, run);
     if (logCreated) {

@@ -6,6 +6,7 @@
 
 #include "engine/pe_image.h"
 #include "host/ascii_case.h"
+#include "host/folder_path.h"
 #include "host/utf8_text.h"
 
 namespace velmora {
@@ -35,11 +36,6 @@ bool IsUnder(std::wstring_view folder, std::wstring_view path) {
     }
     const bool separated = folder.back() == L'\\' || path[folder.size()] == L'\\' || path[folder.size()] == L'/';
     return separated && EqualsIgnoringAsciiCase(path.substr(0, folder.size()), folder);
-}
-
-std::wstring FileNameOf(std::wstring_view path) {
-    const auto slash = path.find_last_of(L"\\/");
-    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
 std::wstring FolderOf(std::wstring_view path) {
@@ -119,7 +115,7 @@ public:
         found_.push_back({L"", search_.enginePath, std::move(engine), true});
         for (std::size_t next = 0; next < found_.size(); ++next) {
             if (found_[next].walked) {
-                const std::wstring importer = FileNameOf(found_[next].path);
+                const std::wstring importer(FileNameOf(found_[next].path));
                 for (const auto& imported : found_[next].facts->imports) {
                     Resolve(importer, imported);
                 }

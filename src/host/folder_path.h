@@ -9,6 +9,12 @@ namespace velmora {
 // `folder`, one backslash and `name`: "X:" and "bin" give "X:\bin".
 [[nodiscard]] std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
+// The last part of a path, after its last backslash or slash: "bin\motor.dll" gives "motor.dll".
+[[nodiscard]] constexpr std::wstring_view FileNameOf(std::wstring_view path) noexcept {
+    const auto separator = path.find_last_of(L"\\/");
+    return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
 // The folder as a place to be in (a current folder, a process's starting folder). A drive
 // alone, "X:", means "wherever this process last was on drive X", so it becomes its root "X:\".
 [[nodiscard]] std::wstring FolderToStandIn(std::wstring_view folder);

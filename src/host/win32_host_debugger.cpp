@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/folder_path.h"
+
 namespace velmora {
 namespace {
 
@@ -60,8 +62,7 @@ std::wstring NameOfImage(HANDLE file) {
         const DWORD length =
             ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
         if (length > 0 && length < path.size()) {
-            const std::wstring whole(path.data(), length);
-            name = whole.substr(whole.find_last_of(L"\\/") + 1);
+            name = FileNameOf(std::wstring_view(path.data(), length));
         }
     }
     return name;

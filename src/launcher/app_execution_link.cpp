@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/ascii_case.h"
+#include "host/folder_path.h"
 
 namespace velmora {
 namespace {
@@ -30,11 +31,6 @@ std::uint32_t LittleEndianAt(std::string_view data, std::size_t offset, std::siz
         value |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[offset + i])) << (8 * i);
     }
     return value;
-}
-
-std::wstring_view FileNameOf(std::wstring_view path) {
-    const auto separator = path.find_last_of(L"\\/");
-    return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
