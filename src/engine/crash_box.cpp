@@ -72,26 +72,24 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
         windowsLacks = WhatWindowsLacksText(found, gameFolder);
         offer = PrerequisiteFor(found, ReadGamePrerequisites(host, gameFolder));
     }
-    // A crash while playing lacks nothing of Windows': its paragraph says where it happened instead.
-    if (windowsLacks.empty()) {
-        windowsLacks = crashPlace;
-    }
+    // What else the box says: what Windows lacks for a start it ended, where a crash happened.
+    const std::wstring& known = windowsLacks.empty() ? crashPlace : windowsLacks;
     const auto caption = BoxCaption(host, neverStarted ? kStartCrashArea : kCrashArea);
     // Installing what it lacks comes before the log of a start that could not run.
     if (offer) {
-        OfferPrerequisite(host, StartCrashText(code, fileProblems, windowsLacks), caption, gameFolder, *offer);
+        OfferPrerequisite(host, StartCrashText(code, fileProblems, known), caption, gameFolder, *offer);
         return;
     }
     if (!runLogPath) {
-        host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems, windowsLacks), caption);
+        host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems, known), caption);
         return;
     }
     // A game Windows never started wrote nothing: no empty log to offer.
     if (neverStarted && host.FileSize(*runLogPath).value_or(0) == 0) {
-        host.ShowErrorMessage(StartCrashText(code, fileProblems, windowsLacks), caption);
+        host.ShowErrorMessage(StartCrashText(code, fileProblems, known), caption);
         return;
     }
-    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath, fileProblems, windowsLacks), caption) ==
+    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath, fileProblems, known), caption) ==
         BoxAnswer::Yes) {
         // A fresh system may have no program for ".log": Notepad is always there.
         if (!host.OpenWithSystem(*runLogPath)) {

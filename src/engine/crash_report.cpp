@@ -142,20 +142,21 @@ std::wstring ExitCodeLine(ExitCode code) {
 
 namespace {
 
-// What happened and the code, then what Windows lacks and the game's files that are missing or
-// changed: the box's first paragraphs, with or without a log to offer.
-std::wstring CrashSummary(ExitCode code, const std::wstring& fileProblems, const std::wstring& windowsLacks) {
+// What happened and the code, then what else is known (what Windows lacks, or where it crashed) and
+// the game's files that are missing or changed: the box's first paragraphs, with or without a log
+// to offer.
+std::wstring CrashSummary(ExitCode code, const std::wstring& fileProblems, const std::wstring& known) {
     std::wstring text;
     if (IsStartCrashCode(code)) {
         // What to do: bring back the game's files, install what Windows lacks (said below), or,
         // where neither was found, what most often fails a start.
-        const wchar_t* advice = !fileProblems.empty() ? kReinstallAdvice : windowsLacks.empty() ? kRuntimeAdvice : L"";
+        const wchar_t* advice = !fileProblems.empty() ? kReinstallAdvice : known.empty() ? kRuntimeAdvice : L"";
         text = kNeverStartedOpening + CrashMeaning(code) + L"." + (*advice != L'\0' ? L" " : L"") + advice;
     } else {
         text = kClosedOpening + CrashMeaning(code) + L".";
     }
     text += L"\n\nCódigo del error: " + HexCode(code);
-    for (const auto* part : {&windowsLacks, &fileProblems}) {
+    for (const auto* part : {&known, &fileProblems}) {
         if (!part->empty()) {
             text += L"\n\n" + *part;
         }
@@ -166,19 +167,19 @@ std::wstring CrashSummary(ExitCode code, const std::wstring& fileProblems, const
 }  // namespace
 
 std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath, const std::wstring& fileProblems,
-                            const std::wstring& windowsLacks) {
-    return CrashSummary(code, fileProblems, windowsLacks) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
+                            const std::wstring& known) {
+    return CrashSummary(code, fileProblems, known) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
            L"\n\n¿Quieres abrir el registro ahora?";
 }
 
 std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems,
-                                      const std::wstring& windowsLacks) {
-    return CrashSummary(code, fileProblems, windowsLacks) +
+                                      const std::wstring& known) {
+    return CrashSummary(code, fileProblems, known) +
            L"\n\nNo queda registro de esta partida: no se pudo escribir ningún archivo en la carpeta del juego.";
 }
 
-std::wstring StartCrashText(ExitCode code, const std::wstring& fileProblems, const std::wstring& windowsLacks) {
-    return CrashSummary(code, fileProblems, windowsLacks);
+std::wstring StartCrashText(ExitCode code, const std::wstring& fileProblems, const std::wstring& known) {
+    return CrashSummary(code, fileProblems, known);
 }
 
 }  // namespace velmora

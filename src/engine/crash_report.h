@@ -39,20 +39,21 @@ inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
 // "El juego no pudo iniciarse (código 0xC0000135): falta un archivo DLL que necesita."
 [[nodiscard]] std::wstring StartCrashLine(ExitCode code);
 
-// The crash box: what happened, the code, what the player's Windows lacks (WhatWindowsLacksText;
-// may be empty), the game's files that are missing or changed (the quick check's words, for a game
+// The crash box: what happened, the code, what else is known (`known`, may be empty: for a start,
+// what the player's Windows lacks, WhatWindowsLacksText; for a crash, where it happened,
+// CrashPlaceText), the game's files that are missing or changed (the quick check's words, for a game
 // that could not start; may be empty), where the log is, and whether to open it. "Reinstala el
 // juego" only where a file of the game is missing or changed: a reinstall brings back nothing else.
 [[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath,
                                            const std::wstring& fileProblems = {},
-                                           const std::wstring& windowsLacks = {});
+                                           const std::wstring& known = {});
 // The same box when no log of this run could be written anywhere: nothing to offer, and no word
 // of a log that holds another run.
 [[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems = {},
-                                                     const std::wstring& windowsLacks = {});
+                                                     const std::wstring& known = {});
 // The box of a game that never started and wrote nothing: no log to offer.
 [[nodiscard]] std::wstring StartCrashText(ExitCode code, const std::wstring& fileProblems = {},
-                                          const std::wstring& windowsLacks = {});
+                                          const std::wstring& known = {});
 
 // After the engine has ended: a player who started the game from a shortcut has no console
 // and no settings window to tell them it crashed, so a crash gets one box offering the log.
