@@ -14,13 +14,18 @@ if(MINGW)
   # own shows their stacks with less: Windows takes each of their functions for a leaf.)
   set(VELMORA_NO_EXCEPTIONS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
   target_compile_options(velmora_core PRIVATE ${VELMORA_NO_EXCEPTIONS})
-  # What runs only after the game crashed or failed to start, for a box: as small as the compiler
-  # makes it, at no cost to a start.
+  # What runs only after the game crashed or failed to start, for a box, or for a support report:
+  # as small as the compiler makes it, at no cost to a start.
   set_source_files_properties(src/engine/crash_box.cpp src/engine/crash_report.cpp src/engine/installation_check.cpp
                               src/engine/missing_dlls.cpp src/engine/pe_image.cpp src/engine/prerequisites.cpp
                               src/engine/run_record.cpp src/engine/windows_lacks.cpp
-                              src/launcher/app_execution_link.cpp
+                              src/launcher/app_execution_link.cpp src/window/report_files.cpp
+                              src/window/report_privacy.cpp src/window/support_report.cpp
                               TARGET_DIRECTORY velmora_core PROPERTIES COMPILE_OPTIONS "-Oz")
+  # The same of the hosts' and the window's parts that serve only a box or a report.
+  set_source_files_properties(src/host/win32_host_folders.cpp src/host/win32_host_machine.cpp
+                              src/host/win32_host_permission.cpp src/window/win32_window_report.cpp
+                              PROPERTIES COMPILE_OPTIONS "-Oz")
 else()
   set(VELMORA_NO_EXCEPTIONS)
   set(VELMORA_WINDOWS_LINK_OPTIONS)
@@ -94,12 +99,17 @@ set(VELMORA_WIN32_HOST_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_services.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_files.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_disk.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/win32_host_folders.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_processes.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_windows.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_permission.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_debugger.cpp
   ${PROJECT_SOURCE_DIR}/src/host/win32_host_machine.cpp
 )
+
+# The settings window starts Velmora.exe, never the engine: it has no use for the debugger.
+set(VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER ${VELMORA_WIN32_HOST_SOURCES})
+list(REMOVE_ITEM VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER ${PROJECT_SOURCE_DIR}/src/host/win32_host_debugger.cpp)
 
 add_executable(Velmora WIN32
   src/app/main.cpp
@@ -133,7 +143,8 @@ add_executable(VelmoraAjustes WIN32
   src/window/win32_window_prerequisite.cpp
   src/window/win32_window_settings.cpp
   src/window/win32_window_threads.cpp
-  ${VELMORA_WIN32_HOST_SOURCES}
+  ${VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER}
+  src/host/win32_host_no_debugger.cpp
   src/resources/settings_window.rc
 )
 if(MINGW)

@@ -8,6 +8,7 @@
 #include "host/ascii_case.h"
 #include "host/box_caption.h"
 #include "host/folder_path.h"
+#include "launcher/launcher_mode.h"
 
 namespace velmora {
 namespace {
@@ -23,12 +24,33 @@ bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std
     return false;
 }
 
+// "Crear informe" from the box: the settings window's program makes the report (this program
+// carries none of its own) and says where it is; the box's run waits for it.
+void MakeReport(HostServices& host, const std::wstring& gameFolder, const std::wstring& caption) {
+    ProcessStartRequest request;
+    request.commandLine = L"\"" + JoinPath(gameFolder, kSettingsWindowProgram) + L"\" " + kMakeReportArgument;
+    request.currentDirectory = FolderToStandIn(gameFolder);
+    const auto started = host.StartProcess(request);
+    if (!started.started) {
+        host.ShowErrorMessage(kReportNotMadeText, caption);
+        return;
+    }
+    static_cast<void>(host.WaitForExitCode(started.process.Get()));
+}
+
 // The box of a start that lacked what a prerequisite the game ships brings: it offers to install
 // it now, and says how that ended.
 void OfferPrerequisite(HostServices& host, const std::wstring& text, const std::wstring& caption,
-                       const std::wstring& gameFolder, const Prerequisite& prerequisite) {
-    if (host.AskErrorChoice(text + L"\n\n" + PrerequisiteOfferText(prerequisite), caption, kInstallNowButton,
-                            L"&Cerrar") != BoxAnswer::Yes) {
+                       const std::wstring& gameFolder, const Prerequisite& prerequisite, bool reportOffered) {
+    const auto offer = text + L"\n\n" + PrerequisiteOfferText(prerequisite);
+    const auto answer = reportOffered
+                            ? host.AskErrorChoiceOfThree(offer, caption, kInstallNowButton, kCreateReportButton, kCloseButton)
+                            : host.AskErrorChoice(offer, caption, kInstallNowButton, kCloseButton);
+    if (answer == BoxAnswer::No && reportOffered) {
+        MakeReport(host, gameFolder, caption);
+        return;
+    }
+    if (answer != BoxAnswer::Yes) {
         return;
     }
     const auto run = InstallPrerequisite(host, gameFolder, prerequisite);
@@ -75,22 +97,33 @@ void ReportCrashToShortcutPlayer(HostServices& host, ExitCode code, bool started
     // What else the box says: what Windows lacks for a start it ended, where a crash happened.
     const std::wstring& known = windowsLacks.empty() ? crashPlace : windowsLacks;
     const auto caption = BoxCaption(host, neverStarted ? kStartCrashArea : kCrashArea);
+    // The report, where the settings window's program is there to make it.
+    const bool reportOffered = host.PathExists(JoinPath(gameFolder, kSettingsWindowProgram));
     // Installing what it lacks comes before the log of a start that could not run.
     if (offer) {
-        OfferPrerequisite(host, StartCrashText(code, fileProblems, known), caption, gameFolder, *offer);
-        return;
-    }
-    if (!runLogPath) {
-        host.ShowErrorMessage(CrashReportTextWithoutLog(code, fileProblems, known), caption);
+        OfferPrerequisite(host, StartCrashText(code, fileProblems, known), caption, gameFolder, *offer, reportOffered);
         return;
     }
     // A game Windows never started wrote nothing: no empty log to offer.
-    if (neverStarted && host.FileSize(*runLogPath).value_or(0) == 0) {
-        host.ShowErrorMessage(StartCrashText(code, fileProblems, known), caption);
+    const bool logOffered = runLogPath && !(neverStarted && host.FileSize(*runLogPath).value_or(0) == 0);
+    if (!logOffered) {
+        const auto text = runLogPath ? StartCrashText(code, fileProblems, known)
+                                     : CrashReportTextWithoutLog(code, fileProblems, known);
+        if (!reportOffered) {
+            host.ShowErrorMessage(text, caption);
+        } else if (host.AskErrorChoice(text + L"\n\n" + kReportOfferText, caption, kCreateReportButton, kCloseButton) ==
+                   BoxAnswer::Yes) {
+            MakeReport(host, gameFolder, caption);
+        }
         return;
     }
-    if (host.AskErrorQuestion(CrashReportText(code, *runLogPath, fileProblems, known), caption) ==
-        BoxAnswer::Yes) {
+    const auto text = CrashReportText(code, *runLogPath, fileProblems, known, reportOffered);
+    const auto answer = reportOffered
+                            ? host.AskErrorChoiceOfThree(text, caption, kOpenLogButton, kCreateReportButton, kCloseButton)
+                            : host.AskErrorQuestion(text, caption);
+    if (answer == BoxAnswer::No && reportOffered) {
+        MakeReport(host, gameFolder, caption);
+    } else if (answer == BoxAnswer::Yes) {
         // A fresh system may have no program for ".log": Notepad is always there.
         if (!host.OpenWithSystem(*runLogPath)) {
             static_cast<void>(host.OpenInNotepad(*runLogPath));

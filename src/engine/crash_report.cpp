@@ -167,9 +167,10 @@ std::wstring CrashSummary(ExitCode code, const std::wstring& fileProblems, const
 }  // namespace
 
 std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath, const std::wstring& fileProblems,
-                            const std::wstring& known) {
+                            const std::wstring& known, bool reportOffered) {
     return CrashSummary(code, fileProblems, known) + L"\n\nLo que el juego escribió está en:\n" + runLogPath +
-           L"\n\n¿Quieres abrir el registro ahora?";
+           L"\n\n¿Quieres abrir el registro ahora?" +
+           (reportOffered ? L" " + std::wstring(kReportOfferText) : std::wstring());
 }
 
 std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems,

@@ -42,11 +42,21 @@ inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
 // The crash box: what happened, the code, what else is known (`known`, may be empty: for a start,
 // what the player's Windows lacks, WhatWindowsLacksText; for a crash, where it happened,
 // CrashPlaceText), the game's files that are missing or changed (the quick check's words, for a game
-// that could not start; may be empty), where the log is, and whether to open it. "Reinstala el
-// juego" only where a file of the game is missing or changed: a reinstall brings back nothing else.
+// that could not start; may be empty), where the log is, and whether to open it, or, with
+// `reportOffered`, to open it or make a report for the game's support. "Reinstala el juego" only
+// where a file of the game is missing or changed: a reinstall brings back nothing else.
 [[nodiscard]] std::wstring CrashReportText(ExitCode code, const std::wstring& runLogPath,
                                            const std::wstring& fileProblems = {},
-                                           const std::wstring& known = {});
+                                           const std::wstring& known = {}, bool reportOffered = false);
+
+// The box's buttons with words of their own, and what a box without a log to open says of the report.
+inline constexpr wchar_t kOpenLogButton[] = L"&Abrir el registro";
+inline constexpr wchar_t kCreateReportButton[] = L"Crear &informe";
+inline constexpr wchar_t kCloseButton[] = L"&Cerrar";
+inline constexpr wchar_t kReportOfferText[] =
+    L"Si vas a escribir al soporte del juego, «Crear informe» guarda en tu escritorio un informe con lo que "
+    L"necesita saber.";
+inline constexpr wchar_t kReportNotMadeText[] = L"No se pudo crear el informe: falta la ventana de ajustes del juego.";
 // The same box when no log of this run could be written anywhere: nothing to offer, and no word
 // of a log that holds another run.
 [[nodiscard]] std::wstring CrashReportTextWithoutLog(ExitCode code, const std::wstring& fileProblems = {},
@@ -56,7 +66,8 @@ inline constexpr wchar_t kStartCrashArea[] = L"El juego no pudo iniciarse";
                                           const std::wstring& known = {});
 
 // After the engine has ended: a player who started the game from a shortcut has no console
-// and no settings window to tell them it crashed, so a crash gets one box offering the log.
+// and no settings window to tell them it crashed, so a crash gets one box offering the log and,
+// where the settings window's program is there to make it, a report for the game's support.
 // Anyone else (a script, a console, the settings window) sees nothing. The exit code is never
 // changed by it. `runLogPath` is the log this very run wrote, none when it could write none. For
 // a game that could not start, the box names the files of `gameFolder` its list says are missing

@@ -140,6 +140,15 @@ struct FileTail {
     std::uint64_t size = 0;
 };
 
+// One entry of a folder: a file with its size, or a folder. A link (a junction or a symbolic
+// link) is said as one, so that nobody who walks a folder is led outside it.
+struct FolderEntry {
+    std::wstring name;
+    bool folder = false;
+    bool link = false;
+    std::uint64_t size = 0;
+};
+
 // What lies at a path, as far as writing it goes.
 enum class PathKind { Missing, File, ReadOnlyFile, Folder, Unknown };
 
@@ -158,7 +167,9 @@ public:
 enum class DiskSeeks { Unknown, Penalty, NoPenalty };
 
 // What the player answered in a Yes/No box.
-enum class BoxAnswer { Yes, No, NotShown };
+// A box's answer: its first button (Yes), its second (No), the third of a box with three, or
+// none when it could not be shown.
+enum class BoxAnswer { Yes, No, Third, NotShown };
 
 // What the debugger of an engine saw (crash dumps on): how it ended, and where it crashed.
 struct DebuggedEnd {
@@ -283,6 +294,9 @@ public:
     [[nodiscard]] virtual std::wstring SystemCodePageText(std::string_view bytes) = 0;
     // The size of a file; none for a folder or a file that is not there.
     [[nodiscard]] virtual std::optional<std::uint64_t> FileSize(const std::wstring& path) = 0;
+    // The entries of a folder, without "." and "..", in no particular order; none when it cannot
+    // be listed (not there, not a folder, no access).
+    [[nodiscard]] virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder) = 0;
     // Deletes a file (never a folder). False when nothing was deleted.
     [[nodiscard]] virtual bool RemoveFile(const std::wstring& path) = 0;
     // A file's stamp; none for a folder or a file that cannot be asked.
@@ -363,9 +377,15 @@ public:
     virtual void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // The same box with "Sí" (the default) and "No".
     [[nodiscard]] virtual BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) = 0;
-    // The same question with buttons of its own words ("Instalar ahora", "Cerrar") for yes and no.
+    // The same question with buttons of its own words ("Crear informe", "Cerrar") for yes and no;
+    // Esc and the box's close button answer no.
     [[nodiscard]] virtual BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption,
                                                    const std::wstring& yes, const std::wstring& no) = 0;
+    // An error box with three buttons of its own words; Esc and the box's close button answer
+    // the third.
+    [[nodiscard]] virtual BoxAnswer AskErrorChoiceOfThree(const std::wstring& text, const std::wstring& caption,
+                                                          const std::wstring& first, const std::wstring& second,
+                                                          const std::wstring& third) = 0;
     // A box that tells, with the information icon: what went well.
     virtual void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) = 0;
     // Runs `program` with `arguments` in `folder` with Windows' permission prompt (it installs for

@@ -16,13 +16,14 @@ using UnhookFunction = BOOL(WINAPI*)(HHOOK);
 using SetItemTextFunction = BOOL(WINAPI*)(HWND, int, LPCWSTR);
 using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 
-// The box being opened on this thread, and the words its two buttons get as it appears: a
+// The box being opened on this thread, and the words its buttons get as it appears: a
 // message box's buttons say "Sí" and "No" in Windows' own language, and only a hook of the
 // thread's windows reaches them before they are drawn.
 struct ButtonWords {
     HHOOK hook = nullptr;
-    const wchar_t* yes = nullptr;
-    const wchar_t* no = nullptr;
+    // The buttons' identifiers and their words; a null word for a button the box does not have.
+    int ids[3] = {};
+    const wchar_t* words[3] = {};
     NextHookFunction next = nullptr;
     SetItemTextFunction setText = nullptr;
 };
@@ -33,33 +34,58 @@ ButtonWords tButtons;
 LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && tButtons.setText != nullptr) {
         const auto box = reinterpret_cast<HWND>(wParam);
-        static_cast<void>(tButtons.setText(box, IDYES, tButtons.yes));
-        static_cast<void>(tButtons.setText(box, IDNO, tButtons.no));
+        for (int i = 0; i < 3; ++i) {
+            if (tButtons.words[i] != nullptr) {
+                static_cast<void>(tButtons.setText(box, tButtons.ids[i], tButtons.words[i]));
+            }
+        }
         tButtons.setText = nullptr;  // the box's own windows come after: they keep their words
     }
     return tButtons.next(tButtons.hook, code, wParam, lParam);
+}
+
+// A message box of `buttons` (MB_OKCANCEL, MB_YESNOCANCEL) whose buttons `ids` say `words`; the
+// box's own answer (0 when it could not be shown), or -1 when its buttons could not get their words.
+int AskWithButtonWords(const std::wstring& text, const std::wstring& caption, UINT buttons, const int (&ids)[3],
+                       const wchar_t* const (&words)[3]) {
+    const auto messageBox = LoadMessageBox();
+    const auto setHook = LoadSystemFunction<SetHookFunction>(L"user32.dll", "SetWindowsHookExW");
+    const auto unhook = LoadSystemFunction<UnhookFunction>(L"user32.dll", "UnhookWindowsHookEx");
+    tButtons = {nullptr, {ids[0], ids[1], ids[2]}, {words[0], words[1], words[2]},
+                LoadSystemFunction<NextHookFunction>(L"user32.dll", "CallNextHookEx"),
+                LoadSystemFunction<SetItemTextFunction>(L"user32.dll", "SetDlgItemTextW")};
+    if (!messageBox || !setHook || !unhook || !tButtons.next || !tButtons.setText) {
+        tButtons = {};
+        return -1;
+    }
+    tButtons.hook = setHook(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
+    const int answer = messageBox(nullptr, text.c_str(), caption.c_str(), buttons | MB_DEFBUTTON1 | kErrorBoxStyle);
+    if (tButtons.hook != nullptr) {
+        static_cast<void>(unhook(tButtons.hook));
+    }
+    tButtons = {};
+    return answer;
 }
 
 }  // namespace
 
 BoxAnswer Win32HostServices::AskErrorChoice(const std::wstring& text, const std::wstring& caption,
                                             const std::wstring& yes, const std::wstring& no) {
-    const auto messageBox = LoadMessageBox();
-    const auto setHook = LoadSystemFunction<SetHookFunction>(L"user32.dll", "SetWindowsHookExW");
-    const auto unhook = LoadSystemFunction<UnhookFunction>(L"user32.dll", "UnhookWindowsHookEx");
-    tButtons = {nullptr, yes.c_str(), no.c_str(),
-                LoadSystemFunction<NextHookFunction>(L"user32.dll", "CallNextHookEx"),
-                LoadSystemFunction<SetItemTextFunction>(L"user32.dll", "SetDlgItemTextW")};
-    if (!messageBox || !setHook || !unhook || !tButtons.next || !tButtons.setText) {
+    // OK and Cancel, renamed: Esc and the close button answer the second, as a player expects.
+    const int answer = AskWithButtonWords(text, caption, MB_OKCANCEL, {IDOK, IDCANCEL, 0}, {yes.c_str(), no.c_str(), nullptr});
+    if (answer < 0) {
         return AskErrorQuestion(text, caption);
     }
-    tButtons.hook = setHook(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
-    const int answer = messageBox(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON1 | kErrorBoxStyle);
-    if (tButtons.hook != nullptr) {
-        static_cast<void>(unhook(tButtons.hook));
-    }
-    tButtons = {};
-    return answer == IDYES ? BoxAnswer::Yes : answer == IDNO ? BoxAnswer::No : BoxAnswer::NotShown;
+    return answer == IDOK ? BoxAnswer::Yes : answer == IDCANCEL ? BoxAnswer::No : BoxAnswer::NotShown;
+}
+
+BoxAnswer Win32HostServices::AskErrorChoiceOfThree(const std::wstring& text, const std::wstring& caption,
+                                                   const std::wstring& first, const std::wstring& second,
+                                                   const std::wstring& third) {
+    const int answer = AskWithButtonWords(text, caption, MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL},
+                                          {first.c_str(), second.c_str(), third.c_str()});
+    return answer == IDYES ? BoxAnswer::Yes : answer == IDNO ? BoxAnswer::No
+                                          : answer == IDCANCEL ? BoxAnswer::Third : BoxAnswer::NotShown;
 }
 
 void Win32HostServices::ShowInformationMessage(const std::wstring& text, const std::wstring& caption) {

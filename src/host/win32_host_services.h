@@ -68,6 +68,9 @@ public:
     DebuggedEnd DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorChoiceOfThree(const std::wstring& text, const std::wstring& caption, const std::wstring& first,
+                                    const std::wstring& second, const std::wstring& third) override;
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder) override;
     BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,
                              const std::wstring& no) override;
     void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) override;

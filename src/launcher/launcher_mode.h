@@ -22,6 +22,9 @@ inline constexpr wchar_t kLauncherArea[] = L"Launcher";
 // The settings window that needs no Python, beside the program.
 inline constexpr wchar_t kSettingsWindowProgram[] = L"VelmoraAjustes.exe";
 
+// Its argument by which it makes the support report without the window, and says where.
+inline constexpr wchar_t kMakeReportArgument[] = L"--informe";
+
 // Starts that window in the program's folder; true when it started. Never waits for it.
 [[nodiscard]] bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory);
 

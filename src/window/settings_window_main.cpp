@@ -7,6 +7,7 @@
 
 #include "app/command_line_scan.h"
 #include "host/win32_host_services.h"
+#include "launcher/launcher_mode.h"
 #include "window/settings_window_model.h"
 #include "window/settings_window_start.h"
 #include "window/win32_settings_window.h"
@@ -18,6 +19,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     const std::wstring folder = velmora::ExecutableDirectoryOf(*program);
+    // From the crash box: the report alone, without the window, whether or not a window is open.
+    const auto arguments = host.CommandLineArguments();
+    if (arguments.Arguments().size() == 2 && arguments.Arguments()[1] == velmora::kMakeReportArgument) {
+        return velmora::MakeReportOutsideTheWindow(host, folder);
+    }
     const std::wstring lockName = velmora::SettingsWindowLockName(host, folder);
     const auto lock = velmora::ClaimSettingsWindow(host, lockName);
     if (!lock) {

@@ -144,6 +144,7 @@ std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial&
         text += std::wstring(L"== El último error de la ventana (") + kErrorLogName + L") ==\n" +
                 TailOrNote(m.errorLogTail, L"No se pudo leer.") + L"\n\n";
     }
+    text += ReportFilesSection(ReportFilePatternsOf(facts.reportFiles), m.studioFiles);
     text += L"== Los archivos del juego ==\n";
     if (facts.lastFullCheck) {
         text += L"Comprobación completa («Comprobar archivos») del " + DateAndTimeText(facts.lastFullCheckTime) +
@@ -195,6 +196,7 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     m.runs = ReadGameRunRecord(host, folder);
     m.machine = host.MachineFactsFor(folder);
     m.fromSetup = host.PathExists(JoinPath(folder, kSetupRecordName));
+    m.studioFiles = GatherReportFiles(host, folder, ReportFilePatternsOf(facts.reportFiles));
     m.names = NamesOfPlayer(host);
     return SupportReportTextOf(facts, m);
 }
@@ -256,6 +258,17 @@ std::wstring SupportAddressShown(std::wstring_view supportUrl) {
         supportUrl.remove_suffix(1);
     }
     return std::wstring(supportUrl);
+}
+
+std::wstring ReportSavedText(const std::wstring& path, std::wstring_view supportUrl,
+                             const std::optional<std::wstring>& dumpPath) {
+    const auto sendTo = SendReportToText(supportUrl);
+    std::wstring text = std::wstring(words::kReportSavedText) + L"\n" + path + L"\n\n" +
+                        (sendTo.empty() ? std::wstring() : sendTo + L".\n") + words::kReportAttachText;
+    if (dumpPath) {
+        text += L"\n\n" + std::wstring(words::kReportDumpText) + L"\n" + *dumpPath;
+    }
+    return text;
 }
 
 std::wstring SendReportToText(std::wstring_view supportUrl) {

@@ -13,6 +13,7 @@
 #include "engine/installation_check.h"
 #include "engine/run_record.h"
 #include "host/host_services.h"
+#include "window/report_files.h"
 #include "window/report_privacy.h"
 #include "window/run_log_view.h"
 
@@ -32,6 +33,8 @@ struct ReportFacts {
     LocalTime lastFullCheckTime{};
     // Which Velmora the game ships: the commit it was built from; empty where unknown.
     std::wstring launcherBuild;
+    // The files the studio asks every report to carry, as the release names them (report_files.h).
+    std::wstring reportFiles;
 };
 
 // "Informe de La Sombra del Ñandú 2026-12-16 10-42.txt": the game and the time, and only characters
@@ -59,6 +62,7 @@ struct ReportMaterial {
     std::vector<RecordedRun> runs;  // the record of the last runs, oldest first
     MachineFacts machine;
     std::optional<bool> fromSetup;  // the folder holds the setup's record of installed files
+    std::vector<ReportedFile> studioFiles;  // of the files the studio asks for, those there
     PlayerNames names;
 };
 inline constexpr std::size_t kSettingsFileShown = 64 * 1024;
@@ -72,6 +76,11 @@ inline constexpr wchar_t kSetupRecordName[] = L"Desinstalar.dat";
 // The line beside "Crear informe": "Envía este archivo a soporte@estudio.example"; empty where
 // the game names no place for its support.
 [[nodiscard]] std::wstring SendReportToText(std::wstring_view supportUrl);
+
+// What the player reads once the report is written: where it is, where to send it, and the dump
+// of the last run's crash (a full path; none without one) to attach beside it.
+[[nodiscard]] std::wstring ReportSavedText(const std::wstring& path, std::wstring_view supportUrl,
+                                           const std::optional<std::wstring>& dumpPath);
 
 // The report's text from what the window knows and what was gathered (see SupportReportText).
 [[nodiscard]] std::wstring SupportReportTextOf(const ReportFacts& facts, const ReportMaterial& material);

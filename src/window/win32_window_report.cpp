@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/run_record.h"
+#include "host/box_caption.h"
 #include "host/decimal_text.h"
+#include "host/folder_path.h"
 #include "settings_window_ids.h"
 #include "velmora_version.h"
 #include "window/support_report.h"
@@ -18,9 +21,25 @@ constexpr LONG kSupportBandBottom = 126;
 
 }  // namespace
 
-void SettingsWindow::CreateReport() {
-    ReportFacts facts{host_.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}, {}};
+// The dump of the record's last run, where it crashed and its dump is still there.
+std::optional<std::wstring> LastRunDump(HostServices& host, const std::wstring& folder) {
+    const auto runs = ReadGameRunRecord(host, folder);
+    if (runs.empty() || runs.back().dump.empty()) {
+        return std::nullopt;
+    }
+    auto path = JoinPath(JoinPath(folder, kCrashFolderName), runs.back().dump);
+    return host.PathExists(path) ? std::optional<std::wstring>(std::move(path)) : std::nullopt;
+}
+
+ReportFacts ThisGamesReportFacts(HostServices& host) {
+    ReportFacts facts{host.ProductName(), L"" VELMORA_VERSION_TEXT, L"" VELMORA_GAME_ID, std::nullopt, {}, {}, {}, {}};
     facts.launcherBuild = L"" VELMORA_LAUNCHER_BUILD;
+    facts.reportFiles = L"" VELMORA_REPORT_FILES;
+    return facts;
+}
+
+void SettingsWindow::CreateReport() {
+    auto facts = ThisGamesReportFacts(host_);
     facts.lastFullCheck = lastFullCheck_;
     facts.lastFullCheckTime = lastFullCheckTime_;
     if (lastGameEnded_) {
@@ -32,9 +51,8 @@ void SettingsWindow::CreateReport() {
                                                     words::kSystemDetailText + L" " + DecimalText(written.error));
         return;
     }
-    const std::wstring sendTo = SendReportToText().empty() ? std::wstring() : SendReportToText() + L".\n";
-    ShowInLogPlace(words::kReportTitleText, std::wstring(words::kReportSavedText) + L"\n" + *written.path + L"\n\n" +
-                                                sendTo + words::kReportAttachText);
+    ShowInLogPlace(words::kReportTitleText, ReportSavedText(*written.path, L"" VELMORA_SUPPORT_URL,
+                                                            LastRunDump(host_, model_.Folder())));
     static_cast<void>(host_.ShowInFolder(*written.path));
 }
 
@@ -82,3 +100,23 @@ void SettingsWindow::ShowInLogPlace(const wchar_t* title, const std::wstring& te
 }
 
 }  // namespace velmora::window
+
+namespace velmora {
+
+int MakeReportOutsideTheWindow(HostServices& host, const std::wstring& folder) {
+    const auto caption = BoxCaption(host, words::kReportTitleText);
+    const auto written = WriteSupportReport(host, folder, window::ThisGamesReportFacts(host));
+    if (!written.path) {
+        host.ShowErrorMessage(std::wstring(words::kReportFailedText) + L"\n\n" +
+                                  words::kSystemDetailText + L" " + DecimalText(written.error),
+                              caption);
+        return 1;
+    }
+    // The folder first, with the file selected, and the box in front of it.
+    static_cast<void>(host.ShowInFolder(*written.path));
+    host.ShowInformationMessage(
+        ReportSavedText(*written.path, L"" VELMORA_SUPPORT_URL, window::LastRunDump(host, folder)), caption);
+    return 0;
+}
+
+}  // namespace velmora

@@ -68,6 +68,7 @@
     WORD(SendReportToText, L"Envía este archivo a")                                                                      \
     WORD(ReportAttachText, L"Adjúntalo a tu mensaje: no se ha enviado nada a ningún sitio.")                             \
     WORD(ReportFailedText, L"No se pudo guardar el informe en tu escritorio.")                                           \
+    WORD(ReportDumpText, L"Adjunta también el volcado de la última partida, que dice al soporte dónde falló:")         \
     /* A settings file the game cannot read fully. */                                                                    \
     WORD(ConvertText, L"Convertir el archivo")                                                                           \
     WORD(InstallNowText, L"Instalar ahora")                                                                              \

@@ -114,6 +114,76 @@ TEST(RunEngine, ACrashWhoseRunCouldWriteNoLogNamesNoOtherRunsLog) {
     }
 }
 
+TEST(RunEngine, TheCrashBoxMakesTheReportThroughTheSettingsWindowWhereItIsThere) {
+    const std::wstring settingsWindow = kDir + L"\\VelmoraAjustes.exe";
+    const std::wstring reportStart = L"StartProcess \"" + settingsWindow + L"\" --informe";
+    struct Case {
+        const char* name;
+        bool windowThere;
+        bool logWritable;
+        BoxAnswer answer;
+        bool reportMade;
+    };
+    const Case cases[] = {
+        {"the log's box, Crear informe", true, true, BoxAnswer::No, true},
+        {"the log's box, Abrir el registro", true, true, BoxAnswer::Yes, false},
+        {"the log's box, Cerrar", true, true, BoxAnswer::Third, false},
+        {"the twin without the settings window: Sí and No only", false, true, BoxAnswer::No, false},
+        {"no log, Crear informe", true, false, BoxAnswer::Yes, true},
+        {"no log, Cerrar", true, false, BoxAnswer::No, false},
+        {"no log and no settings window: a plain box", false, false, BoxAnswer::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        host.exitCode = 0xC0000005U;
+        host.fromShortcut = true;
+        host.answer = c.answer;
+        host.runLogCreatable = c.logWritable;
+        if (c.windowThere) {
+            host.AddFile(settingsWindow, "MZ");
+        }
+        EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+        ASSERT_EQ(host.messageBoxes.size(), 1U);
+        const auto& text = host.messageBoxes[0].text;
+        using Buttons = std::vector<std::vector<std::wstring>>;
+        const Buttons logButtons{{L"&Abrir el registro", L"Crear &informe", L"&Cerrar"}};
+        const Buttons reportButtons{{L"Crear &informe", L"&Cerrar"}};
+        if (c.logWritable) {
+            EXPECT_EQ(text, CrashReportText(0xC0000005U, kLog, {}, {}, c.windowThere));
+            EXPECT_EQ(host.choiceButtons, c.windowThere ? logButtons : Buttons{});
+        } else {
+            EXPECT_EQ(text, CrashReportTextWithoutLog(0xC0000005U) +
+                                (c.windowThere ? L"\n\n" + std::wstring(kReportOfferText) : std::wstring()));
+            EXPECT_EQ(host.choiceButtons, c.windowThere ? reportButtons : Buttons{});
+        }
+        EXPECT_EQ(text.find(L"Crear informe") != std::wstring::npos, c.windowThere);
+        // The report is made by the settings window's program in the game's folder, and waited for.
+        const auto reportStarts = host.CallsStartingWith(reportStart);
+        EXPECT_EQ(reportStarts.size(), c.reportMade ? 1U : 0U);
+        if (c.reportMade) {
+            EXPECT_EQ(reportStarts[0], reportStart);
+            EXPECT_EQ(host.processStarts.back().currentDirectory, kDir);
+            EXPECT_GT(host.CallsStartingWith(L"WaitForExitCode").size(), 1U);
+        }
+        EXPECT_EQ(host.openedWithSystem,
+                  c.logWritable && c.answer == BoxAnswer::Yes ? std::vector<std::wstring>{kLog} : std::vector<std::wstring>{});
+        EXPECT_TRUE(host.openHandles.empty());
+    }
+}
+
+TEST(RunEngine, AReportTheSettingsWindowCouldNotMakeIsSaid) {
+    FakeHostServices host;
+    host.exitCode = 0xC0000005U;
+    host.fromShortcut = true;
+    host.answer = BoxAnswer::No;
+    host.AddFile(kDir + L"\\VelmoraAjustes.exe", "MZ");
+    host.starts = {testing::ScriptedStart{}, testing::ScriptedStart{false, 5}};  // the engine starts; the window does not
+    EXPECT_EQ(RunEngine(host, kCommandLine, kDir, kEngine), 0xC0000005U);
+    ASSERT_EQ(host.messageBoxes.size(), 2U);
+    EXPECT_EQ(host.messageBoxes[1].text, kReportNotMadeText);
+}
+
 TEST(CrashReportText, SaysWhatHappenedTheCodeInHexWhereTheLogIsAndAsks) {
     EXPECT_EQ(CrashReportText(0xC0000005U, L"C:\\J\\game_last_run.log"),
               L"El juego se cerró de forma inesperada: intentó usar memoria que no era suya (violación de "

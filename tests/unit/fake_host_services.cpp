@@ -545,8 +545,55 @@ BoxAnswer FakeHostServices::AskErrorChoice(const std::wstring& text, const std::
     calls.push_back(L"AskErrorChoice " + caption);
     messageBoxes.push_back({text, caption});
     questions.push_back({text, caption});
-    choiceButtons.emplace_back(yes, no);
+    choiceButtons.push_back({yes, no});
     return answer;
+}
+
+BoxAnswer FakeHostServices::AskErrorChoiceOfThree(const std::wstring& text, const std::wstring& caption,
+                                                  const std::wstring& first, const std::wstring& second,
+                                                  const std::wstring& third) {
+    calls.push_back(L"AskErrorChoiceOfThree " + caption);
+    messageBoxes.push_back({text, caption});
+    questions.push_back({text, caption});
+    choiceButtons.push_back({first, second, third});
+    return answer;
+}
+
+std::optional<std::vector<FolderEntry>> FakeHostServices::ListFolder(const std::wstring& folder) {
+    calls.push_back(L"ListFolder " + folder);
+    if (folders.count(folder) == 0) {
+        return std::nullopt;
+    }
+    // What lies right inside: the paths that exist below it, and the folders a deeper path implies.
+    const std::wstring prefix = folder + L"\\";
+    std::map<std::wstring, FolderEntry> entries;
+    const auto add = [&](const std::wstring& path, bool isFolder) {
+        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) {
+            return;
+        }
+        const auto rest = path.substr(prefix.size());
+        const auto slash = rest.find(L'\\');
+        FolderEntry entry;
+        entry.name = rest.substr(0, slash);
+        entry.folder = isFolder || slash != std::wstring::npos;
+        entry.link = entry.folder && links.count(prefix + entry.name) != 0;
+        if (!entry.folder) {
+            const auto found = files.find(path);
+            entry.size = found == files.end() ? 0 : found->second.size();
+        }
+        entries.emplace(entry.name, entry);
+    };
+    for (const auto& path : existingPaths) {
+        add(path, folders.count(path) != 0);
+    }
+    for (const auto& path : folders) {
+        add(path, true);
+    }
+    std::vector<FolderEntry> listed;
+    for (auto& [name, entry] : entries) {
+        listed.push_back(std::move(entry));
+    }
+    return listed;
 }
 
 void FakeHostServices::ShowInformationMessage(const std::wstring& text, const std::wstring& caption) {

@@ -53,7 +53,7 @@ public:
     bool copiesStopHalfWay = false;  // a full disk: every copy writes half of the file, then fails
     bool runLogCreatable = true;
     std::set<NativeHandle> notInheritable;  // handles IsInheritable says no to, besides null
-    BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion and AskErrorChoice return
+    BoxAnswer answer = BoxAnswer::No;       // what AskErrorQuestion and AskErrorChoice(OfThree) return
     PermittedRun permittedRun{PermittedRun::Kind::Ended, 0};  // how each RunWithPermission ends
     // What DebugEngine saw, besides the exit code (`exitCode`): a crash, where, and a dump.
     DebuggedEnd debugged;
@@ -87,6 +87,7 @@ public:
     std::map<std::wstring, LocalTime> localTimes;      // what LocalWriteTime says of a file
     std::set<std::wstring> readOnlyFiles;              // KindOfPath: ReadOnlyFile
     std::set<std::wstring> folders;                    // KindOfPath: Folder
+    std::set<std::wstring> links;                      // folders ListFolder says are links
     std::set<std::wstring> unreadable;                 // there, but neither opened nor read
     std::map<std::wstring, int> heldReads;             // ReadFileTails refused before one succeeds
     std::wstring systemFolder = L"C:\\Windows\\System32";       // what SystemFolderFor says of a 64-bit machine
@@ -99,7 +100,7 @@ public:
     std::vector<std::wstring> calls;
     std::vector<MessageBoxCall> messageBoxes;  // ShowErrorMessage and AskErrorQuestion alike
     std::vector<MessageBoxCall> questions;     // AskErrorQuestion and AskErrorChoice
-    std::vector<std::pair<std::wstring, std::wstring>> choiceButtons;  // each AskErrorChoice's yes and no
+    std::vector<std::vector<std::wstring>> choiceButtons;  // each AskErrorChoice's (and OfThree's) buttons
     std::vector<MessageBoxCall> informations;  // ShowInformationMessage
     struct PermittedStart {
         std::wstring program;
@@ -191,6 +192,9 @@ public:
     DebuggedEnd DebugEngine(NativeHandle process, NativeHandle log, const std::wstring& dumpPath) override;
     void ShowErrorMessage(const std::wstring& text, const std::wstring& caption) override;
     BoxAnswer AskErrorQuestion(const std::wstring& text, const std::wstring& caption) override;
+    BoxAnswer AskErrorChoiceOfThree(const std::wstring& text, const std::wstring& caption, const std::wstring& first,
+                                    const std::wstring& second, const std::wstring& third) override;
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder) override;
     BoxAnswer AskErrorChoice(const std::wstring& text, const std::wstring& caption, const std::wstring& yes,
                              const std::wstring& no) override;
     void ShowInformationMessage(const std::wstring& text, const std::wstring& caption) override;

@@ -321,8 +321,8 @@ TEST(RunEngine, AStartThatLacksWhatTheGameShipsOffersToInstallItNow) {
                                 L"(x64)». ¿Quieres instalarlo ahora?"),
                   std::wstring::npos);
         ASSERT_EQ(game.host.choiceButtons.size(), 1U);
-        EXPECT_EQ(game.host.choiceButtons[0].first, L"&Instalar ahora");
-        EXPECT_EQ(game.host.choiceButtons[0].second, L"&Cerrar");
+        EXPECT_EQ(game.host.choiceButtons[0][0], L"&Instalar ahora");
+        EXPECT_EQ(game.host.choiceButtons[0][1], L"&Cerrar");
         if (row.said == nullptr) {
             EXPECT_TRUE(game.host.permittedStarts.empty());
             EXPECT_EQ(game.host.messageBoxes.size(), 1U);

@@ -439,7 +439,7 @@ TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
     set("no such part", "passed over");
 
     const ReportFacts facts{
-        L"La Sombra del \u00D1and\u00FA", L"1.2.0", L"com.estudio.sombra", std::nullopt, std::nullopt, {}, {}};
+        L"La Sombra del \u00D1and\u00FA", L"1.2.0", L"com.estudio.sombra", std::nullopt, std::nullopt, {}, {}, {}};
     ReportMaterial m;
     m.now = {2026, 12, 16, 10, 42, 7};
     m.windowsVersion = L"Windows 10.0, compilaci\u00F3n 19045";

@@ -119,7 +119,7 @@ TEST(RunRecord, AWindowSaysTheLastRunOnlyWhenItDidNotEndWell) {
 }
 
 TEST(RunRecord, TheReportListsTheLastRunsNewestFirstAndTellsTheLastWhenTheWindowSawNone) {
-    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}, {}};
     ReportMaterial material;
     material.runs = {Ended(1, RunStarter::SettingsWindow, 0), Ended(42, RunStarter::Shortcut, 0xC0000005U)};
     const auto text = SupportReportTextOf(facts, material);
@@ -231,7 +231,7 @@ TEST(RunRecord, AWindowsOutcomeSaysWhereTheGameItWatchedCrashed) {
 }
 
 TEST(SupportReport, SaysWhenItRunsUnderWineAndWhichVelmoraTheGameShips) {
-    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}, {}};
     ReportMaterial material;
     material.windowsVersion = L"Windows 6.1, compilación 7601";
     EXPECT_NE(SupportReportTextOf(facts, material).find(L"\nWindows: Windows 6.1, compilación 7601\n"), std::wstring::npos);
@@ -245,7 +245,7 @@ TEST(SupportReport, SaysWhenItRunsUnderWineAndWhichVelmoraTheGameShips) {
 }
 
 TEST(SupportReport, SaysWhatMachineTheGameRunsOnAndWhereItCameFrom) {
-    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}};
+    ReportFacts facts{L"Velmora", L"1.2.0", L"Velmora", std::nullopt, std::nullopt, {}, {}, {}};
     ReportMaterial material;
     material.machine.memoryTotal = 16ULL * 1024 * 1024 * 1024;
     material.machine.memoryAvailable = 9ULL * 1024 * 1024 * 1024 + 200ULL * 1024 * 1024;

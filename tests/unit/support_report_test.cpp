@@ -19,7 +19,7 @@ const std::wstring kProfile = L"C:\\Users\\Ana";
 const std::wstring kDir = L"C:\\Users\\Ana\\AppData\\Local\\Programs\\La Sombra del Ñandú";
 
 ReportFacts Sombra() {
-    return {L"La Sombra del Ñandú", L"2.1.0", L"com.estudionandu.sombra", std::nullopt, std::nullopt, {}, {}};
+    return {L"La Sombra del Ñandú", L"2.1.0", L"com.estudionandu.sombra", std::nullopt, std::nullopt, {}, {}, {}};
 }
 
 // An installation a player has played: settings, two runs' logs, the window's error, a list.
