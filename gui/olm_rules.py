@@ -14,7 +14,7 @@ import os
 import sys
 from pathlib import Path
 
-INTERFACE_VERSION = 5
+INTERFACE_VERSION = 6
 LIBRARY_NAME = "olm_rules.dll" if os.name == "nt" else "libolm_rules.so"
 # Where the library is taken from when it is not beside the scripts: the window's tests on Linux.
 # On Windows it is only ever the one beside the scripts: no setting of the environment chooses
@@ -96,6 +96,11 @@ _SIGNATURES = {
     "olm_report_set": (None, [ctypes.c_void_p] + _BYTES + _BYTES),
     "olm_report_text": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
     "olm_report_file_name": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_report_file_folders": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_report_files_chosen": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
+    "olm_report_file_shown": (ctypes.c_size_t, []),
+    "olm_report_saved_text": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + _ANSWER[1]),
+    "olm_last_run_dump": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_report_copy_name": (ctypes.c_void_p, _BYTES + [ctypes.c_uint] + _ANSWER[1]),
     "olm_report_bytes": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
     "olm_report_free": (None, [ctypes.c_void_p]),
@@ -468,8 +473,10 @@ class Rulebook:
             raise MemoryError("no memory for a report")
         try:
             for name, value in parts.items():
-                data = value if isinstance(value, bytes) else _utf8(value)
-                self._library.olm_report_set(report, *_counted(name), data, len(data))
+                # A part of several (the studio's files) is a list: each is set in turn.
+                for one in value if isinstance(value, list) else [value]:
+                    data = one if isinstance(one, bytes) else _utf8(one)
+                    self._library.olm_report_set(report, *_counted(name), data, len(data))
             return self._answer(self._library.olm_report_text, report)
         finally:
             self._library.olm_report_free(report)
@@ -483,6 +490,27 @@ class Rulebook:
         while name := self._text_answer(self._library.olm_report_copy_name, first_name, then=(copy,)):
             yield name
             copy += 1
+
+    def report_file_folders(self, report_files: str) -> list:
+        """The folders to list for the files the release names, relative to the game's ("" for it)."""
+        return self._text_answer(self._library.olm_report_file_folders, report_files).split("\n")[:-1]
+
+    def report_files_chosen(self, report_files: str, listing: list) -> list:
+        """Of (folder, name, kind) entries, kind "f", "d" or "l", the paths of the files the report
+        carries, in order."""
+        lines = "".join(f"{folder}\t{name}\t{kind}\n" for folder, name, kind in listing)
+        return [line for line in self._text_answer(self._library.olm_report_files_chosen, report_files,
+                                                    lines).split("\n") if line]
+
+    def report_file_shown(self) -> int:
+        return self._library.olm_report_file_shown()
+
+    def report_saved_text(self, path: str, support_url: str, dump: str) -> str:
+        return self._text_answer(self._library.olm_report_saved_text, path, support_url, dump)
+
+    def last_run_dump(self, record: bytes) -> str:
+        """The dump's file name of the record's last run, in the crash folder; "" for none."""
+        return self._answer(self._library.olm_last_run_dump, record, len(record))
 
     def report_bytes(self, text: str) -> bytes:
         return self._bytes_answer(self._library.olm_report_bytes, *_counted(text))

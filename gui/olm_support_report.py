@@ -26,6 +26,7 @@ class ReportFacts(NamedTuple):
     # None when it ran none, and the report gives the quick check by sizes instead.
     last_full_check: tuple | None = None
     build: str = ""  # which Velmora the game ships: the commit it was built from
+    report_files: str = ""  # the files the release names for every report ("user/logs/*.log;…")
 
 
 
@@ -35,7 +36,7 @@ def program_facts(folder: Path, last_outcome: str | None, last_full_check: tuple
     return ReportFacts(version_string(program, "ProductName") or "Velmora",
                        version_string(program, "GameVersion") or "(desconocida)",
                        version_string(program, "GameIdentifier") or "(desconocido)", last_outcome, last_full_check,
-                       version_string(program, "VelmoraBuild") or "")
+                       version_string(program, "VelmoraBuild") or "", version_string(program, "ReportFiles") or "")
 
 
 def _time_part(moment: datetime.datetime) -> str:
@@ -172,6 +173,52 @@ def _bytes_of(path: Path) -> bytes | None:
         return None
 
 
+def _listing(path: Path) -> list:
+    """A folder's entries as (name, kind): "l" for a link (a junction, a symbolic link), "d" for a
+    folder, "f" for a file; nothing where it cannot be listed."""
+    try:
+        entries = list(os.scandir(path))
+    except OSError:
+        return []
+    listed = []
+    for entry in entries:
+        try:
+            link = entry.is_symlink() or entry.is_junction() if hasattr(entry, "is_junction") else entry.is_symlink()
+            kind = "l" if link else "d" if entry.is_dir(follow_symlinks=False) else "f"
+        except OSError:
+            continue
+        listed.append((entry.name, kind))
+    return listed
+
+
+def _tail_of(path: Path, shown: int) -> tuple | None:
+    """The whole size of a file and its last `shown` bytes; None where it cannot be read."""
+    try:
+        with open(path, "rb") as file:
+            size = os.fstat(file.fileno()).st_size
+            file.seek(max(0, size - shown))
+            return size, file.read(shown)
+    except OSError:
+        return None
+
+
+def studio_files(folder: Path, report_files: str) -> list:
+    """The report's part for the files the release names: each chosen file's path, size and end."""
+    if not report_files:
+        return []
+    rules = rulebook()
+    listing = []
+    for relative in rules.report_file_folders(report_files):
+        place = folder / relative.replace("\\", "/") if relative else folder
+        listing += [(relative, name, kind) for name, kind in _listing(place)]
+    parts = []
+    for path in rules.report_files_chosen(report_files, listing):
+        tail = _tail_of(folder / path.replace("\\", "/"), rules.report_file_shown())
+        encoded = path.encode("utf-8", errors="replace")
+        parts.append(encoded if tail is None else encoded + b"\0" + str(tail[0]).encode() + b"\0" + tail[1])
+    return parts
+
+
 def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str, names: PlayerNames) -> str:
     """The report in the rulebook's words and order, from what this window and the folder hold."""
     folder = model.folder
@@ -225,9 +272,22 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
     lacks, engine_found = what_windows_lacks(folder)
     if engine_found:
         parts["windows_lacks"] = lacks
+    # The engine's own logs and the like, as the release names them.
+    if facts.report_files:
+        parts["report_files"] = facts.report_files
+        parts["studio_file"] = studio_files(folder, facts.report_files)
     # A report may go to anybody, and the player's account is no business of theirs: the rulebook
     # takes the names out.
     return rulebook().report_text(parts)
+
+
+def last_run_dump(folder: Path) -> Path | None:
+    """The dump of the last run's crash, where the record names one and it is still there."""
+    record_name, _, _ = rulebook().run_record_names()
+    record = _bytes_of(folder / record_name)
+    name = rulebook().last_run_dump(record) if record is not None else ""
+    dump = folder / "crash" / name if name else None
+    return dump if dump is not None and dump.is_file() else None
 
 
 def write_report(model, facts: ReportFacts, desktop: Path | None = None, now: datetime.datetime | None = None,

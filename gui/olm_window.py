@@ -156,7 +156,8 @@ class LauncherWindow(QtWidgets.QWidget):
         self.report_button.setObjectName("create_report_button")
         self.report_button.clicked.connect(self.create_report)
         support = version_string(self.folder / PROGRAM_NAME, "SupportUrl")
-        self.send_report_to = rulebook().send_report_to(support or "")
+        self.support_url = support or ""
+        self.send_report_to = rulebook().send_report_to(self.support_url)
         self.support = QtWidgets.QLabel(self.send_report_to)
         self.support.setObjectName("support")
         self.support.setTextInteractionFlags(QtCore.Qt.TextSelectableByMouse)
@@ -623,9 +624,11 @@ class LauncherWindow(QtWidgets.QWidget):
             self.show_in_log_place(words.REPORT_TITLE_TEXT,
                                    f"{words.REPORT_FAILED_TEXT}\n{words.SYSTEM_DETAIL_TEXT} {error.strerror or error}")
             return
-        send_to = f"{self.send_report_to}.\n" if self.send_report_to else ""
+        from olm_support_report import last_run_dump
+
+        dump = last_run_dump(self.folder)
         self.show_in_log_place(words.REPORT_TITLE_TEXT,
-                               f"{words.REPORT_SAVED_TEXT}\n{path}\n\n{send_to}{words.REPORT_ATTACH_TEXT}")
+                               rulebook().report_saved_text(str(path), self.support_url, str(dump) if dump else ""))
         self.show_in_folder(path)
 
     def show_in_folder(self, path: Path) -> None:

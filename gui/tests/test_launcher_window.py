@@ -1787,3 +1787,35 @@ def test_the_report_says_what_machine_the_game_runs_on(window, tmp_path, from_se
         in machine
     assert "\nCompilación de Velmora: 3d14fc6a1b2c\n" in text
     assert re.search(r"^Hecho el .* \(hora local, UTC[+-]\d\d:\d\d\)$", text, re.M), text[:200]
+
+
+def test_the_report_carries_the_files_the_release_names_and_the_saved_words_name_the_dump(window, tmp_path):
+    """The wiring: the folders the rulebook names are listed here, what it chooses is read, and the
+    report shows their ends with the player's name out; a release that names none gets nothing."""
+    import datetime
+
+    import olm_report_privacy
+    import olm_support_report
+
+    logs = tmp_path / "user" / "logs"
+    logs.mkdir(parents=True)
+    (logs / "motor.log").write_text("x" * 300_000 + "\nfin: C:\\Users\\Ana\\1.sav\n", encoding="utf-8")
+    (logs / "viejo.log").mkdir()
+    (logs / "notas.txt").write_text("no pedido", encoding="utf-8")
+    w = window()
+    names = olm_report_privacy.PlayerNames(("C:\\Users\\Ana",), None, None)
+    for report_files, carried in (("user/logs/*.log", True), ("", False)):
+        facts = olm_support_report.ReportFacts("Sombra", "1.0.0", "sombra", None, None, "", report_files)
+        text = olm_support_report.report_text(w.model, facts, datetime.datetime.now(), "Windows 10.0", names)
+        assert ("== Los archivos que pide el estudio ==\n--- user\\logs\\motor.log ---\n" in text) == carried
+        assert ("fin: %USERPROFILE%\\1.sav" in text) == carried
+        assert "no pedido" not in text and "viejo.log" not in text
+    crash = tmp_path / "crash"
+    crash.mkdir()
+    (crash / "olm_engine 2027-01-03 10-42-07.dmp").write_bytes(b"MDMP")
+    (tmp_path / "game_runs.txt").write_text(
+        "# record\n2027-01-03 10:42:07\t2027-01-03 10:42:09\tacceso directo\t0xC0000005\tgame_last_run.log\t"
+        "motor.dll+0x1372\tolm_engine 2027-01-03 10-42-07.dmp\n", encoding="utf-8")
+    assert olm_support_report.last_run_dump(tmp_path) == crash / "olm_engine 2027-01-03 10-42-07.dmp"
+    (crash / "olm_engine 2027-01-03 10-42-07.dmp").unlink()
+    assert olm_support_report.last_run_dump(tmp_path) is None

@@ -34,7 +34,7 @@ extern "C" {
 #endif
 
 /* The interface's version: a caller built for another one does not use the library. */
-#define OLM_RULES_VERSION 5
+#define OLM_RULES_VERSION 6
 OLM_RULES_API int olm_rules_version(void);
 
 /* Frees what a function of this library returned; NULL is passed over. */
@@ -273,7 +273,13 @@ OLM_RULES_API olm_report* olm_report_new(void);
  *   quick_problems                                         the quick check's problems, as for
  *                                                          olm_quick_check_words
  *   names                                                  whom it must not name, as for
- *                                                          olm_without_player_names */
+ *                                                          olm_without_player_names
+ *   report_files                                           the files the release names for every
+ *                                                          report (its ReportFiles version string)
+ *   studio_file                                            one of them (olm_report_files_chosen):
+ *                                                          its path, NUL, its whole size in decimal,
+ *                                                          NUL, its last bytes; the path alone where
+ *                                                          it could not be read. Each one set is kept. */
 OLM_RULES_API void olm_report_set(olm_report* report, const char* name, size_t name_size, const char* value,
                                   size_t value_size);
 /* The report's text, as the file holds it but for its line ends ("\n" here). */
@@ -289,6 +295,21 @@ OLM_RULES_API char* olm_report_copy_name(const char* first_name, size_t first_na
 OLM_RULES_API char* olm_report_bytes(const char* text, size_t text_size, size_t* size);
 /* Frees a report; NULL is passed over. */
 OLM_RULES_API void olm_report_free(olm_report* report);
+/* The folders to list for the files a release names (`report_files`), relative to the game's,
+ * each on a line of its own ended by "\n"; the game's own is an empty line. */
+OLM_RULES_API char* olm_report_file_folders(const char* report_files, size_t report_files_size, size_t* size);
+/* Of what those folders hold (a line each: folder, tab, name, tab, "f" for a file, "d" for a
+ * folder, "l" for a link), the files the report carries, in order, a path a line; and how much of
+ * the end of each it shows. */
+OLM_RULES_API char* olm_report_files_chosen(const char* report_files, size_t report_files_size, const char* listing,
+                                            size_t listing_size, size_t* size);
+OLM_RULES_API size_t olm_report_file_shown(void);
+/* What the player reads once the report is written at `path`: where, where to send it (the game's
+ * support address), and the dump to attach beside it (its full path; empty for none). */
+OLM_RULES_API char* olm_report_saved_text(const char* path, size_t path_size, const char* support_url,
+                                          size_t support_url_size, const char* dump, size_t dump_size, size_t* size);
+/* The dump's file name in the crash folder of the record's last run; empty where it has none. */
+OLM_RULES_API char* olm_last_run_dump(const char* record, size_t record_size, size_t* size);
 
 /* --- how a game ended ------------------------------------------------------------------------ */
 

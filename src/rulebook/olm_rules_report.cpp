@@ -1,5 +1,6 @@
 // The rulebook's entry points for "Crear informe": what the Python window gathers, told in the words
 // and order of Velmora's own window's report.
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -146,6 +147,25 @@ void SetPart(velmora::ReportFacts& facts, velmora::ReportMaterial& m, std::strin
         m.runs = velmora::ReadRunRecord(value);
     } else if (name == "names") {
         m.names = velmora::rulebook::PlayerNamesOf(value);
+    } else if (name == "report_files") {
+        facts.reportFiles = text();
+    } else if (name == "studio_file" && m.studioFiles.size() < velmora::kReportFilesMost) {
+        // "<path>\0<size>\0<its end>", or the path alone for one that could not be read.
+        const auto pathEnd = value.find('\0');
+        velmora::ReportedFile file{velmora::DecodeUtf8Lossy(value.substr(0, pathEnd)), std::nullopt};
+        if (pathEnd != std::string_view::npos) {
+            const auto rest = value.substr(pathEnd + 1);
+            const auto sizeEnd = rest.find('\0');
+            std::uint64_t size = 0;
+            for (const char c : rest.substr(0, std::min<std::size_t>(sizeEnd, 20))) {
+                size = c >= '0' && c <= '9' ? size * 10 + static_cast<std::uint64_t>(c - '0') : size;
+            }
+            const auto bytes = sizeEnd == std::string_view::npos ? std::string_view{} : rest.substr(sizeEnd + 1);
+            auto tail = TailOf(bytes, velmora::kReportFileShown);
+            tail.size = std::max<std::uint64_t>(size, tail.bytes.size());
+            file.tail = std::move(tail);
+        }
+        m.studioFiles.push_back(std::move(file));
     }
 }
 
@@ -193,6 +213,64 @@ char* olm_report_bytes(const char* text, size_t textSize, size_t* size) {
 
 void olm_report_free(olm_report* report) {
     delete report;
+}
+
+char* olm_report_file_folders(const char* reportFiles, size_t reportFilesSize, size_t* size) {
+    std::vector<std::wstring> folders;
+    std::wstring lines;
+    for (const auto& pattern : velmora::ReportFilePatternsOf(TextOf(reportFiles, reportFilesSize))) {
+        if (std::find(folders.begin(), folders.end(), pattern.folder) == folders.end()) {
+            folders.push_back(pattern.folder);
+            lines += pattern.folder + L"\n";
+        }
+    }
+    return Handed(lines, size);
+}
+
+char* olm_report_files_chosen(const char* reportFiles, size_t reportFilesSize, const char* listing, size_t listingSize,
+                              size_t* size) {
+    std::vector<velmora::ListedFolder> listed;
+    for (const auto line : velmora::rulebook::LinesOf(BytesOf(listing, listingSize))) {
+        const auto first = line.find('\t');
+        const auto second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+        if (second == std::string_view::npos) {
+            continue;
+        }
+        const auto folder = velmora::DecodeUtf8Lossy(line.substr(0, first));
+        const auto kind = line.substr(second + 1);
+        velmora::FolderEntry entry{velmora::DecodeUtf8Lossy(line.substr(first + 1, second - first - 1)), kind == "d",
+                                   kind == "l", 0};
+        auto place = std::find_if(listed.begin(), listed.end(),
+                                  [&folder](const velmora::ListedFolder& f) { return f.folder == folder; });
+        if (place == listed.end()) {
+            listed.push_back({folder, {}});
+            place = listed.end() - 1;
+        }
+        place->entries.push_back(std::move(entry));
+    }
+    std::wstring lines;
+    for (const auto& path : velmora::ChooseReportFiles(velmora::ReportFilePatternsOf(TextOf(reportFiles, reportFilesSize)),
+                                                       listed)) {
+        lines += path + L"\n";
+    }
+    return Handed(lines, size);
+}
+
+size_t olm_report_file_shown(void) {
+    return velmora::kReportFileShown;
+}
+
+char* olm_report_saved_text(const char* path, size_t pathSize, const char* supportUrl, size_t supportUrlSize,
+                            const char* dump, size_t dumpSize, size_t* size) {
+    const auto dumpPath = TextOf(dump, dumpSize);
+    return Handed(velmora::ReportSavedText(TextOf(path, pathSize), TextOf(supportUrl, supportUrlSize),
+                                           dumpPath.empty() ? std::nullopt : std::optional<std::wstring>(dumpPath)),
+                  size);
+}
+
+char* olm_last_run_dump(const char* record, size_t recordSize, size_t* size) {
+    const auto runs = velmora::ReadRunRecord(BytesOf(record, recordSize));
+    return Handed(runs.empty() ? std::wstring() : runs.back().dump, size);
 }
 
 }  // extern "C"

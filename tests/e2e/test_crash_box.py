@@ -15,7 +15,9 @@ from boxes import CRASH_CAPTION, QUESTION_BOX, START_CRASH_CAPTION, crash_text
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "data"))
 from file_lists import write_file_list  # noqa: E402
-from wizard import NO, YES, Wizard  # noqa: E402
+from wizard import NO, Wizard  # noqa: E402
+
+IDOK, IDCANCEL = 1, 2
 
 ACCESS_VIOLATION = 0xC0000005
 SHORTCUT = "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk"
@@ -191,8 +193,9 @@ def test_a_start_that_lacks_what_the_game_ships_offers_to_install_it_now(make_in
     assert "A tu Windows le falta PhysXLoader.dll, que viene con «NVIDIA PhysX System Software»." in box.text
     assert ("El juego trae el instalador de «NVIDIA PhysX System Software». ¿Quieres instalarlo ahora? Se instala "
             "para todo el equipo, así que Windows te pedirá permiso.") in box.text
-    assert box.control(YES) == "&Instalar ahora" and box.control(NO) == "&Cerrar"
-    boxes.click(YES)
+    # Two answers, Esc and the close button the second: OK and Cancel in the player's words.
+    assert box.control(IDOK) == "&Instalar ahora" and box.control(IDCANCEL) == "&Cerrar"
+    boxes.click(IDOK)
     said = boxes.wait_for("se ha instalado")
     assert "«NVIDIA PhysX System Software» se ha instalado. Ya puedes volver a jugar." in said.text
     boxes.click(1)

@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 from boxes import CRASH_CAPTION
-from wizard import NO, Wizard
+from wizard import NO, YES, Wizard
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = ROOT / "build" / "windows-dumps"
@@ -24,16 +24,19 @@ SHORTCUT = "C:\\users\\Public\\Desktop\\Velmora - Jugar.lnk"
 UNDER_WINE = {"VELMORA_CRASH_DUMPS_UNDER_WINE": "1"}
 MINIDUMP_SIGNATURE = b"MDMP"
 THREAD_LIST_STREAM, MODULE_LIST_STREAM, EXCEPTION_STREAM = 3, 4, 6
+REPORT_FILES = "user/logs/*.log"
+REPORT_CAPTION = "Velmora - Informe para el soporte del juego"
 
 
 @pytest.fixture(scope="module")
 def dumping_velmora() -> Path:
-    """Velmora.exe of a release with crash dumps on, built beside the tests' own."""
+    """Velmora.exe of a release with crash dumps on, built beside the tests' own, with its settings
+    window, whose reports carry the engine's own logs."""
     subprocess.run(["cmake", "--preset", "windows", "-B", str(BUILD), "-DVELMORA_CRASH_DUMPS=ON",
-                    "-DVELMORA_TEST_PROGRAMS=OFF", "-DVELMORA_WINDOWS_UNIT_TESTS=OFF"], cwd=ROOT, check=True,
-                   capture_output=True, timeout=300)
-    subprocess.run(["cmake", "--build", str(BUILD), "--target", "Velmora"], check=True, capture_output=True,
-                   timeout=600)
+                    f"-DVELMORA_REPORT_FILES={REPORT_FILES}", "-DVELMORA_TEST_PROGRAMS=OFF",
+                    "-DVELMORA_WINDOWS_UNIT_TESTS=OFF"], cwd=ROOT, check=True, capture_output=True, timeout=300)
+    subprocess.run(["cmake", "--build", str(BUILD), "--target", "Velmora", "VelmoraAjustes"], check=True,
+                   capture_output=True, timeout=600)
     return BUILD / "Velmora.exe"
 
 
@@ -61,9 +64,11 @@ def module_names(dump: bytes) -> list:
     return names
 
 
-def install_with(make_install, wine, velmora: Path, engine: str) -> object:
+def install_with(make_install, wine, velmora: Path, engine: str, settings_window: bool = False) -> object:
     install = make_install()
     shutil.copy(velmora, install.folder / "Velmora.exe")
+    if settings_window:
+        shutil.copy(velmora.parent / "VelmoraAjustes.exe", install.folder / "VelmoraAjustes.exe")
     (install.folder / "bin").mkdir(parents=True, exist_ok=True)
     if engine == "crash":
         for name, target in (("crash/crash_dll_engine.exe", "olm_engine.exe"), ("crash/motor.dll", "motor.dll")):
@@ -98,6 +103,49 @@ def test_a_crash_in_a_dll_of_the_game_is_dumped_placed_and_recorded(make_install
     log = (install.folder / "game_last_run.log").read_bytes().decode("utf-8")
     assert "[OutputDebugString] el motor arranca: ñandú\r\n" in log
     assert "[OutputDebugString] the engine says this in ANSI\r\n" in log
+
+
+def user_desktop(wine) -> Path:
+    [user] = [p for p in (wine.prefix / "drive_c" / "users").iterdir() if p.name not in ("Public", "public")]
+    return user / "Desktop"
+
+
+def test_the_crash_box_makes_one_report_that_says_it_crashed_where_on_what_machine_with_the_dump(
+        make_install, wine, dumping_velmora):
+    """Tried as support: the player of a shortcut's start whose game crashed presses "Crear informe"
+    in the box; the settings window's program writes the report on the desktop and says where, and
+    which dump to attach. The report says the crash, where, the machine, Wine, and the engine's own
+    log the release names."""
+    install = install_with(make_install, wine, dumping_velmora, "crash", settings_window=True)
+    (install.folder / "user" / "logs").mkdir(parents=True)
+    (install.folder / "user" / "logs" / "motor.log").write_text("motor: cargando nivel 3\n", encoding="utf-8")
+    desktop = user_desktop(wine)
+    before = set(desktop.glob("Informe de *.txt")) if desktop.exists() else set()
+    outcome = {}
+    run = threading.Thread(target=lambda: outcome.update(result=install.run(
+        "--play", shortcut=SHORTCUT, trace=False, box_title="(ningún aviso)", set_env=UNDER_WINE)), daemon=True)
+    run.start()
+    box = Wizard(wine, title=CRASH_CAPTION).wait_for("Código del error: 0xC0000005")
+    assert [box.control(button) for button in (YES, NO, 2)] == ["&Abrir el registro", "Crear &informe", "&Cerrar"]
+    assert "«Crear informe» guarda en tu escritorio un informe" in box.text
+    Wizard(wine, title=box.title).click(NO)
+    said = Wizard(wine, title=REPORT_CAPTION).wait_for("Se ha guardado el informe en tu escritorio:")
+    [report] = set(desktop.glob("Informe de Velmora *.txt")) - before
+    [dump] = list((install.folder / "crash").glob("olm_engine *.dmp"))
+    assert f"\\Desktop\\{report.name}" in said.text
+    assert f"Adjunta también el volcado de la última partida, que dice al soporte dónde falló:\n{install.win}\\crash\\{dump.name}" \
+        in said.text.replace("\r\n", "\n"), said.text
+    Wizard(wine, title=said.title).click(1)
+    run.join(timeout=60)
+    assert outcome["result"].exit_code == 0xC0000005
+    text = report.read_bytes().decode("utf-8-sig").replace("\r\n", "\n")
+    report.unlink()
+    last = text[text.index("== Cómo terminó la última partida ==\n"):]
+    assert "El juego terminó con el código 0xC0000005" in last.split("\n")[1], last[:400]
+    assert "motor.dll+0x" in last and dump.name in last
+    for part in ("== El equipo ==\nMemoria: ", ", bajo Wine ", "Compilación de Velmora: ",
+                 "== Los archivos que pide el estudio ==\n--- user\\logs\\motor.log ---\nmotor: cargando nivel 3\n"):
+        assert part in text, part
 
 
 @pytest.mark.parametrize("engine, code, environment", [

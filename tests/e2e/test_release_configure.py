@@ -459,6 +459,27 @@ def test_the_support_address_is_checked_when_configuring(tmp_path, url, refused)
         assert f'set(CPACK_VELMORA_SUPPORT_URL "{url}")' in (tmp_path / "build" / "CPackConfig.cmake").read_text()
 
 
+@pytest.mark.parametrize("patterns, refused", [
+    ("user/logs/*.log;engine.txt", False),
+    ("user\\logs\\*.log", False),
+    ("../logs/*.log", True),
+    ("/var/log/*.log", True),
+    ("C:/Windows/*.log", True),
+    ("user/*/motor.log", True),
+    ("user/logs/", True),
+    ('user/"x".log', True),
+    ("user/logs./x.log", True),
+])
+def test_the_files_every_report_carries_are_checked_when_configuring(tmp_path, patterns, refused):
+    result = configure(tmp_path / "build", None, f"-DVELMORA_REPORT_FILES={patterns}")
+    assert (result.returncode != 0) == refused, result.stderr
+    if refused:
+        assert "VELMORA_REPORT_FILES" in result.stderr and "user/logs/*.log" in result.stderr
+    else:
+        header = (tmp_path / "build" / "generated" / "velmora_version.h").read_text(encoding="utf-8")
+        assert f'#define VELMORA_REPORT_FILES "{patterns.replace(chr(92), "/")}"' in header
+
+
 PROBES = Path(os.environ.get("VELMORA_WINDOWS_BUILD", ROOT / "build" / "windows")) / "tests" / "probes"
 
 

@@ -157,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (olm_report* report = olm_report_new()) {
         static constexpr std::string_view kParts[] = {
             "game",  "now",       "settings",        "file_list",     "quick_problems",
-            "names", "error_log", "full_check_time", "last_log_text", "previous_log_title", "runs"};
+            "names", "error_log", "full_check_time", "last_log_text", "previous_log_title", "runs",
+            "report_files", "studio_file"};
         for (std::size_t i = 0; i < size && i < 16; ++i) {
             const auto& part = kParts[data[i] % std::size(kParts)];
             olm_report_set(report, part.data(), part.size(), second, secondSize);
@@ -167,6 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         olm_free(answer);
         olm_report_free(report);
     }
+    answer = olm_report_file_folders(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_report_files_chosen(bytes, split, second, secondSize, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_report_saved_text(bytes, split, second, secondSize, bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
+    answer = olm_last_run_dump(bytes, size, &got);
+    static_cast<void>(Checked(answer, got));
+    olm_free(answer);
     answer = olm_report_copy_name(bytes, size, static_cast<unsigned>(split), &got);
     static_cast<void>(Checked(answer, got));
     olm_free(answer);

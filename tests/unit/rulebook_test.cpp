@@ -475,6 +475,46 @@ TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
     olm_report_free(nullptr);
 }
 
+TEST(Rulebook, TheFilesAReleaseNamesAreChosenAndShownAsTheCoreDoes) {
+    const std::string named = "user/logs/*.log;motor.txt;../fuera/*.log";
+    std::size_t size = 0;
+    // Each folder once, the game's own as an empty line; one outside the game's is never named.
+    EXPECT_EQ(Take(olm_report_file_folders(named.data(), named.size(), &size), size), "user\\logs\n\n");
+    const std::string listing =
+        "user\\logs\tb.log\tf\nuser\\logs\ta.log\tf\nuser\\logs\tviejo.log\td\nuser\\logs\tenlace.log\tl\n"
+        "\tmotor.txt\tf\n\tolm.ini\tf\nmalformed line\n";
+    EXPECT_EQ(Take(olm_report_files_chosen(named.data(), named.size(), listing.data(), listing.size(), &size), size),
+              "user\\logs\\a.log\nuser\\logs\\b.log\nmotor.txt\n");
+    EXPECT_EQ(olm_report_file_shown(), kReportFileShown);
+
+    struct ReportFreed {
+        void operator()(olm_report* made) const { olm_report_free(made); }
+    };
+    const std::unique_ptr<olm_report, ReportFreed> report(olm_report_new());
+    ASSERT_NE(report, nullptr);
+    const auto set = [&report](std::string_view name, std::string_view value) {
+        olm_report_set(report.get(), name.data(), name.size(), value.data(), value.size());
+    };
+    set("report_files", named);
+    set("studio_file", std::string("user\\logs\\a.log") + '\0' + "900" + '\0' + "el final\n");
+    set("studio_file", "motor.txt");
+    const auto text = Take(olm_report_text(report.get(), &size), size);
+    ReportFacts facts{L"", L"", L"", std::nullopt, std::nullopt, {}, {}, {}};
+    facts.reportFiles = L"user/logs/*.log;motor.txt;../fuera/*.log";
+    ReportMaterial m;
+    m.studioFiles = {{L"user\\logs\\a.log", FileTail{"el final\n", 900}}, {L"motor.txt", std::nullopt}};
+    EXPECT_EQ(text, EncodeUtf8(SupportReportTextOf(facts, m)));
+    EXPECT_NE(text.find("--- user\\logs\\a.log ---\n"), std::string::npos);
+    EXPECT_NE(text.find("--- motor.txt ---\nNo se pudo leer."), std::string::npos);
+
+    const std::string record = "# r\n2027-01-03 10:42:07\t2027-01-03 10:42:09\tacceso directo\t0xC0000005\tgame_last_run.log\t"
+                               "motor.dll+0x1372\tolm_engine 2027-01-03 10-42-07.dmp\n";
+    EXPECT_EQ(Take(olm_last_run_dump(record.data(), record.size(), &size), size), "olm_engine 2027-01-03 10-42-07.dmp");
+    EXPECT_EQ(Take(olm_last_run_dump("", 0, &size), size), "");
+    EXPECT_EQ(Take(olm_report_saved_text("C:\\I.txt", 8, "", 0, "C:\\d.dmp", 8, &size), size),
+              EncodeUtf8(ReportSavedText(L"C:\\I.txt", L"", std::wstring(L"C:\\d.dmp"))));
+}
+
 TEST(Rulebook, TheListsCrossWholeWhateverAValueHolds) {
     // An odd value with the fields' own marks, a tab and a Latin-1 byte in it; the other keys missing.
     const std::string file = "fps_limit=4,5:\t6\xe9\r\n";
