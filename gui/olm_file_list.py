@@ -35,6 +35,7 @@ class FileList(NamedTuple):
 class FileProblem(NamedTuple):
     path: str
     missing: bool  # else there, but not the same
+    leftover: bool = False  # no list names it, in a folder of the game's: left by another version
 
 
 def no_file_list_text() -> str:
@@ -80,8 +81,39 @@ def _on_disk(folder: Path, listed: ListedFile) -> Path:
     return folder.joinpath(*listed.path.split("\\"))
 
 
+def folder_listing(path: Path) -> list:
+    """A folder's entries as (name, kind): "l" for a link (a junction, a symbolic link), "d" for a
+    folder, "f" for a file; nothing where it cannot be listed."""
+    import os
+
+    try:
+        entries = list(os.scandir(path))
+    except OSError:
+        return []
+    listed = []
+    for entry in entries:
+        try:
+            link = entry.is_symlink() or (hasattr(entry, "is_junction") and entry.is_junction())
+            kind = "l" if link else "d" if entry.is_dir(follow_symlinks=False) else "f"
+        except OSError:
+            continue
+        listed.append((entry.name, kind))
+    return listed
+
+
+def leftover_files(folder: Path, files: list) -> list:
+    """The files no list names in the game's own folders, that are not the player's or the
+    program's: what an older version left."""
+    paths = [listed.path for listed in files]
+    listing = []
+    for relative in rulebook().game_folders(paths):
+        place = folder.joinpath(*relative.split("\\")) if relative else folder
+        listing += [(relative, name, kind) for name, kind in folder_listing(place)]
+    return [FileProblem(path, False, True) for path in rulebook().leftover_files(paths, listing)]
+
+
 def quick_check(folder: Path, files: list) -> list:
-    """By presence and size only: no file is read."""
+    """By presence and size only: no file is read. What an older version left comes last."""
     problems = []
     for listed in files:
         try:
@@ -91,11 +123,11 @@ def quick_check(folder: Path, files: list) -> list:
             continue
         if size != listed.size:
             problems.append(FileProblem(listed.path, False))
-    return problems
+    return problems + leftover_files(folder, files)
 
 
 def problem_lines(problems: list) -> str:
-    return "".join(f"{'M' if p.missing else 'C'} {p.path}\n" for p in problems)
+    return "".join(f"{'S' if p.leftover else 'M' if p.missing else 'C'} {p.path}\n" for p in problems)
 
 
 def _quick_check_words(folder: Path, as_line: bool) -> str:
@@ -198,4 +230,5 @@ def full_check(folder: Path, listed: FileList, progress: Callable[[Progress], No
         raise failures[0]
     if stopped:
         raise Cancelled()
-    return [FileProblem(files[index].path, missing) for index, missing in ledger.problems()]
+    problems = [FileProblem(files[index].path, missing) for index, missing in ledger.problems()]
+    return problems + leftover_files(folder, files)

@@ -97,6 +97,8 @@ _SIGNATURES = {
     "olm_report_text": (ctypes.c_void_p, [ctypes.c_void_p] + _ANSWER[1]),
     "olm_report_file_name": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_report_file_folders": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_game_folders": (ctypes.c_void_p, _BYTES + _ANSWER[1]),
+    "olm_leftover_files": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_report_files_chosen": (ctypes.c_void_p, _BYTES + _BYTES + _ANSWER[1]),
     "olm_report_file_shown": (ctypes.c_size_t, []),
     "olm_report_saved_text": (ctypes.c_void_p, _BYTES + _BYTES + _BYTES + _ANSWER[1]),
@@ -490,6 +492,17 @@ class Rulebook:
         while name := self._text_answer(self._library.olm_report_copy_name, first_name, then=(copy,)):
             yield name
             copy += 1
+
+    def game_folders(self, paths: list) -> list:
+        """The game's own folders for the list's paths, relative to the game's ("" for it)."""
+        return self._text_answer(self._library.olm_game_folders, "".join(f"{p}\n" for p in paths)).split("\n")[:-1]
+
+    def leftover_files(self, paths: list, listing: list) -> list:
+        """Of (folder, name, kind) entries of the game's own folders, the files no list names that
+        are no run-time file, in order."""
+        lines = "".join(f"{folder}\t{name}\t{kind}\n" for folder, name, kind in listing)
+        return [line for line in self._text_answer(self._library.olm_leftover_files, "".join(f"{p}\n" for p in paths),
+                                                    lines).split("\n") if line]
 
     def report_file_folders(self, report_files: str) -> list:
         """The folders to list for the files the release names, relative to the game's ("" for it)."""

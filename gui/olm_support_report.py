@@ -13,7 +13,7 @@ from pathlib import Path
 from typing import NamedTuple
 
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import parse_file_list, problem_lines, quick_check, read_file_list_bytes
+from olm_file_list import folder_listing, parse_file_list, problem_lines, quick_check, read_file_list_bytes
 from olm_report_privacy import PlayerNames, names_of_player, player_name_lines
 from olm_rules import rulebook
 
@@ -173,24 +173,6 @@ def _bytes_of(path: Path) -> bytes | None:
         return None
 
 
-def _listing(path: Path) -> list:
-    """A folder's entries as (name, kind): "l" for a link (a junction, a symbolic link), "d" for a
-    folder, "f" for a file; nothing where it cannot be listed."""
-    try:
-        entries = list(os.scandir(path))
-    except OSError:
-        return []
-    listed = []
-    for entry in entries:
-        try:
-            link = entry.is_symlink() or entry.is_junction() if hasattr(entry, "is_junction") else entry.is_symlink()
-            kind = "l" if link else "d" if entry.is_dir(follow_symlinks=False) else "f"
-        except OSError:
-            continue
-        listed.append((entry.name, kind))
-    return listed
-
-
 def _tail_of(path: Path, shown: int) -> tuple | None:
     """The whole size of a file and its last `shown` bytes; None where it cannot be read."""
     try:
@@ -210,7 +192,7 @@ def studio_files(folder: Path, report_files: str) -> list:
     listing = []
     for relative in rules.report_file_folders(report_files):
         place = folder / relative.replace("\\", "/") if relative else folder
-        listing += [(relative, name, kind) for name, kind in _listing(place)]
+        listing += [(relative, name, kind) for name, kind in folder_listing(place)]
     parts = []
     for path in rules.report_files_chosen(report_files, listing):
         tail = _tail_of(folder / path.replace("\\", "/"), rules.report_file_shown())

@@ -23,6 +23,7 @@ set(VELMORA_RUN_TIME_FILES
   ".game_runs.tmp|removed|"
   "olm_launcher_error.log|kept|el informe del último error de la ventana"
   "user/|kept|tus partidas guardadas y las cachés del juego"
+  "crash/|kept|los volcados de las partidas que fallaron"
   "__pycache__/|removed|"
   "*.pyc|removed|"
   "Velmora.exe|installation|"

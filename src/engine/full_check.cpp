@@ -1,5 +1,7 @@
 #include "engine/full_check.h"
 
+#include "engine/leftover_files.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -168,6 +170,9 @@ FullCheck FullCheckFiles(HostServices& host, const std::wstring& folder, const s
     for (const auto index : ledger.Problems()) {
         check.problems.push_back({files[index].path, ledger.Found(index) == FileFound::Missing});
     }
+    // What an older version left: a listing of the game's own folders, no file read.
+    auto left = FindLeftoverFiles(host, folder, files);
+    check.problems.insert(check.problems.end(), left.begin(), left.end());
     return check;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/installation_check.h"
 
+#include "engine/leftover_files.h"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -194,21 +196,57 @@ std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::ws
             problems.push_back({file.path, !size.has_value()});
         }
     }
+    auto left = FindLeftoverFiles(host, folder, files);
+    problems.insert(problems.end(), left.begin(), left.end());
     return problems;
 }
 
-std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
+namespace {
+
+// The listed files that are missing or changed, or the leftovers.
+[[nodiscard]] std::vector<ListedFileProblem> ProblemsOfKind(const std::vector<ListedFileProblem>& problems,
+                                                            bool leftovers) {
+    std::vector<ListedFileProblem> chosen;
+    for (const auto& problem : problems) {
+        if (problem.leftover == leftovers) {
+            chosen.push_back(problem);
+        }
+    }
+    return chosen;
+}
+
+// A paragraph of the box: its opening, the first kFilesNamed files with what is wrong with each,
+// how many more, and what to do.
+[[nodiscard]] std::wstring ProblemsParagraph(const std::vector<ListedFileProblem>& problems, const wchar_t* one,
+                                             const wchar_t* several, const wchar_t* advice) {
     if (problems.empty()) {
         return {};
     }
-    std::wstring text = problems.size() == 1 ? kOneFileProblemText : kFileProblemsText;
+    std::wstring text = problems.size() == 1 ? one : several;
     for (std::size_t i = 0; i < problems.size() && i < kFilesNamed; ++i) {
-        text += L"\n" + problems[i].path + L" " + (problems[i].missing ? kMissingFileText : kChangedFileText);
+        text += L"\n" + problems[i].path + L" " +
+                (problems[i].leftover ? kLeftoverFileText : problems[i].missing ? kMissingFileText : kChangedFileText);
     }
     if (problems.size() > kFilesNamed) {
         text += L"\n" + WithCount(kMoreFilesText, problems.size() - kFilesNamed);
     }
-    return text + L"\n\n" + kGetFilesBackText;
+    return text + L"\n\n" + advice;
+}
+
+[[nodiscard]] std::wstring LeftoversParagraph(const std::vector<ListedFileProblem>& problems) {
+    return ProblemsParagraph(ProblemsOfKind(problems, true), kOneLeftoverText, kLeftoversText, kRemoveLeftoversText);
+}
+
+[[nodiscard]] std::wstring Joined(const std::wstring& first, const std::wstring& second, const wchar_t* between) {
+    return first.empty() || second.empty() ? first + second : first + between + second;
+}
+
+}  // namespace
+
+std::wstring FileProblemsText(const std::vector<ListedFileProblem>& problems) {
+    return Joined(ProblemsParagraph(ProblemsOfKind(problems, false), kOneFileProblemText, kFileProblemsText,
+                                    kGetFilesBackText),
+                  LeftoversParagraph(problems), L"\n\n");
 }
 
 std::wstring FullCheckText(const FileList& list, const FullCheck& check) {
@@ -219,8 +257,9 @@ std::wstring FullCheckText(std::size_t filesListed, const std::wstring& note, co
     if (check.hashingUnavailable) {
         return kNoHashingText;
     }
-    const auto problems =
-        check.problems.empty() ? WithCount(kAllFilesWellText, filesListed) : FileProblemsText(check.problems);
+    const auto listed = ProblemsOfKind(check.problems, false);
+    const auto problems = Joined(listed.empty() ? WithCount(kAllFilesWellText, filesListed) : FileProblemsText(listed),
+                                 LeftoversParagraph(check.problems), L"\n\n");
     return note.empty() ? problems : problems + L"\n\n" + note;
 }
 
@@ -250,18 +289,27 @@ std::uint64_t BytesAtPermille(std::uint64_t total, unsigned permille) {
     return total < kExact ? total * permille / 1000 : total / 1000 * permille;
 }
 
-std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& problems) {
-    if (problems.empty()) {
-        return {};
-    }
+std::wstring FileProblemsLine(const std::vector<ListedFileProblem>& all) {
     std::wstring line;
+    const auto problems = ProblemsOfKind(all, false);
     if (problems.size() == 1) {
         line = std::wstring(problems[0].missing ? kOneMissingFileText : kOneChangedFileText) + L" " + problems[0].path;
-    } else {
+    } else if (!problems.empty()) {
         line = std::wstring(kSomeFilesText) + L" " + problems[0].path + L" " +
                WithCount(kAndMoreFilesText, problems.size() - 1);
     }
-    return line + L": " + kGetFilesBackLineText;
+    if (!line.empty()) {
+        line += std::wstring(L": ") + kGetFilesBackLineText;
+    }
+    const auto left = ProblemsOfKind(all, true);
+    if (left.empty()) {
+        return line;
+    }
+    const bool one = left.size() == 1;
+    const auto leftovers = std::wstring(one ? kOneLeftoverLineText : kLeftoversLineText) + L" " + left[0].path +
+                           (one ? std::wstring() : L" " + WithCount(kAndMoreFilesText, left.size() - 1)) + L": " +
+                           (one ? kRemoveLeftoversLineText : kRemoveLeftoversPluralLineText);
+    return Joined(line, leftovers, L" ");
 }
 
 std::wstring QuickCheckWords(const std::vector<ListedFileProblem>& problems, const FileList& list, bool asLine) {

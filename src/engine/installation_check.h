@@ -59,6 +59,20 @@ inline constexpr wchar_t kOneNotGameFileText[] =
 inline constexpr wchar_t kListCutText[] =
     L"La lista de archivos es más larga de lo que se lee (64 MB): solo se han comprobado los archivos de su "
     L"principio.";
+// What the checks say of files that no list names in the game's own folders (leftover_files.h).
+inline constexpr wchar_t kOneLeftoverText[] = L"Sobra este archivo, que no es de esta versión del juego:";
+inline constexpr wchar_t kLeftoversText[] = L"Sobran estos archivos, que no son de esta versión del juego:";
+inline constexpr wchar_t kLeftoverFileText[] = L"(sobra)";
+inline constexpr wchar_t kRemoveLeftoversText[] =
+    L"El juego puede tomarlos por suyos y fallar: bórralos. Suelen quedar al descomprimir una versión nueva encima "
+    L"de la anterior; la próxima vez, descomprímela en una carpeta nueva y copia a ella tu olm.ini y tu carpeta "
+    L"user.";
+// The same in the outcome line: "Sobra data\nivel3.dat: …", "Sobran data\nivel3.dat y 2 archivos más: …".
+inline constexpr wchar_t kOneLeftoverLineText[] = L"Sobra";
+inline constexpr wchar_t kLeftoversLineText[] = L"Sobran";
+inline constexpr wchar_t kRemoveLeftoversLineText[] = L"no es de esta versión del juego y puede hacerlo fallar; bórralo.";
+inline constexpr wchar_t kRemoveLeftoversPluralLineText[] =
+    L"no son de esta versión del juego y pueden hacerlo fallar; bórralos.";
 // How many files the box names before it counts the rest.
 inline constexpr std::size_t kFilesNamed = 5;
 // How much of a list either reader takes: more than any game ships.
@@ -104,10 +118,12 @@ struct FileList {
 
 struct ListedFileProblem {
     std::wstring path;
-    bool missing = false;  // else there, but of another size
+    bool missing = false;   // else there, but of another size
+    bool leftover = false;  // a file no list names in a folder of the game's: left from another version
 };
 
-// By presence and size only: no file is read, so it costs a failed start next to nothing.
+// By presence and size only: no file is read, so it costs a failed start next to nothing. The
+// files no list names in the game's own folders come last, as leftovers.
 [[nodiscard]] std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::wstring& folder,
                                                              const std::vector<ListedFile>& files);
 

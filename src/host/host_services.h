@@ -149,6 +149,12 @@ struct FolderEntry {
     std::uint64_t size = 0;
 };
 
+// A folder of the game's, as it was listed.
+struct ListedFolder {
+    std::wstring folder;  // relative to the game's, "" for the game's own
+    std::vector<FolderEntry> entries;
+};
+
 // What lies at a path, as far as writing it goes.
 enum class PathKind { Missing, File, ReadOnlyFile, Folder, Unknown };
 

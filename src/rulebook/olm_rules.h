@@ -304,6 +304,13 @@ OLM_RULES_API char* olm_report_file_folders(const char* report_files, size_t rep
 OLM_RULES_API char* olm_report_files_chosen(const char* report_files, size_t report_files_size, const char* listing,
                                             size_t listing_size, size_t* size);
 OLM_RULES_API size_t olm_report_file_shown(void);
+/* What a version no longer has. `paths` are the list's files' paths, one a line; the game's own
+ * folders to list, each on a line ended by "\n", the top one an empty line; then, of what they
+ * hold (lines as for olm_report_files_chosen), the files no list names that are no run-time file,
+ * a path a line, in order: both checks name them as left over ("S <path>" among the problems). */
+OLM_RULES_API char* olm_game_folders(const char* paths, size_t paths_size, size_t* size);
+OLM_RULES_API char* olm_leftover_files(const char* paths, size_t paths_size, const char* listing, size_t listing_size,
+                                       size_t* size);
 /* What the player reads once the report is written at `path`: where, where to send it (the game's
  * support address), and the dump to attach beside it (its full path; empty for none). */
 OLM_RULES_API char* olm_report_saved_text(const char* path, size_t path_size, const char* support_url,

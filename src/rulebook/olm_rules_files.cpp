@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/installation_check.h"
+#include "engine/leftover_files.h"
 #include "host/utf8_text.h"
 #include "rulebook/crossing.h"
 #include "rulebook/crossing_lists.h"
@@ -26,9 +27,35 @@ using velmora::rulebook::TextOf;
     return list;
 }
 
+// The list's paths as the caller gave them, a line each.
+[[nodiscard]] std::vector<velmora::ListedFile> ListedPathsOf(const char* paths, size_t pathsSize) {
+    std::vector<velmora::ListedFile> files;
+    for (const auto line : velmora::rulebook::LinesOf(BytesOf(paths, pathsSize))) {
+        files.push_back({velmora::DecodeUtf8Lossy(line), 0, {}});
+    }
+    return files;
+}
+
 }  // namespace
 
 extern "C" {
+
+char* olm_game_folders(const char* paths, size_t pathsSize, size_t* size) {
+    std::wstring lines;
+    for (const auto& folder : velmora::GameFoldersOf(ListedPathsOf(paths, pathsSize))) {
+        lines += folder + L"\n";
+    }
+    return Handed(lines, size);
+}
+
+char* olm_leftover_files(const char* paths, size_t pathsSize, const char* listing, size_t listingSize, size_t* size) {
+    std::wstring lines;
+    const auto listed = velmora::rulebook::ListingOf(BytesOf(listing, listingSize));
+    for (const auto& left : velmora::LeftoverFiles(ListedPathsOf(paths, pathsSize), listed)) {
+        lines += left.path + L"\n";
+    }
+    return Handed(lines, size);
+}
 
 size_t olm_file_list_bytes_to_read(void) {
     return velmora::kLongestFileList + 1;

@@ -229,25 +229,7 @@ char* olm_report_file_folders(const char* reportFiles, size_t reportFilesSize, s
 
 char* olm_report_files_chosen(const char* reportFiles, size_t reportFilesSize, const char* listing, size_t listingSize,
                               size_t* size) {
-    std::vector<velmora::ListedFolder> listed;
-    for (const auto line : velmora::rulebook::LinesOf(BytesOf(listing, listingSize))) {
-        const auto first = line.find('\t');
-        const auto second = first == std::string_view::npos ? first : line.find('\t', first + 1);
-        if (second == std::string_view::npos) {
-            continue;
-        }
-        const auto folder = velmora::DecodeUtf8Lossy(line.substr(0, first));
-        const auto kind = line.substr(second + 1);
-        velmora::FolderEntry entry{velmora::DecodeUtf8Lossy(line.substr(first + 1, second - first - 1)), kind == "d",
-                                   kind == "l", 0};
-        auto place = std::find_if(listed.begin(), listed.end(),
-                                  [&folder](const velmora::ListedFolder& f) { return f.folder == folder; });
-        if (place == listed.end()) {
-            listed.push_back({folder, {}});
-            place = listed.end() - 1;
-        }
-        place->entries.push_back(std::move(entry));
-    }
+    const auto listed = velmora::rulebook::ListingOf(BytesOf(listing, listingSize));
     std::wstring lines;
     for (const auto& path : velmora::ChooseReportFiles(velmora::ReportFilePatternsOf(TextOf(reportFiles, reportFilesSize)),
                                                        listed)) {

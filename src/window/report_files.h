@@ -30,12 +30,6 @@ struct ReportFilePattern {
 // Windows' own names compare.
 [[nodiscard]] bool MatchesNamePattern(std::wstring_view name, std::wstring_view pattern);
 
-// A folder a pattern names, as it was listed.
-struct ListedFolder {
-    std::wstring folder;  // relative to the game's, "" for the game's own
-    std::vector<FolderEntry> entries;
-};
-
 // At most this many files go into one report, and of each its last kReportFileShown bytes.
 inline constexpr std::size_t kReportFilesMost = 20;
 inline constexpr std::size_t kReportFileShown = 256 * 1024;

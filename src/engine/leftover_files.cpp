@@ -1,0 +1,101 @@
+#include "engine/leftover_files.h"
+
+#include <algorithm>
+
+#include "host/ascii_case.h"
+#include "host/folder_path.h"
+#include "run_time_files_table.h"
+
+namespace velmora {
+namespace {
+
+[[nodiscard]] std::wstring FolderOf(std::wstring_view path) {
+    const auto slash = path.rfind(L'\\');
+    return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash));
+}
+
+[[nodiscard]] bool EndsWithIgnoringAsciiCase(std::wstring_view text, std::wstring_view end) {
+    return text.size() >= end.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+}  // namespace
+
+bool IsRunTimeFile(std::wstring_view path) {
+    const auto slash = path.find(L'\\');
+    const auto top = path.substr(0, slash);
+    const auto name = path.substr(path.rfind(L'\\') == std::wstring_view::npos ? 0 : path.rfind(L'\\') + 1);
+    for (const auto& entry : run_time_files::kEntries) {
+        using run_time_files::Shape;
+        // Kept files and folders lie at the top; an extension's files are anywhere.
+        if ((entry.shape == Shape::extension && EndsWithIgnoringAsciiCase(name, entry.name)) ||
+            (entry.shape == Shape::folder && slash != std::wstring_view::npos && EqualsIgnoringAsciiCase(top, entry.name)) ||
+            (entry.shape == Shape::file && slash == std::wstring_view::npos && EqualsIgnoringAsciiCase(path, entry.name))) {
+            return true;
+        }
+    }
+    // The list itself, and what a write in progress leaves at the top for a moment: a settings
+    // file's (".olm-1.tmp") or a log's ("game_previous_run.log.2.tmp").
+    return slash == std::wstring_view::npos &&
+           (EqualsIgnoringAsciiCase(path, kFileListName) ||
+            (EndsWithIgnoringAsciiCase(path, L".tmp") &&
+             (path.starts_with(L".") || FoldedAscii(path).starts_with(L"game_previous_run.log."))));
+}
+
+std::vector<std::wstring> GameFoldersOf(const std::vector<ListedFile>& files) {
+    std::vector<std::wstring> folders{std::wstring()};
+    for (const auto& file : files) {
+        auto folder = FolderOf(file.path);
+        bool known = false;
+        for (const auto& earlier : folders) {
+            known = known || EqualsIgnoringAsciiCase(earlier, folder);
+        }
+        if (!known) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
+}
+
+std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& files,
+                                             const std::vector<ListedFolder>& listed) {
+    // A game holds thousands of files: the list's paths sorted once, each found by halves.
+    std::vector<std::wstring> named;
+    named.reserve(files.size());
+    for (const auto& file : files) {
+        named.push_back(FoldedAscii(file.path));
+    }
+    std::sort(named.begin(), named.end());
+    std::vector<std::wstring> left;
+    for (const auto& folder : listed) {
+        for (const auto& entry : folder.entries) {
+            if (entry.folder || entry.link) {
+                continue;
+            }
+            const auto path = folder.folder.empty() ? entry.name : folder.folder + L"\\" + entry.name;
+            if (!std::binary_search(named.begin(), named.end(), FoldedAscii(path)) && !IsRunTimeFile(path)) {
+                left.push_back(path);
+            }
+        }
+    }
+    // In the order of their paths, as a player finds them in Explorer.
+    std::sort(left.begin(), left.end(),
+              [](const std::wstring& a, const std::wstring& b) { return FoldedAscii(a) < FoldedAscii(b); });
+    std::vector<ListedFileProblem> problems;
+    for (auto& path : left) {
+        problems.push_back({std::move(path), false, true});
+    }
+    return problems;
+}
+
+std::vector<ListedFileProblem> FindLeftoverFiles(HostServices& host, const std::wstring& folder,
+                                                 const std::vector<ListedFile>& files) {
+    std::vector<ListedFolder> listed;
+    for (auto& relative : GameFoldersOf(files)) {
+        if (auto entries = host.ListFolder(relative.empty() ? folder : JoinPath(folder, relative))) {
+            listed.push_back({std::move(relative), std::move(*entries)});
+        }
+    }
+    return LeftoverFiles(files, listed);
+}
+
+}  // namespace velmora
