@@ -12,15 +12,21 @@ if(MINGW)
   # Nor do they carry unwind tables, a tenth of each program more: nothing is thrown through
   # their frames, and a failure ends them where it happens. (Only a dump of a crash of their
   # own shows their stacks with less: Windows takes each of their functions for a leaf.)
-  set(VELMORA_NO_EXCEPTIONS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  # Nor type information: nothing asks a type at run time. And no copies of a function made for
+  # one caller's constants or with its arguments split up (IPA-CP clones, IPA-SRA): measured, they
+  # cost the settings window 10 KB and buy a start nothing.
+  set(VELMORA_NO_EXCEPTIONS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-rtti -fno-ipa-cp-clone -fno-ipa-sra)
   target_compile_options(velmora_core PRIVATE ${VELMORA_NO_EXCEPTIONS})
   # What runs only after the game crashed or failed to start, for a box, or for a support report:
   # as small as the compiler makes it, at no cost to a start.
   set_source_files_properties(src/engine/crash_box.cpp src/engine/crash_report.cpp src/engine/installation_check.cpp
                               src/engine/missing_dlls.cpp src/engine/pe_image.cpp src/engine/prerequisites.cpp
-                              src/engine/run_record.cpp src/engine/windows_lacks.cpp
+                              src/engine/run_record.cpp src/engine/windows_lacks.cpp src/engine/leftover_files.cpp
                               src/launcher/app_execution_link.cpp src/window/report_files.cpp
                               src/window/report_privacy.cpp src/window/support_report.cpp
+                              src/engine/full_check.cpp src/engine/run_record_words.cpp src/settings/file_failure.cpp
+                              src/settings/ini_edit_words.cpp src/settings/setting_choices.cpp
+                              src/window/run_log_view.cpp src/window/settings_file.cpp src/window/settings_window_model.cpp
                               TARGET_DIRECTORY velmora_core PROPERTIES COMPILE_OPTIONS "-Oz")
   # The same of the hosts' and the window's parts that serve only a box or a report.
   set_source_files_properties(src/host/win32_host_folders.cpp src/host/win32_host_machine.cpp

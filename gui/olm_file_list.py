@@ -113,7 +113,7 @@ def leftover_files(folder: Path, files: list) -> list:
 
 
 def quick_check(folder: Path, files: list) -> list:
-    """By presence and size only: no file is read. What an older version left comes last."""
+    """By presence and size only: no file is read."""
     problems = []
     for listed in files:
         try:
@@ -123,7 +123,7 @@ def quick_check(folder: Path, files: list) -> list:
             continue
         if size != listed.size:
             problems.append(FileProblem(listed.path, False))
-    return problems + leftover_files(folder, files)
+    return problems
 
 
 def problem_lines(problems: list) -> str:

@@ -13,7 +13,7 @@ from pathlib import Path
 from typing import NamedTuple
 
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import folder_listing, parse_file_list, problem_lines, quick_check, read_file_list_bytes
+from olm_file_list import folder_listing, leftover_files, parse_file_list, problem_lines, quick_check, read_file_list_bytes
 from olm_report_privacy import PlayerNames, names_of_player, player_name_lines
 from olm_rules import rulebook
 
@@ -241,7 +241,9 @@ def report_text(model, facts: ReportFacts, now: datetime.datetime, windows: str,
     if listed is not None:
         parts["file_list"] = listed
         if facts.last_full_check is None:
-            parts["quick_problems"] = problem_lines(quick_check(folder, parse_file_list(listed).files))
+            # What an older version left counts too: the engine may take it for its own.
+            files = parse_file_list(listed).files
+            parts["quick_problems"] = problem_lines(quick_check(folder, files) + leftover_files(folder, files))
     # How the last runs ended, whoever started them (Velmora.exe's record).
     record_name, _, _ = rulebook().run_record_names()
     record = _bytes_of(folder / record_name)

@@ -1,7 +1,5 @@
 #include "engine/installation_check.h"
 
-#include "engine/leftover_files.h"
-
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -196,8 +194,6 @@ std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::ws
             problems.push_back({file.path, !size.has_value()});
         }
     }
-    auto left = FindLeftoverFiles(host, folder, files);
-    problems.insert(problems.end(), left.begin(), left.end());
     return problems;
 }
 

@@ -122,8 +122,7 @@ struct ListedFileProblem {
     bool leftover = false;  // a file no list names in a folder of the game's: left from another version
 };
 
-// By presence and size only: no file is read, so it costs a failed start next to nothing. The
-// files no list names in the game's own folders come last, as leftovers.
+// By presence and size only: no file is read, so it costs a failed start next to nothing.
 [[nodiscard]] std::vector<ListedFileProblem> QuickCheckFiles(HostServices& host, const std::wstring& folder,
                                                              const std::vector<ListedFile>& files);
 

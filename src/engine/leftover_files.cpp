@@ -1,6 +1,7 @@
 #include "engine/leftover_files.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/ascii_case.h"
 #include "host/folder_path.h"
@@ -12,6 +13,14 @@ namespace {
 [[nodiscard]] std::wstring FolderOf(std::wstring_view path) {
     const auto slash = path.rfind(L'\\');
     return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash));
+}
+
+[[nodiscard]] std::uint64_t FoldedHash(std::wstring_view path) {
+    std::uint64_t hash = 0xcbf29ce484222325U;
+    for (const wchar_t c : path) {
+        hash = (hash ^ static_cast<std::uint32_t>(FoldAscii(c))) * std::uint64_t{0x100000001b3U};
+    }
+    return hash;
 }
 
 [[nodiscard]] bool EndsWithIgnoringAsciiCase(std::wstring_view text, std::wstring_view end) {
@@ -58,11 +67,13 @@ std::vector<std::wstring> GameFoldersOf(const std::vector<ListedFile>& files) {
 
 std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& files,
                                              const std::vector<ListedFolder>& listed) {
-    // A game holds thousands of files: the list's paths sorted once, each found by halves.
-    std::vector<std::wstring> named;
+    // A game holds thousands of files: the list's paths as sorted numbers (FNV-1a of the folded
+    // path), each found by halves. Two paths of one number would hide a leftover, never name a
+    // listed file as one.
+    std::vector<std::uint64_t> named;
     named.reserve(files.size());
     for (const auto& file : files) {
-        named.push_back(FoldedAscii(file.path));
+        named.push_back(FoldedHash(file.path));
     }
     std::sort(named.begin(), named.end());
     std::vector<std::wstring> left;
@@ -72,14 +83,17 @@ std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& file
                 continue;
             }
             const auto path = folder.folder.empty() ? entry.name : folder.folder + L"\\" + entry.name;
-            if (!std::binary_search(named.begin(), named.end(), FoldedAscii(path)) && !IsRunTimeFile(path)) {
+            if (!std::binary_search(named.begin(), named.end(), FoldedHash(path)) && !IsRunTimeFile(path)) {
                 left.push_back(path);
             }
         }
     }
-    // In the order of their paths, as a player finds them in Explorer.
-    std::sort(left.begin(), left.end(),
-              [](const std::wstring& a, const std::wstring& b) { return FoldedAscii(a) < FoldedAscii(b); });
+    // In the order of their paths, as a player finds them in Explorer: few, one at a time into place.
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        for (auto j = i; j > 0 && FoldedAscii(left[j]).compare(FoldedAscii(left[j - 1])) < 0; --j) {
+            left[j].swap(left[j - 1]);
+        }
+    }
     std::vector<ListedFileProblem> problems;
     for (auto& path : left) {
         problems.push_back({std::move(path), false, true});

@@ -6,6 +6,7 @@
 
 #include "engine/full_check.h"
 #include "fake_host_services.h"
+#include "window/support_report.h"
 
 namespace velmora {
 namespace {
@@ -108,16 +109,19 @@ TEST(LeftoverFiles, BothChecksNameThemAsLeftOverAndSayWhatToDo) {
     EXPECT_EQ(FullCheckText(3, L"", check), L"Los 3 archivos del juego están bien.");
 }
 
-TEST(LeftoverFiles, TheQuickAndTheFullCheckFindThem) {
+TEST(LeftoverFiles, TheReportsQuickCheckAndTheFullCheckFindThem) {
     FakeHostServices host;
     host.folders = {kDir, kDir + L"\\data"};
     host.AddFile(kDir + L"\\data\\nivel1.dat", "1");
     host.AddFile(kDir + L"\\data\\nivel3.dat", "viejo");
     std::vector<ListedFile> files{{L"data\\nivel1.dat", 1, FakeHostServices::DigestOf("1")}};
-    const auto quick = QuickCheckFiles(host, kDir, files);
-    ASSERT_EQ(quick.size(), 1U);
-    EXPECT_EQ(quick[0].path, L"data\\nivel3.dat");
-    EXPECT_TRUE(quick[0].leftover);
+    host.AddFile(kDir + L"\\olm_files.sha256", "# 1 data/nivel1.dat\n" + files[0].sha256 + "  data/nivel1.dat\n");
+    ReportFacts facts{L"Sombra", L"1.0.0", L"sombra", std::nullopt, std::nullopt, {}, {}, {}};
+    EXPECT_NE(SupportReportText(host, kDir, facts).find(L"Sobra este archivo, que no es de esta versión del juego:\n"
+                                                        L"data\\nivel3.dat (sobra)"),
+              std::wstring::npos);
+    // A start that failed is no leftover's doing: the quick check of its box lists no folder.
+    EXPECT_TRUE(QuickCheckFiles(host, kDir, files).empty());
     const std::atomic<bool> cancelled{false};
     const auto full = FullCheckFiles(host, kDir, files, [](const CheckProgress&) {}, cancelled, 1);
     ASSERT_EQ(full.problems.size(), 1U);
