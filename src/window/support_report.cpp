@@ -7,6 +7,7 @@
 
 #include "engine/engine_environment.h"
 #include "engine/installation_check.h"
+#include "engine/leftover_files.h"
 #include "host/decimal_text.h"
 #include "host/folder_path.h"
 #include "host/utf8_text.h"
@@ -187,7 +188,10 @@ std::wstring SupportReportText(HostServices& host, const std::wstring& folder, c
     }
     m.files = ReadFileList(host, folder);
     if (m.files && !facts.lastFullCheck) {
+        // What an older version left counts too: the engine may take it for its own.
         m.quickProblems = QuickCheckFiles(host, folder, m.files->files);
+        auto left = FindLeftoverFiles(host, folder, m.files->files);
+        m.quickProblems.insert(m.quickProblems.end(), left.begin(), left.end());
     }
     if (const auto engine = LocateEngine(host, folder, host.ModuleFileName().value_or(L""))) {
         const DllSearch search{*engine, folder, BinDirectoryOf(folder), host.ReadEnvironmentVariable(L"PATH")};
