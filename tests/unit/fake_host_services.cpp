@@ -163,6 +163,9 @@ std::unique_ptr<ByteStream> FakeHostServices::OpenFileForReading(const std::wstr
 }
 
 bool FakeHostServices::Move(const std::wstring& from, const std::wstring& to) {
+    if (beforeEachMove) {
+        beforeEachMove();
+    }
     if (!filesMovable || existingPaths.count(from) == 0 || filesInUse.count(from) != 0 || filesInUse.count(to) != 0 ||
         filesHeldForReading.count(from) != 0 || filesHeldForReading.count(to) != 0 ||
         filesHeldSharingOnlyReading.count(from) != 0 || filesHeldSharingOnlyReading.count(to) != 0) {

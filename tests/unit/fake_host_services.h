@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,7 @@ public:
     std::set<std::wstring> readOnlyFiles;              // KindOfPath: ReadOnlyFile
     std::set<std::wstring> folders;                    // KindOfPath: Folder
     std::set<std::wstring> links;                      // folders ListFolder says are links
+    std::function<void()> beforeEachMove;              // called before each move of a file, if set
     std::set<std::wstring> unreadable;                 // there, but neither opened nor read
     std::map<std::wstring, int> heldReads;             // ReadFileTails refused before one succeeds
     std::wstring systemFolder = L"C:\\Windows\\System32";       // what SystemFolderFor says of a 64-bit machine

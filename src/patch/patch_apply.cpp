@@ -1,0 +1,226 @@
+#include "patch/patch_apply.h"
+
+#include <utility>
+#include <vector>
+
+#include "host/folder_path.h"
+#include "host/utf8_text.h"
+
+namespace velmora {
+namespace {
+
+constexpr wchar_t kJournalName[] = L"journal.txt";
+constexpr wchar_t kSetupRecord[] = L"Desinstalar.dat";
+
+[[nodiscard]] std::wstring WorkPath(const std::wstring& folder, const wchar_t* part) {
+    return JoinPath(JoinPath(folder, kPatchWorkFolder), part);
+}
+
+// Each folder on the way to `path` (a file), the outermost first, below `top`.
+[[nodiscard]] std::vector<std::wstring> FoldersOnTheWay(const std::wstring& top, std::wstring_view path) {
+    std::vector<std::wstring> folders;
+    for (auto slash = path.find(L'\\'); slash != std::wstring_view::npos; slash = path.find(L'\\', slash + 1)) {
+        folders.push_back(JoinPath(top, std::wstring(path.substr(0, slash))));
+    }
+    return folders;
+}
+
+[[nodiscard]] bool MakeFoldersFor(PatchFolders& folders, const std::wstring& top, std::wstring_view path) {
+    for (const auto& folder : FoldersOnTheWay(top, path)) {
+        if (!folders.MakeFolder(folder)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the empty folders on the way to each path, the innermost first.
+void RemoveEmptyFoldersOf(PatchFolders& folders, const std::wstring& top, const std::vector<ListedFile>& files) {
+    for (const auto& file : files) {
+        auto way = FoldersOnTheWay(top, file.path);
+        for (auto folder = way.rbegin(); folder != way.rend(); ++folder) {
+            folders.RemoveEmptyFolder(*folder);
+        }
+    }
+}
+
+// A file moved from `from` to `to`, where `to`'s folders are made first.
+[[nodiscard]] bool MoveInto(HostServices& host, PatchFolders& folders, const std::wstring& top,
+                            std::wstring_view relative, const std::wstring& from, const std::wstring& to) {
+    return MakeFoldersFor(folders, top, relative) && host.MoveFileIfFree(from, to);
+}
+
+// The setup's record of installed files is UTF-16 text, a path a line: the new files added, the
+// removed ones taken out, every other line kept as it is.
+[[nodiscard]] std::string RecordWithPlan(std::string_view record, const PatchPlan& plan) {
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < record.size(); i += 2) {
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(record[i]) |
+                                            (static_cast<unsigned>(static_cast<unsigned char>(record[i + 1])) << 8)));
+    }
+    std::wstring kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find(L'\n', start);
+        end = end == std::wstring::npos ? text.size() : end + 1;
+        const auto line = std::wstring_view(text).substr(start, end - start);
+        auto bare = line;
+        while (!bare.empty() && (bare.back() == L'\n' || bare.back() == L'\r')) {
+            bare.remove_suffix(1);
+        }
+        bool gone = false;
+        for (const auto& file : plan.removed) {
+            gone = gone || bare == file.path;
+        }
+        if (!gone) {
+            kept += line;
+        }
+        start = end;
+    }
+    if (!kept.empty() && kept.back() != L'\n') {
+        kept += L"\r\n";
+    }
+    for (const auto& file : plan.added) {
+        kept += file.path + L"\r\n";
+    }
+    std::string bytes;
+    for (const wchar_t c : kept) {
+        bytes.push_back(static_cast<char>(static_cast<unsigned>(c) & 0xFF));
+        bytes.push_back(static_cast<char>((static_cast<unsigned>(c) >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// A file written whole beside `path` and moved over it: never a file half written.
+[[nodiscard]] bool WriteWhole(HostServices& host, const std::wstring& path, std::string_view bytes) {
+    const auto temporary = path + L".olm_patch.tmp";
+    static_cast<void>(host.RemoveFile(temporary));
+    return host.WriteNewFile(temporary, bytes).succeeded && host.ReplaceFileWith(temporary, path).succeeded;
+}
+
+// Moves each replaced or removed file out to `old\` and each new one in; on a failure, `done`
+// holds the moves made, to be undone.
+struct Move {
+    std::wstring from;
+    std::wstring to;
+};
+
+[[nodiscard]] bool MoveAll(HostServices& host, PatchFolders& folders, const std::wstring& folder,
+                           const PatchPlan& plan, std::vector<Move>& done, std::wstring& stoppedAt) {
+    const auto old = WorkPath(folder, L"old");
+    // Out first: what the new files replace, what the new version drops, and a file of no list
+    // lying where a new one goes. A file already out (an earlier run's) stays out.
+    const std::pair<const std::vector<ListedFile>*, bool> out[] = {
+        {&plan.changed, true}, {&plan.removed, false}, {&plan.added, true}};
+    for (const auto& [files, replaced] : out) {
+        for (const auto& file : *files) {
+            const auto installed = JoinPath(folder, file.path);
+            const auto kept = KeptPath(folder, file.path);
+            // Where the new file is no longer waiting, it is in: nothing of it to move out.
+            if (!host.PathExists(installed) || host.PathExists(kept) ||
+                (replaced && !host.PathExists(StagedPath(folder, file.path)))) {
+                continue;
+            }
+            if (!MoveInto(host, folders, old, file.path, installed, kept)) {
+                stoppedAt = file.path;
+                return false;
+            }
+            done.push_back({installed, kept});
+        }
+    }
+    for (const auto* files : {&plan.changed, &plan.added}) {
+        for (const auto& file : *files) {
+            const auto staged = StagedPath(folder, file.path);
+            const auto installed = JoinPath(folder, file.path);
+            if (!host.PathExists(staged)) {
+                continue;  // moved in by an earlier run
+            }
+            if (!MoveInto(host, folders, folder, file.path, staged, installed)) {
+                stoppedAt = file.path;
+                return false;
+            }
+            done.push_back({staged, installed});
+        }
+    }
+    return true;
+}
+
+void ClearWorkFolder(HostServices& host, PatchFolders& folders, const std::wstring& folder, const PatchPlan& plan) {
+    for (const auto* files : {&plan.changed, &plan.removed, &plan.added}) {
+        for (const auto& file : *files) {
+            static_cast<void>(host.RemoveFile(KeptPath(folder, file.path)));
+            static_cast<void>(host.RemoveFile(StagedPath(folder, file.path)));
+        }
+        RemoveEmptyFoldersOf(folders, WorkPath(folder, L"old"), *files);
+        RemoveEmptyFoldersOf(folders, WorkPath(folder, L"new"), *files);
+    }
+    static_cast<void>(host.RemoveFile(WorkPath(folder, kJournalName)));
+    folders.RemoveEmptyFolder(WorkPath(folder, L"old"));
+    folders.RemoveEmptyFolder(WorkPath(folder, L"new"));
+    folders.RemoveEmptyFolder(JoinPath(folder, kPatchWorkFolder));
+}
+
+}  // namespace
+
+std::wstring StagedPath(const std::wstring& folder, std::wstring_view path) {
+    return JoinPath(WorkPath(folder, L"new"), std::wstring(path));
+}
+
+std::wstring KeptPath(const std::wstring& folder, std::wstring_view path) {
+    return JoinPath(WorkPath(folder, L"old"), std::wstring(path));
+}
+
+PatchResult CheckStaged(HostServices& host, const std::wstring& folder, const PatchPlan& plan) {
+    for (const auto* files : {&plan.changed, &plan.added}) {
+        for (const auto& file : *files) {
+            // One no longer waiting was moved in by an earlier run: it is checked where it is.
+            const auto staged = StagedPath(folder, file.path);
+            const auto found = Sha256Of(host, host.PathExists(staged) ? staged : JoinPath(folder, file.path));
+            if (!found || *found != file.sha256) {
+                return {PatchEnd::StagedWrong, file.path};
+            }
+        }
+    }
+    return {};
+}
+
+bool PatchWasInterrupted(HostServices& host, const std::wstring& folder) {
+    return host.PathExists(WorkPath(folder, kJournalName));
+}
+
+PatchResult MoveStagedIn(HostServices& host, PatchFolders& folders, const std::wstring& folder, const PatchPlan& plan,
+                         std::string_view toList) {
+    // The journal first: from here on, a run that stops leaves the next one what to finish.
+    const auto journal = WorkPath(folder, kJournalName);
+    if (!host.PathExists(journal) && !host.WriteNewFile(journal, "moving\r\n").succeeded) {
+        return {PatchEnd::Undone, kJournalName};
+    }
+    std::vector<Move> done;
+    std::wstring stoppedAt;
+    if (!MoveAll(host, folders, folder, plan, done, stoppedAt)) {
+        // Back as it was, the last move first; what cannot go back is finished by the next run.
+        for (auto move = done.rbegin(); move != done.rend(); ++move) {
+            if (!host.MoveFileIfFree(move->to, move->from)) {
+                return {PatchEnd::Unfinished, stoppedAt};
+            }
+        }
+        static_cast<void>(host.RemoveFile(journal));
+        return {PatchEnd::Undone, stoppedAt};
+    }
+    const auto list = JoinPath(folder, kFileListName);
+    if (!WriteWhole(host, list, toList)) {
+        return {PatchEnd::Unfinished, kFileListName};
+    }
+    const auto record = JoinPath(folder, kSetupRecord);
+    if (const auto bytes = host.ReadFileRange(record, 0, kLongestFileList)) {
+        if (!WriteWhole(host, record, RecordWithPlan(*bytes, plan))) {
+            return {PatchEnd::Unfinished, kSetupRecord};
+        }
+    }
+    // The new version is in: what it replaced goes, and the empty folders of what it dropped.
+    ClearWorkFolder(host, folders, folder, plan);
+    RemoveEmptyFoldersOf(folders, folder, plan.removed);
+    return {};
+}
+
+}  // namespace velmora
