@@ -137,6 +137,25 @@ if(MSVC)
   set_property(TARGET Velmora PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
 
+# The patch program's helper, which the patch program carries and runs from its own temporary
+# folder: never installed.
+add_executable(olm_patch WIN32
+  src/patch/patch_main.cpp
+  ${VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER}
+  src/host/win32_host_no_debugger.cpp
+)
+if(MINGW)
+  target_sources(olm_patch PRIVATE src/host/terse_terminate.cpp)
+endif()
+target_include_directories(olm_patch PRIVATE "${VELMORA_GENERATED_DIR}")
+target_link_libraries(olm_patch PRIVATE velmora_core)
+target_compile_options(olm_patch PRIVATE ${VELMORA_WARNINGS} ${VELMORA_NO_EXCEPTIONS})
+target_link_options(olm_patch PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
+if(MSVC)
+  target_compile_definitions(olm_patch PRIVATE UNICODE _UNICODE)
+  set_property(TARGET olm_patch PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
+endif()
+
 # The settings window that needs no Python: Win32 and the common controls, nothing else.
 add_executable(VelmoraAjustes WIN32
   src/window/settings_window_main.cpp
@@ -175,7 +194,11 @@ endif()
 # The rulebook's DLL, as static as the programs: it imports nothing but system DLLs either.
 if(MINGW)
   target_sources(olm_rules PRIVATE src/host/terse_terminate.cpp)
-  target_compile_options(olm_rules PRIVATE -ffunction-sections -fdata-sections)
+  # Nothing of it throws or catches, as in the programs, but for the ledger's making, which says
+  # NULL rather than end the Python window where a list's count asks more memory than there is.
+  target_compile_options(olm_rules PRIVATE -ffunction-sections -fdata-sections ${VELMORA_NO_EXCEPTIONS})
+  set_source_files_properties(src/rulebook/olm_rules_check.cpp PROPERTIES COMPILE_OPTIONS
+                              "-fexceptions;-fasynchronous-unwind-tables;-funwind-tables")
   target_link_options(olm_rules PRIVATE -static -s -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--high-entropy-va
                       -Wl,--nxcompat -Wl,--gc-sections)
 endif()

@@ -79,6 +79,28 @@ def test_the_full_check_finds_a_file_changed_at_its_own_size_and_can_be_stopped(
     assert olm_file_list.read_file_list(tmp_path / "ninguna") is None
 
 
+def test_the_full_check_names_what_an_older_version_left_never_the_players_files(tmp_path):
+    """The wiring: the game's own folders are listed here, the rulebook picks the leftovers, and
+    the check's words name them; the twin without one names nothing."""
+    names = lay_out(tmp_path, 2)
+    listed = olm_file_list.read_file_list(tmp_path)
+    (tmp_path / "olm.ini").write_text("fps_limit=30\n")
+    (tmp_path / "user").mkdir()
+    (tmp_path / "user" / "partida.sav").write_bytes(b"mi partida")
+    (tmp_path / "crash").mkdir()
+    (tmp_path / "crash" / "olm_engine 2027-01-03 10-42-07.dmp").write_bytes(b"MDMP")
+    assert olm_file_list.full_check(tmp_path, listed) == []
+    (tmp_path / "datos" / "nivel3.dat").write_bytes(b"nivel con formato antiguo")
+    (tmp_path / "datos" / "viejo").mkdir()  # a folder: never a leftover file
+    problems = olm_file_list.full_check(tmp_path, listed)
+    assert problems == [olm_file_list.FileProblem("datos\\nivel3.dat", False, True)]
+    text = olm_file_list.full_check_text(listed, problems)
+    assert text.startswith(f"Los {len(names)} archivos del juego están bien.\n\nSobra este archivo, que no es de esta "
+                           "versión del juego:\ndatos\\nivel3.dat (sobra)\n\n"), text
+    # A failed start's quick check is no leftover's business.
+    assert olm_file_list.quick_check(tmp_path, listed.files) == []
+
+
 def test_a_tampered_list_is_never_read_outside_and_is_said_once(tmp_path, monkeypatch):
     lay_out(tmp_path, 1)
     opened = []

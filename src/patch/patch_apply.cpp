@@ -25,7 +25,11 @@ constexpr wchar_t kSetupRecord[] = L"Desinstalar.dat";
     return folders;
 }
 
+// `top` (a folder of the work folder's, or the game's own) and each folder on the way to `path`.
 [[nodiscard]] bool MakeFoldersFor(PatchFolders& folders, const std::wstring& top, std::wstring_view path) {
+    if (!folders.MakeFolder(top)) {
+        return false;
+    }
     for (const auto& folder : FoldersOnTheWay(top, path)) {
         if (!folders.MakeFolder(folder)) {
             return false;
@@ -192,7 +196,8 @@ PatchResult MoveStagedIn(HostServices& host, PatchFolders& folders, const std::w
                          std::string_view toList) {
     // The journal first: from here on, a run that stops leaves the next one what to finish.
     const auto journal = WorkPath(folder, kJournalName);
-    if (!host.PathExists(journal) && !host.WriteNewFile(journal, "moving\r\n").succeeded) {
+    if (!host.PathExists(journal) &&
+        (!folders.MakeFolder(JoinPath(folder, kPatchWorkFolder)) || !host.WriteNewFile(journal, "moving\r\n").succeeded)) {
         return {PatchEnd::Undone, kJournalName};
     }
     std::vector<Move> done;

@@ -249,8 +249,9 @@ def test_the_setup_sits_beside_the_zip_with_the_icon_and_version_information():
     level = ET.fromstring(resource(24, 1, setup)).find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
     assert level.get("level") == "asInvoker"
     # The program alone, with the setup's pictures and texts and its uninstaller (built whole
-    # beforehand, to describe itself): a small download.
-    assert setup.stat().st_size < 450_000, setup.stat().st_size
+    # beforehand, to describe itself): a small download. Each program's own limit is checked above;
+    # this is what the three of them, the scripts and the setup weigh together.
+    assert setup.stat().st_size < 475_000, setup.stat().st_size
 
 
 def test_the_package_holds_the_installation_folder():

@@ -6,6 +6,7 @@ engine runs on untouched under Wine, where its debugger is off unless asked for 
 round trip breaks an engine's exceptions after the first one: docs/windows-checks.md)."""
 
 import os
+import signal
 import shutil
 import struct
 import subprocess
@@ -105,6 +106,23 @@ def test_a_crash_in_a_dll_of_the_game_is_dumped_placed_and_recorded(make_install
     assert "[OutputDebugString] the engine says this in ANSI\r\n" in log
 
 
+def end_shown_folders() -> None:
+    """Ends the Explorer windows a report opened on its file ("explorer.exe /select,…"): left
+    open, they keep the prefix's server from ever ending, which later tests wait for."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command = (entry / "cmdline").read_bytes().replace(b"\0", b" ")
+        except OSError:
+            continue
+        if b"explorer.exe /select," in command:
+            try:
+                os.kill(int(entry.name), signal.SIGKILL)
+            except OSError:
+                pass
+
+
 def user_desktop(wine) -> Path:
     [user] = [p for p in (wine.prefix / "drive_c" / "users").iterdir() if p.name not in ("Public", "public")]
     return user / "Desktop"
@@ -129,7 +147,10 @@ def test_the_crash_box_makes_one_report_that_says_it_crashed_where_on_what_machi
     assert [box.control(button) for button in (YES, NO, 2)] == ["&Abrir el registro", "Crear &informe", "&Cerrar"]
     assert "«Crear informe» guarda en tu escritorio un informe" in box.text
     Wizard(wine, title=box.title).click(NO)
-    said = Wizard(wine, title=REPORT_CAPTION).wait_for("Se ha guardado el informe en tu escritorio:")
+    try:
+        said = Wizard(wine, title=REPORT_CAPTION).wait_for("Se ha guardado el informe en tu escritorio:")
+    finally:
+        end_shown_folders()
     [report] = set(desktop.glob("Informe de Velmora *.txt")) - before
     [dump] = list((install.folder / "crash").glob("olm_engine *.dmp"))
     assert f"\\Desktop\\{report.name}" in said.text

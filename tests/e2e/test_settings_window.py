@@ -772,6 +772,28 @@ def lay_out_listed_game(folder: Path) -> list:
     return names
 
 
+def test_comprobar_archivos_names_a_file_the_new_version_dropped_as_left_over(window):
+    """Version 1.1's ZIP unpacked over 1.0's: a level 1.1 dropped stays, no list names it, and the
+    check says to remove it; the player's own files are never named. The twin, a clean 1.1, names
+    nothing."""
+    folder = window.install.folder
+    names = lay_out_listed_game(folder)
+    (folder / "user").mkdir(exist_ok=True)
+    (folder / "user" / "partida1.sav").write_bytes(b"mi partida")
+    (folder / "game_runs.txt").write_text("# Las últimas partidas\n", encoding="utf-8")
+    window.open()
+    # The twin first: a clean 1.1, the player's files beside it.
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    clean = window.driver.wait_for(f"Los {len(names)} archivos del juego están bien.")
+    assert "sobra" not in clean.control(IDS["IDC_LOG"]), clean.control(IDS["IDC_LOG"])
+    (folder / "datos" / "nivel3.dat").write_bytes(b"nivel con formato antiguo")
+    window.driver.click(IDS["IDC_CHECK_FILES"])
+    shown = window.driver.wait_for("Sobra este archivo, que no es de esta versión del juego:").control(IDS["IDC_LOG"])
+    assert shown.startswith(f"Los {len(names)} archivos del juego están bien.\r\n\r\n"), shown
+    assert "datos\\nivel3.dat (sobra)" in shown and "partida1.sav" not in shown and "game_runs.txt" not in shown
+    assert "bórralos" in shown.replace("\r\n", " ")
+
+
 def test_comprobar_archivos_finds_a_file_changed_at_its_own_size_and_a_missing_one(window):
     folder = window.install.folder
     names = lay_out_listed_game(folder)

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "fake_host_services.h"
+#include "engine/engine_run.h"
 #include "patch/patch_apply.h"
+#include "patch/patch_command.h"
 #include "patch/patch_plan.h"
 
 namespace velmora {
@@ -39,9 +41,17 @@ const Version kNew{{{L"Velmora.exe", "MZ velmora"}, {L"bin\\olm_engine.exe", "MZ
 class FakeFolders final : public PatchFolders {
 public:
     explicit FakeFolders(FakeHostServices& host) : host_(host) {}
+    // As Windows makes one: only where its parent is there (a folder made, or one holding a file).
     bool MakeFolder(const std::wstring& path) override {
-        host_.folders.insert(path);
-        return true;
+        const auto parent = path.substr(0, path.rfind(L'\\'));
+        bool there = parent == kDir || host_.folders.count(parent) != 0;
+        for (const auto& file : host_.existingPaths) {
+            there = there || file.rfind(parent + L"\\", 0) == 0;
+        }
+        if (there) {
+            host_.folders.insert(path);
+        }
+        return there;
     }
     bool RemoveEmptyFolder(const std::wstring& path) override {
         for (const auto& file : host_.existingPaths) {
@@ -90,6 +100,9 @@ void Stage(FakeHostServices& host, const PatchPlan& plan) {
 std::set<std::pair<std::wstring, std::string>> GameFiles(const FakeHostServices& host) {
     std::set<std::pair<std::wstring, std::string>> found;
     for (const auto& path : host.existingPaths) {
+        if (path.rfind(kDir + L"\\", 0) != 0) {
+            continue;
+        }
         const auto relative = path.substr(kDir.size() + 1);
         if (relative.rfind(kPatchWorkFolder, 0) != 0 && relative != L"olm_files.sha256") {
             found.emplace(relative, host.files.at(path));
@@ -257,6 +270,55 @@ TEST(PatchApply, ARunEndedAmongItsMovesIsFinishedByTheNextRunNeverAMix) {
         EXPECT_EQ(host.files.at(kDir + L"\\olm_files.sha256"), kNew.List());
         EXPECT_FALSE(PatchWasInterrupted(host, kDir));
     }
+}
+
+TEST(PatchCommand, EachEndHasItsExitCodeAndWhatDiffersIsNamed) {
+    struct Case {
+        const char* name;
+        const wchar_t* step;
+        bool newInstalled;
+        bool changedEngine;
+        bool running;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"check the old version", L"check", false, false, false, kPatchReady},
+        {"check the new version", L"check", true, false, false, kPatchAlreadyNew},
+        {"check with the engine changed", L"check", false, true, false, kPatchFilesDiffer},
+        {"check while the game runs", L"check", false, false, true, kPatchGameRunning},
+        {"apply what waits", L"apply", false, false, false, kPatchReady},
+        {"apply while the game runs", L"apply", false, false, true, kPatchGameRunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostServices host;
+        FakeFolders folders(host);
+        Install(host, c.newInstalled ? kNew : kOld);
+        host.AddFile(L"C:\\Temp\\old.sha256", kOld.List());
+        host.AddFile(L"C:\\Temp\\new.sha256", kNew.List());
+        if (c.changedEngine) {
+            host.AddFile(kDir + L"\\bin\\olm_engine.exe", "MZ de otro");
+        }
+        if (c.running) {
+            host.locksHeldElsewhere.insert(EngineRunLockName(host, kDir));
+        }
+        Stage(host, PlanPatch(ParseFileList(kOld.List()), ParseFileList(kNew.List())));
+        std::wstring said;
+        const std::vector<std::wstring_view> arguments{L"olm_patch.exe", c.step, kDir, L"C:\\Temp\\old.sha256",
+                                                       L"C:\\Temp\\new.sha256"};
+        EXPECT_EQ(RunPatchCommand(host, folders, arguments, said), c.code);
+        EXPECT_EQ(said, c.changedEngine ? L"bin\\olm_engine.exe\n" : L"");
+        const bool applied = c.code == kPatchReady && std::wstring_view(c.step) == L"apply";
+        if (c.changedEngine) {
+            EXPECT_EQ(host.files.at(kDir + L"\\bin\\olm_engine.exe"), "MZ de otro");
+        } else {
+            EXPECT_EQ(GameFiles(host), applied || c.newInstalled ? FilesOf(kNew) : FilesOf(kOld));
+        }
+    }
+    FakeHostServices host;
+    FakeFolders folders(host);
+    std::wstring said;
+    EXPECT_EQ(RunPatchCommand(host, folders, {L"olm_patch.exe", L"apply", kDir}, said), kPatchUsage);
 }
 
 }  // namespace
