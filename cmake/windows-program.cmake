@@ -117,24 +117,31 @@ set(VELMORA_WIN32_HOST_SOURCES
 set(VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER ${VELMORA_WIN32_HOST_SOURCES})
 list(REMOVE_ITEM VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER ${PROJECT_SOURCE_DIR}/src/host/win32_host_debugger.cpp)
 
+# What every program of ours shares: the core, static, our warnings, no exceptions, and the
+# runtime linked in.
+function(velmora_windows_program target)
+  if(MINGW)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/host/terse_terminate.cpp)
+  endif()
+  target_include_directories(${target} PRIVATE "${VELMORA_GENERATED_DIR}" ${PROJECT_SOURCE_DIR}/src/resources)
+  target_link_libraries(${target} PRIVATE velmora_core)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} ${VELMORA_NO_EXCEPTIONS})
+  target_link_options(${target} PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
+  if(MSVC)
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
+    set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
+  endif()
+endfunction()
+
 add_executable(Velmora WIN32
   src/app/main.cpp
   ${VELMORA_WIN32_HOST_SOURCES}
   src/resources/velmora.rc
 )
-if(MINGW)
-  target_sources(Velmora PRIVATE src/host/terse_terminate.cpp)
-endif()
-target_include_directories(Velmora PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
-target_link_libraries(Velmora PRIVATE velmora_core)
-target_compile_options(Velmora PRIVATE ${VELMORA_WARNINGS})
-target_compile_options(Velmora PRIVATE ${VELMORA_NO_EXCEPTIONS})
-target_link_options(Velmora PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
+velmora_windows_program(Velmora)
 if(MSVC)
-  target_compile_definitions(Velmora PRIVATE UNICODE _UNICODE)
   # The manifest is in the resources; the linker must not add a second one.
   target_link_options(Velmora PRIVATE /MANIFEST:NO)
-  set_property(TARGET Velmora PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
 
 # The patch program's helper, which the patch program carries and runs from its own temporary
@@ -144,17 +151,7 @@ add_executable(olm_patch WIN32
   ${VELMORA_WIN32_HOST_SOURCES_WITHOUT_DEBUGGER}
   src/host/win32_host_no_debugger.cpp
 )
-if(MINGW)
-  target_sources(olm_patch PRIVATE src/host/terse_terminate.cpp)
-endif()
-target_include_directories(olm_patch PRIVATE "${VELMORA_GENERATED_DIR}")
-target_link_libraries(olm_patch PRIVATE velmora_core)
-target_compile_options(olm_patch PRIVATE ${VELMORA_WARNINGS} ${VELMORA_NO_EXCEPTIONS})
-target_link_options(olm_patch PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
-if(MSVC)
-  target_compile_definitions(olm_patch PRIVATE UNICODE _UNICODE)
-  set_property(TARGET olm_patch PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
-endif()
+velmora_windows_program(olm_patch)
 
 # The settings window that needs no Python: Win32 and the common controls, nothing else.
 add_executable(VelmoraAjustes WIN32
@@ -172,23 +169,17 @@ add_executable(VelmoraAjustes WIN32
   src/host/win32_host_no_debugger.cpp
   src/resources/settings_window.rc
 )
+velmora_windows_program(VelmoraAjustes)
 if(MINGW)
-  target_sources(VelmoraAjustes PRIVATE src/host/terse_terminate.cpp)
   target_compile_options(VelmoraAjustes PRIVATE -ffunction-sections -fdata-sections)
 endif()
-target_include_directories(VelmoraAjustes PRIVATE "${VELMORA_GENERATED_DIR}" src/resources)
-target_link_libraries(VelmoraAjustes PRIVATE velmora_core comctl32)
+target_link_libraries(VelmoraAjustes PRIVATE comctl32)
 # Windows 7's API: the task dialog of the common controls.
 target_compile_definitions(VelmoraAjustes PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_compile_options(VelmoraAjustes PRIVATE ${VELMORA_WARNINGS})
-target_compile_options(VelmoraAjustes PRIVATE ${VELMORA_NO_EXCEPTIONS})
-target_link_options(VelmoraAjustes PRIVATE ${VELMORA_WINDOWS_LINK_OPTIONS})
 set_property(SOURCE src/resources/settings_window.rc APPEND PROPERTY OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/src/resources/settings_window_ids.h")
 if(MSVC)
-  target_compile_definitions(VelmoraAjustes PRIVATE UNICODE _UNICODE)
   target_link_options(VelmoraAjustes PRIVATE /MANIFEST:NO)
-  set_property(TARGET VelmoraAjustes PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded")
 endif()
 
 # The rulebook's DLL, as static as the programs: it imports nothing but system DLLs either.

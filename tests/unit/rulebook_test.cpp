@@ -57,6 +57,17 @@ std::string Entry(const std::string& path, std::size_t size) {
     return "# " + std::to_string(size) + " " + path + "\n" + std::string(64, 'a') + "  " + path + "\n";
 }
 
+// A report of the interface's, freed as it says; its parts set by name.
+struct Report {
+    struct Freed {
+        void operator()(olm_report* made) const { olm_report_free(made); }
+    };
+    std::unique_ptr<olm_report, Freed> made{olm_report_new()};
+    void Set(std::string_view name, std::string_view value) const {
+        olm_report_set(made.get(), name.data(), name.size(), value.data(), value.size());
+    }
+};
+
 TEST(Rulebook, SaysItsVersionAndFreesNothingTwice) {
     EXPECT_EQ(olm_rules_version(), OLM_RULES_VERSION);
     olm_free(nullptr);
@@ -411,14 +422,9 @@ TEST(Rulebook, TheRunLogsAreChosenAndShownAsTheCoreDoes) {
 }
 
 TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
-    struct ReportFreed {
-        void operator()(olm_report* made) const { olm_report_free(made); }
-    };
-    const std::unique_ptr<olm_report, ReportFreed> report(olm_report_new());
-    ASSERT_NE(report, nullptr);
-    const auto set = [&report](std::string_view name, std::string_view value) {
-        olm_report_set(report.get(), name.data(), name.size(), value.data(), value.size());
-    };
+    const Report report;
+    ASSERT_NE(report.made, nullptr);
+    const auto set = [&report](std::string_view name, std::string_view value) { report.Set(name, value); };
     const std::string settings = "fps_limit=45\r\nanisotropy=16\r\n";
     const std::string list = "# 1 a.dat\n" + std::string(64, 'a') + "  a.dat\n";
     set("game",
@@ -453,7 +459,7 @@ TEST(Rulebook, AReportMadeOfItsPartsIsTheCoresReport) {
     m.quickProblems = {{L"a.dat", true}};
     m.names = {{L"C:\\Users\\Ana"}, L"Ana", std::nullopt};
     std::size_t size = 0;
-    const auto text = Take(olm_report_text(report.get(), &size), size);
+    const auto text = Take(olm_report_text(report.made.get(), &size), size);
     EXPECT_EQ(text, EncodeUtf8(SupportReportTextOf(facts, m)));
     // What the engine gets, the headings without the title's colon, and no one named.
     EXPECT_NE(text.find("KEST_ANISOTROPY=16\nKEST_FRAMES_AHEAD=1\nKEST_ASYNC_SHADERS=1\nKEST_FPS_LIMIT=60\n"),
@@ -487,18 +493,13 @@ TEST(Rulebook, TheFilesAReleaseNamesAreChosenAndShownAsTheCoreDoes) {
               "user\\logs\\a.log\nuser\\logs\\b.log\nmotor.txt\n");
     EXPECT_EQ(olm_report_file_shown(), kReportFileShown);
 
-    struct ReportFreed {
-        void operator()(olm_report* made) const { olm_report_free(made); }
-    };
-    const std::unique_ptr<olm_report, ReportFreed> report(olm_report_new());
-    ASSERT_NE(report, nullptr);
-    const auto set = [&report](std::string_view name, std::string_view value) {
-        olm_report_set(report.get(), name.data(), name.size(), value.data(), value.size());
-    };
+    const Report report;
+    ASSERT_NE(report.made, nullptr);
+    const auto set = [&report](std::string_view name, std::string_view value) { report.Set(name, value); };
     set("report_files", named);
     set("studio_file", std::string("user\\logs\\a.log") + '\0' + "900" + '\0' + "el final\n");
     set("studio_file", "motor.txt");
-    const auto text = Take(olm_report_text(report.get(), &size), size);
+    const auto text = Take(olm_report_text(report.made.get(), &size), size);
     ReportFacts facts{L"", L"", L"", std::nullopt, std::nullopt, {}, {}, {}};
     facts.reportFiles = L"user/logs/*.log;motor.txt;../fuera/*.log";
     ReportMaterial m;
