@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -234,9 +236,6 @@ TEST(PatchApply, AFileInUseUndoesEveryMoveAndTheTwinApplies) {
     }
 }
 
-// A run ended from outside after `moves` of its moves: no code of it runs afterwards.
-struct Killed {};
-
 TEST(PatchApply, ARunEndedAmongItsMovesIsFinishedByTheNextRunNeverAMix) {
     const auto plan = PlanPatch(ParseFileList(kOld.List()), ParseFileList(kNew.List()));
     for (int moves = 0; moves <= 6; ++moves) {
@@ -245,23 +244,23 @@ TEST(PatchApply, ARunEndedAmongItsMovesIsFinishedByTheNextRunNeverAMix) {
         FakeFolders folders(host);
         Install(host, kOld);
         Stage(host, plan);
+        // A run ended from outside before its move number `moves`: the folder as it was then is
+        // what the next run finds, whatever the run would have done afterwards.
         int left = moves;
-        host.beforeEachMove = [&left] {
+        std::optional<std::pair<std::map<std::wstring, std::string>, std::set<std::wstring>>> atTheEnd;
+        host.beforeEachMove = [&] {
             if (left-- == 0) {
-                throw Killed{};
+                atTheEnd.emplace(host.files, host.existingPaths);
             }
         };
-        bool killed = false;
-        try {
-            static_cast<void>(MoveStagedIn(host, folders, kDir, plan, kNew.List()));
-        } catch (const Killed&) {
-            killed = true;
-        }
+        static_cast<void>(MoveStagedIn(host, folders, kDir, plan, kNew.List()));
         host.beforeEachMove = nullptr;
-        if (!killed) {
+        if (!atTheEnd) {
             EXPECT_EQ(GameFiles(host), FilesOf(kNew));
             break;
         }
+        host.files = atTheEnd->first;
+        host.existingPaths = atTheEnd->second;
         // The next run sees the journal, checks what waits and finishes.
         ASSERT_TRUE(PatchWasInterrupted(host, kDir));
         ASSERT_EQ(CheckStaged(host, kDir, plan).end, PatchEnd::Applied);
