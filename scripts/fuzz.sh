@@ -11,7 +11,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
 seconds=${1:-25}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini_reader command_line engine_command_line app_execution_link file_list report_privacy rulebook pe_image prerequisites)
+[ ${#targets[@]} -gt 0 ] || targets=(ini_reader command_line engine_command_line app_execution_link file_list report_privacy rulebook pe_image prerequisites patch)
 
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan --target "${targets[@]/#/fuzz_}"

@@ -1,5 +1,7 @@
 #include "patch/patch_apply.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,21 @@ namespace {
 
 constexpr wchar_t kJournalName[] = L"journal.txt";
 constexpr wchar_t kSetupRecord[] = L"Desinstalar.dat";
+
+// A path in UTF-16 units, as Windows and the setup's record hold it, whatever wchar_t's width.
+[[nodiscard]] std::u16string Utf16UnitsOf(std::wstring_view text) {
+    std::u16string units;
+    for (const wchar_t c : text) {
+        const auto point = static_cast<std::uint32_t>(c);
+        if (point > 0xFFFF && point <= 0x10FFFF) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(point & 0xFFFF));
+        }
+    }
+    return units;
+}
 
 [[nodiscard]] std::wstring WorkPath(const std::wstring& folder, const wchar_t* part) {
     return JoinPath(JoinPath(folder, kPatchWorkFolder), part);
@@ -52,47 +69,6 @@ void RemoveEmptyFoldersOf(PatchFolders& folders, const std::wstring& top, const 
 [[nodiscard]] bool MoveInto(HostServices& host, PatchFolders& folders, const std::wstring& top,
                             std::wstring_view relative, const std::wstring& from, const std::wstring& to) {
     return MakeFoldersFor(folders, top, relative) && host.MoveFileIfFree(from, to);
-}
-
-// The setup's record of installed files is UTF-16 text, a path a line: the new files added, the
-// removed ones taken out, every other line kept as it is.
-[[nodiscard]] std::string RecordWithPlan(std::string_view record, const PatchPlan& plan) {
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < record.size(); i += 2) {
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(record[i]) |
-                                            (static_cast<unsigned>(static_cast<unsigned char>(record[i + 1])) << 8)));
-    }
-    std::wstring kept;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find(L'\n', start);
-        end = end == std::wstring::npos ? text.size() : end + 1;
-        const auto line = std::wstring_view(text).substr(start, end - start);
-        auto bare = line;
-        while (!bare.empty() && (bare.back() == L'\n' || bare.back() == L'\r')) {
-            bare.remove_suffix(1);
-        }
-        bool gone = false;
-        for (const auto& file : plan.removed) {
-            gone = gone || bare == file.path;
-        }
-        if (!gone) {
-            kept += line;
-        }
-        start = end;
-    }
-    if (!kept.empty() && kept.back() != L'\n') {
-        kept += L"\r\n";
-    }
-    for (const auto& file : plan.added) {
-        kept += file.path + L"\r\n";
-    }
-    std::string bytes;
-    for (const wchar_t c : kept) {
-        bytes.push_back(static_cast<char>(static_cast<unsigned>(c) & 0xFF));
-        bytes.push_back(static_cast<char>((static_cast<unsigned>(c) >> 8) & 0xFF));
-    }
-    return bytes;
 }
 
 // A file written whole beside `path` and moved over it: never a file half written.
@@ -166,6 +142,47 @@ void ClearWorkFolder(HostServices& host, PatchFolders& folders, const std::wstri
 
 }  // namespace
 
+std::string SetupRecordAfterPatch(std::string_view record, const PatchPlan& plan) {
+    // Line by line in UTF-16 units, as the file holds them: a line is kept or dropped whole, and a
+    // unit no character has passes through as it was.
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < record.size(); i += 2) {
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(record[i]) |
+                                             (static_cast<unsigned>(static_cast<unsigned char>(record[i + 1])) << 8)));
+    }
+    std::vector<std::u16string> removed;
+    for (const auto& file : plan.removed) {
+        removed.push_back(Utf16UnitsOf(file.path));
+    }
+    std::u16string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find(u'\n', start);
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        const auto line = std::u16string_view(text).substr(start, end - start);
+        auto bare = line;
+        while (!bare.empty() && (bare.back() == u'\n' || bare.back() == u'\r')) {
+            bare.remove_suffix(1);
+        }
+        if (std::find(removed.begin(), removed.end(), bare) == removed.end()) {
+            kept += line;
+        }
+        start = end;
+    }
+    if (!kept.empty() && kept.back() != u'\n') {
+        kept += u"\r\n";
+    }
+    for (const auto& file : plan.added) {
+        kept += Utf16UnitsOf(file.path) + u"\r\n";
+    }
+    std::string bytes;
+    for (const char16_t unit : kept) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
 std::wstring StagedPath(const std::wstring& folder, std::wstring_view path) {
     return JoinPath(WorkPath(folder, L"new"), std::wstring(path));
 }
@@ -218,7 +235,7 @@ PatchResult MoveStagedIn(HostServices& host, PatchFolders& folders, const std::w
     }
     const auto record = JoinPath(folder, kSetupRecord);
     if (const auto bytes = host.ReadFileRange(record, 0, kLongestFileList)) {
-        if (!WriteWhole(host, record, RecordWithPlan(*bytes, plan))) {
+        if (!WriteWhole(host, record, SetupRecordAfterPatch(*bytes, plan))) {
             return {PatchEnd::Unfinished, kSetupRecord};
         }
     }

@@ -45,6 +45,11 @@ struct PatchResult {
     std::wstring path;  // the file it stopped at, where it stopped
 };
 
+// The setup's record of installed files (UTF-16 text, a path a line, as the setup wrote it, or
+// changed by anybody since) once the patch is in: its removed files taken out, its new ones added,
+// every other line kept as it is.
+[[nodiscard]] std::string SetupRecordAfterPatch(std::string_view record, const PatchPlan& plan);
+
 // Checks every file built for the new version (`new\`) against the new list; one an earlier,
 // stopped run moved in already is checked where it is now.
 [[nodiscard]] PatchResult CheckStaged(HostServices& host, const std::wstring& folder, const PatchPlan& plan);
