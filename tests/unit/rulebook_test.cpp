@@ -60,7 +60,7 @@ std::string Entry(const std::string& path, std::size_t size) {
 // A report of the interface's, freed as it says; its parts set by name.
 struct Report {
     struct Freed {
-        void operator()(olm_report* made) const { olm_report_free(made); }
+        void operator()(olm_report* report) const { olm_report_free(report); }
     };
     std::unique_ptr<olm_report, Freed> made{olm_report_new()};
     void Set(std::string_view name, std::string_view value) const {
