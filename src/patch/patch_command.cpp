@@ -32,9 +32,10 @@ std::uint32_t RunPatchCommand(HostServices& host, PatchFolders& folders, const s
     }
     const auto plan = PlanPatch(ParseFileList(*fromList), ParseFileList(*toList));
     if (arguments[1] == L"check") {
-        // A run stopped among its moves is finished, not checked again: the folder is half of each.
+        // A run stopped among its moves is finished, not checked or built again: the folder is
+        // half of each version, and what waits is already checked.
         if (PatchWasInterrupted(host, folder)) {
-            return kPatchReady;
+            return kPatchInterrupted;
         }
         const auto check = CheckBeforePatch(host, folder, *fromList, *toList);
         for (const auto& path : check.differing) {

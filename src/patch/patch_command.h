@@ -20,6 +20,7 @@ enum PatchExit : std::uint32_t {
     kPatchFilesDiffer = 12,  // a file the patch touches is not the old version's (named on standard output)
     kPatchNoHashing = 13,    // the system computes no SHA-256
     kPatchGameRunning = 14,  // the game runs from this folder: it must be closed first
+    kPatchInterrupted = 15,  // an earlier run stopped among its moves: "apply" finishes it, nothing is built
     kPatchStagedWrong = 20,  // a file built for the new version is not the new list's: nothing changed
     kPatchUndone = 21,       // a move failed (a file in use): everything was put back
     kPatchUnfinished = 22,   // stopped among the moves: the next run of the patch finishes them

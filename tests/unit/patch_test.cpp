@@ -261,8 +261,15 @@ TEST(PatchApply, ARunEndedAmongItsMovesIsFinishedByTheNextRunNeverAMix) {
         }
         host.files = atTheEnd->first;
         host.existingPaths = atTheEnd->second;
-        // The next run sees the journal, checks what waits and finishes.
+        // The next run sees the journal, checks what waits and finishes, building nothing again.
         ASSERT_TRUE(PatchWasInterrupted(host, kDir));
+        host.AddFile(L"C:\\Temp\\old.sha256", kOld.List());
+        host.AddFile(L"C:\\Temp\\new.sha256", kNew.List());
+        std::wstring said;
+        EXPECT_EQ(RunPatchCommand(host, folders,
+                                  {L"olm_patch.exe", L"check", kDir, L"C:\\Temp\\old.sha256", L"C:\\Temp\\new.sha256"},
+                                  said),
+                  kPatchInterrupted);
         ASSERT_EQ(CheckStaged(host, kDir, plan).end, PatchEnd::Applied);
         EXPECT_EQ(MoveStagedIn(host, folders, kDir, plan, kNew.List()).end, PatchEnd::Applied);
         EXPECT_EQ(GameFiles(host), FilesOf(kNew));
