@@ -101,14 +101,21 @@ def folder_listing(path: Path) -> list:
     return listed
 
 
+def game_folders_listing(folder: Path, relatives: list) -> list:
+    """Each of the game's folders named relative to it ("" for its own) as (folder, name, kind)
+    entries, as the rulebook reads them."""
+    listing = []
+    for relative in relatives:
+        place = folder.joinpath(*relative.split("\\")) if relative else folder
+        listing += [(relative, name, kind) for name, kind in folder_listing(place)]
+    return listing
+
+
 def leftover_files(folder: Path, files: list) -> list:
     """The files no list names in the game's own folders, that are not the player's or the
     program's: what an older version left."""
     paths = [listed.path for listed in files]
-    listing = []
-    for relative in rulebook().game_folders(paths):
-        place = folder.joinpath(*relative.split("\\")) if relative else folder
-        listing += [(relative, name, kind) for name, kind in folder_listing(place)]
+    listing = game_folders_listing(folder, rulebook().game_folders(paths))
     return [FileProblem(path, False, True) for path in rulebook().leftover_files(paths, listing)]
 
 

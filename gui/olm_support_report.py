@@ -13,7 +13,8 @@ from pathlib import Path
 from typing import NamedTuple
 
 from olm_crash_report import ERROR_LOG_NAME, version_string
-from olm_file_list import folder_listing, leftover_files, parse_file_list, problem_lines, quick_check, read_file_list_bytes
+from olm_file_list import (game_folders_listing, leftover_files, parse_file_list, problem_lines, quick_check,
+                           read_file_list_bytes)
 from olm_report_privacy import PlayerNames, names_of_player, player_name_lines
 from olm_rules import rulebook
 
@@ -189,10 +190,7 @@ def studio_files(folder: Path, report_files: str) -> list:
     if not report_files:
         return []
     rules = rulebook()
-    listing = []
-    for relative in rules.report_file_folders(report_files):
-        place = folder / relative.replace("\\", "/") if relative else folder
-        listing += [(relative, name, kind) for name, kind in folder_listing(place)]
+    listing = game_folders_listing(folder, rules.report_file_folders(report_files))
     parts = []
     for path in rules.report_files_chosen(report_files, listing):
         tail = _tail_of(folder / path.replace("\\", "/"), rules.report_file_shown())

@@ -157,8 +157,8 @@ FileList FileListOfFirstBytes(std::string_view bytes) {
     return list;
 }
 
-std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder) {
-    const auto stream = host.OpenFileForReading(JoinPath(folder, kFileListName));
+std::optional<std::string> ReadFileListBytes(HostServices& host, const std::wstring& path) {
+    const auto stream = host.OpenFileForReading(path);
     if (!stream) {
         return std::nullopt;
     }
@@ -171,7 +171,12 @@ std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& fol
         }
         bytes.append(buffer, got);
     }
-    return FileListOfFirstBytes(bytes);
+    return bytes;
+}
+
+std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder) {
+    const auto bytes = ReadFileListBytes(host, JoinPath(folder, kFileListName));
+    return bytes ? std::optional<FileList>(FileListOfFirstBytes(*bytes)) : std::nullopt;
 }
 
 std::wstring FileListNote(const FileList& list) {

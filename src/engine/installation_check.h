@@ -22,6 +22,9 @@
 namespace velmora {
 
 inline constexpr wchar_t kFileListName[] = L"olm_files.sha256";
+// The setup's record of the files it installed (UTF-16, a path a line): a folder with it came
+// from the setup, and a patch keeps it the new version's.
+inline constexpr wchar_t kSetupRecordName[] = L"Desinstalar.dat";
 
 // What the box says of the files, and the Python window too, through the rulebook.
 inline constexpr wchar_t kOneFileProblemText[] = L"Falta o ha cambiado este archivo del juego:";
@@ -112,6 +115,9 @@ struct FileList {
 // The folder's list, its first kLongestFileList bytes; none when it has none (an installation
 // from before the list).
 [[nodiscard]] std::optional<FileList> ReadFileList(HostServices& host, const std::wstring& folder);
+// The first kLongestFileList + 1 bytes of a list at `path` (more than the limit say it goes on);
+// none when it cannot be opened.
+[[nodiscard]] std::optional<std::string> ReadFileListBytes(HostServices& host, const std::wstring& path);
 
 // What the list held besides the game's files, in the player's words; empty when nothing.
 [[nodiscard]] std::wstring FileListNote(const FileList& list);

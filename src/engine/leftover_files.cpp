@@ -32,7 +32,7 @@ namespace {
 bool IsRunTimeFile(std::wstring_view path) {
     const auto slash = path.find(L'\\');
     const auto top = path.substr(0, slash);
-    const auto name = path.substr(path.rfind(L'\\') == std::wstring_view::npos ? 0 : path.rfind(L'\\') + 1);
+    const auto name = path.substr(path.rfind(L'\\') + 1);  // npos + 1: the whole path
     for (const auto& entry : run_time_files::kEntries) {
         using run_time_files::Shape;
         // Kept files and folders lie at the top; an extension's files are anywhere.
@@ -53,16 +53,26 @@ bool IsRunTimeFile(std::wstring_view path) {
 std::vector<std::wstring> GameFoldersOf(const std::vector<ListedFile>& files) {
     std::vector<std::wstring> folders{std::wstring()};
     for (const auto& file : files) {
-        auto folder = FolderOf(file.path);
-        bool known = false;
-        for (const auto& earlier : folders) {
-            known = known || EqualsIgnoringAsciiCase(earlier, folder);
-        }
-        if (!known) {
+        if (auto folder = FolderOf(file.path); !HoldsIgnoringAsciiCase(folders, folder)) {
             folders.push_back(std::move(folder));
         }
     }
     return folders;
+}
+
+std::vector<ListedFolder> ListGameFolders(HostServices& host, const std::wstring& folder,
+                                          std::vector<std::wstring> relatives) {
+    std::vector<ListedFolder> listed;
+    for (auto& relative : relatives) {
+        if (auto entries = host.ListFolder(relative.empty() ? folder : JoinPath(folder, relative))) {
+            listed.push_back({std::move(relative), std::move(*entries)});
+        }
+    }
+    return listed;
+}
+
+std::wstring PathInGame(std::wstring_view folder, std::wstring_view name) {
+    return folder.empty() ? std::wstring(name) : JoinPath(folder, name);
 }
 
 std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& files,
@@ -82,18 +92,13 @@ std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& file
             if (entry.folder || entry.link) {
                 continue;
             }
-            const auto path = folder.folder.empty() ? entry.name : folder.folder + L"\\" + entry.name;
+            auto path = PathInGame(folder.folder, entry.name);
             if (!std::binary_search(named.begin(), named.end(), FoldedHash(path)) && !IsRunTimeFile(path)) {
-                left.push_back(path);
+                left.push_back(std::move(path));
             }
         }
     }
-    // In the order of their paths, as a player finds them in Explorer: few, one at a time into place.
-    for (std::size_t i = 1; i < left.size(); ++i) {
-        for (auto j = i; j > 0 && FoldedAscii(left[j]).compare(FoldedAscii(left[j - 1])) < 0; --j) {
-            left[j].swap(left[j - 1]);
-        }
-    }
+    SortIgnoringAsciiCase(left);
     std::vector<ListedFileProblem> problems;
     for (auto& path : left) {
         problems.push_back({std::move(path), false, true});
@@ -103,13 +108,7 @@ std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& file
 
 std::vector<ListedFileProblem> FindLeftoverFiles(HostServices& host, const std::wstring& folder,
                                                  const std::vector<ListedFile>& files) {
-    std::vector<ListedFolder> listed;
-    for (auto& relative : GameFoldersOf(files)) {
-        if (auto entries = host.ListFolder(relative.empty() ? folder : JoinPath(folder, relative))) {
-            listed.push_back({std::move(relative), std::move(*entries)});
-        }
-    }
-    return LeftoverFiles(files, listed);
+    return LeftoverFiles(files, ListGameFolders(host, folder, GameFoldersOf(files)));
 }
 
 }  // namespace velmora

@@ -22,6 +22,14 @@ namespace velmora {
 // game's ("" for it).
 [[nodiscard]] std::vector<std::wstring> GameFoldersOf(const std::vector<ListedFile>& files);
 
+// Each of `relatives` (folders relative to the game's, "" for its own) as it is listed now; a
+// folder that cannot be listed is left out.
+[[nodiscard]] std::vector<ListedFolder> ListGameFolders(HostServices& host, const std::wstring& folder,
+                                                        std::vector<std::wstring> relatives);
+
+// An entry's path relative to the game's folder, from its folder's ("" for the game's own).
+[[nodiscard]] std::wstring PathInGame(std::wstring_view folder, std::wstring_view name);
+
 // Of the game's own folders as listed, the files the list does not name that are no run-time file
 // (never a folder or a link), in the order of their paths, as problems of their own.
 [[nodiscard]] std::vector<ListedFileProblem> LeftoverFiles(const std::vector<ListedFile>& files,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -32,6 +33,26 @@ namespace velmora {
         }
     }
     return true;
+}
+
+// Whether `names` holds `name`, letters A to Z of either case alike.
+[[nodiscard]] inline bool HoldsIgnoringAsciiCase(const std::vector<std::wstring>& names, std::wstring_view name) {
+    for (const auto& held : names) {
+        if (EqualsIgnoringAsciiCase(held, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// `names` from `first` on in the order of their folded forms, as Explorer lists them: they are
+// few (a folder's files a pattern matched, what an older version left), so one at a time into place.
+inline void SortIgnoringAsciiCase(std::vector<std::wstring>& names, std::size_t first = 0) {
+    for (auto i = first + 1; i < names.size(); ++i) {
+        for (auto j = i; j > first && FoldedAscii(names[j]).compare(FoldedAscii(names[j - 1])) < 0; --j) {
+            names[j].swap(names[j - 1]);
+        }
+    }
 }
 
 }  // namespace velmora

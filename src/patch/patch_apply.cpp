@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "host/folder_path.h"
-#include "host/utf8_text.h"
 
 namespace velmora {
 namespace {
 
 constexpr wchar_t kJournalName[] = L"journal.txt";
-constexpr wchar_t kSetupRecord[] = L"Desinstalar.dat";
 
 // A path in UTF-16 units, as Windows and the setup's record hold it, whatever wchar_t's width.
 [[nodiscard]] std::u16string Utf16UnitsOf(std::wstring_view text) {
@@ -233,10 +231,10 @@ PatchResult MoveStagedIn(HostServices& host, PatchFolders& folders, const std::w
     if (!WriteWhole(host, list, toList)) {
         return {PatchEnd::Unfinished, kFileListName};
     }
-    const auto record = JoinPath(folder, kSetupRecord);
+    const auto record = JoinPath(folder, kSetupRecordName);
     if (const auto bytes = host.ReadFileRange(record, 0, kLongestFileList)) {
         if (!WriteWhole(host, record, SetupRecordAfterPatch(*bytes, plan))) {
-            return {PatchEnd::Unfinished, kSetupRecord};
+            return {PatchEnd::Unfinished, kSetupRecordName};
         }
     }
     // The new version is in: what it replaced goes, and the empty folders of what it dropped.

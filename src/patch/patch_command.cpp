@@ -6,13 +6,6 @@
 #include "engine/engine_run.h"
 
 namespace velmora {
-namespace {
-
-[[nodiscard]] std::optional<std::string> WholeFile(HostServices& host, const std::wstring& path) {
-    return host.ReadFileRange(path, 0, kLongestFileList + 1);
-}
-
-}  // namespace
 
 std::uint32_t RunPatchCommand(HostServices& host, PatchFolders& folders, const std::vector<std::wstring_view>& arguments,
                               std::wstring& say) {
@@ -20,8 +13,8 @@ std::uint32_t RunPatchCommand(HostServices& host, PatchFolders& folders, const s
         return kPatchUsage;
     }
     const std::wstring folder(arguments[2]);
-    const auto fromList = WholeFile(host, std::wstring(arguments[3]));
-    const auto toList = WholeFile(host, std::wstring(arguments[4]));
+    const auto fromList = ReadFileListBytes(host, std::wstring(arguments[3]));
+    const auto toList = ReadFileListBytes(host, std::wstring(arguments[4]));
     if (!fromList || !toList) {
         return kPatchUsage;
     }

@@ -29,11 +29,6 @@ private:
     std::vector<std::pair<std::wstring, const ListedFile*>> index_;
 };
 
-// The installation's list, whole; none without one. A list longer than any game's is no version's.
-[[nodiscard]] std::optional<std::string> InstalledList(HostServices& host, const std::wstring& folder) {
-    return host.ReadFileRange(JoinPath(folder, kFileListName), 0, kLongestFileList + 1);
-}
-
 }  // namespace
 
 PatchPlan PlanPatch(const FileList& from, const FileList& to) {
@@ -71,7 +66,8 @@ std::optional<std::string> Sha256Of(HostServices& host, const std::wstring& path
 
 PatchCheck CheckBeforePatch(HostServices& host, const std::wstring& folder, std::string_view fromList,
                             std::string_view toList) {
-    const auto installed = InstalledList(host, folder);
+    // A list longer than any game's is no version's: it compares equal to neither.
+    const auto installed = ReadFileListBytes(host, JoinPath(folder, kFileListName));
     if (installed && *installed == toList) {
         return {PatchVerdict::AlreadyNew, {}};
     }
@@ -89,10 +85,10 @@ PatchCheck CheckBeforePatch(HostServices& host, const std::wstring& folder, std:
     for (const auto& file : plan.removed) {
         touched.emplace_back(&file, true);
     }
+    if (!touched.empty() && !host.NewSha256()) {
+        return {PatchVerdict::NoHashing, {}};
+    }
     for (const auto& [file, mayBeGone] : touched) {
-        if (!host.NewSha256()) {
-            return {PatchVerdict::NoHashing, {}};
-        }
         // A file the patch removes that is gone already is no harm; one it changes must be there.
         const auto path = JoinPath(folder, file->path);
         if (mayBeGone && !host.PathExists(path)) {

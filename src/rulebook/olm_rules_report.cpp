@@ -216,13 +216,9 @@ void olm_report_free(olm_report* report) {
 }
 
 char* olm_report_file_folders(const char* reportFiles, size_t reportFilesSize, size_t* size) {
-    std::vector<std::wstring> folders;
     std::wstring lines;
-    for (const auto& pattern : velmora::ReportFilePatternsOf(TextOf(reportFiles, reportFilesSize))) {
-        if (std::find(folders.begin(), folders.end(), pattern.folder) == folders.end()) {
-            folders.push_back(pattern.folder);
-            lines += pattern.folder + L"\n";
-        }
+    for (const auto& folder : velmora::ReportFileFolders(velmora::ReportFilePatternsOf(TextOf(reportFiles, reportFilesSize)))) {
+        lines += folder + L"\n";
     }
     return Handed(lines, size);
 }

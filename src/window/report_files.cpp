@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/installation_check.h"
+#include "engine/leftover_files.h"
 #include "host/ascii_case.h"
 #include "host/folder_path.h"
 #include "window/run_log_view.h"
@@ -70,6 +71,16 @@ bool MatchesNamePattern(std::wstring_view name, std::wstring_view pattern) {
     return p == pattern.size();
 }
 
+std::vector<std::wstring> ReportFileFolders(const std::vector<ReportFilePattern>& patterns) {
+    std::vector<std::wstring> folders;
+    for (const auto& pattern : patterns) {
+        if (!HoldsIgnoringAsciiCase(folders, pattern.folder)) {
+            folders.push_back(pattern.folder);
+        }
+    }
+    return folders;
+}
+
 std::vector<std::wstring> ChooseReportFiles(const std::vector<ReportFilePattern>& patterns,
                                             const std::vector<ListedFolder>& listed) {
     std::vector<std::wstring> chosen;
@@ -83,23 +94,14 @@ std::vector<std::wstring> ChooseReportFiles(const std::vector<ReportFilePattern>
                 if (entry.folder || entry.link || !MatchesNamePattern(entry.name, pattern.name)) {
                     continue;
                 }
-                auto path = pattern.folder.empty() ? entry.name : pattern.folder + L"\\" + entry.name;
-                bool already = false;
-                for (const auto& earlier : chosen) {
-                    already = already || EqualsIgnoringAsciiCase(earlier, path);
-                }
-                if (!already) {
+                if (auto path = PathInGame(pattern.folder, entry.name); !HoldsIgnoringAsciiCase(chosen, path)) {
                     chosen.push_back(std::move(path));
                 }
             }
             break;
         }
-        // This pattern's files in the order of their names: few, so one at a time into place.
-        for (auto i = start + 1; i < chosen.size(); ++i) {
-            for (auto j = i; j > start && FoldedAscii(chosen[j]) < FoldedAscii(chosen[j - 1]); --j) {
-                chosen[j].swap(chosen[j - 1]);
-            }
-        }
+        // This pattern's files in the order of their names.
+        SortIgnoringAsciiCase(chosen, start);
         if (chosen.size() >= kReportFilesMost) {
             chosen.resize(kReportFilesMost);
             break;
@@ -110,22 +112,8 @@ std::vector<std::wstring> ChooseReportFiles(const std::vector<ReportFilePattern>
 
 std::vector<ReportedFile> GatherReportFiles(HostServices& host, const std::wstring& folder,
                                             const std::vector<ReportFilePattern>& patterns) {
-    // Each folder once, however many patterns name it.
-    std::vector<ListedFolder> listed;
-    for (const auto& pattern : patterns) {
-        bool seen = false;
-        for (const auto& earlier : listed) {
-            seen = seen || EqualsIgnoringAsciiCase(earlier.folder, pattern.folder);
-        }
-        if (seen) {
-            continue;
-        }
-        if (auto entries = host.ListFolder(pattern.folder.empty() ? folder : JoinPath(folder, pattern.folder))) {
-            listed.push_back({pattern.folder, std::move(*entries)});
-        }
-    }
     std::vector<ReportedFile> files;
-    for (auto& path : ChooseReportFiles(patterns, listed)) {
+    for (auto& path : ChooseReportFiles(patterns, ListGameFolders(host, folder, ReportFileFolders(patterns)))) {
         auto tail = host.ReadFileTail(JoinPath(folder, path), kReportFileShown);
         files.push_back({std::move(path), std::move(tail)});
     }

@@ -30,6 +30,9 @@ struct ReportFilePattern {
 // Windows' own names compare.
 [[nodiscard]] bool MatchesNamePattern(std::wstring_view name, std::wstring_view pattern);
 
+// The folders the patterns name, each once, letter case aside ("" for the game's own).
+[[nodiscard]] std::vector<std::wstring> ReportFileFolders(const std::vector<ReportFilePattern>& patterns);
+
 // At most this many files go into one report, and of each its last kReportFileShown bytes.
 inline constexpr std::size_t kReportFilesMost = 20;
 inline constexpr std::size_t kReportFileShown = 256 * 1024;

@@ -67,8 +67,6 @@ struct ReportMaterial {
 };
 inline constexpr std::size_t kSettingsFileShown = 64 * 1024;
 inline constexpr wchar_t kErrorLogName[] = L"olm_launcher_error.log";
-// The setup's record of the files it installed: a folder with it came from the setup.
-inline constexpr wchar_t kSetupRecordName[] = L"Desinstalar.dat";
 
 // Where the game's players get help, as a player reads it: a mail address without "mailto:" and
 // anything after it, a web address without its scheme and its last "/"; empty for none.
