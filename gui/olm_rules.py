@@ -522,7 +522,7 @@ class Rulebook:
         return self._text_answer(self._library.olm_report_saved_text, path, support_url, dump)
 
     def last_run_dump(self, record: bytes) -> str:
-        """The dump's file name of the record's last run, in the crash folder; "" for none."""
+        """The dump of the record's last run, relative to the game's folder ("crash\\….dmp"); "" for none."""
         return self._answer(self._library.olm_last_run_dump, record, len(record))
 
     def report_bytes(self, text: str) -> bytes:

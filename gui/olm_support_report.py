@@ -267,8 +267,8 @@ def last_run_dump(folder: Path) -> Path | None:
     """The dump of the last run's crash, where the record names one and it is still there."""
     record_name, _, _ = rulebook().run_record_names()
     record = _bytes_of(folder / record_name)
-    name = rulebook().last_run_dump(record) if record is not None else ""
-    dump = folder / "crash" / name if name else None
+    relative = rulebook().last_run_dump(record) if record is not None else ""
+    dump = folder.joinpath(*relative.split("\\")) if relative else None
     return dump if dump is not None and dump.is_file() else None
 
 

@@ -283,7 +283,7 @@ ExitCode RunEngine(HostServices& host, const std::wstring& commandLine, const st
     if (options.crashDumps) {
         const auto dumpName = CrashDumpName(run.started);
         const auto debugged = host.DebugEngine(result.process.Get(), runLog.Get(),
-                                               JoinPath(JoinPath(executableDirectory, kCrashFolderName), dumpName));
+                                               JoinPath(executableDirectory, DumpPathInGame(dumpName)));
         runLog.Reset();
         exitCode = ReleaseEngine(host, debugged.exitCode, std::move(result.process), std::move(lifetime));
         if (debugged.crash) {

@@ -271,6 +271,10 @@ void RecordRunEnd(HostServices& host, const std::wstring& gameFolder, const Loca
     WriteRecord(host, gameFolder, lines, LineOf(ended));
 }
 
+std::wstring DumpPathInGame(std::wstring_view dump) {
+    return JoinPath(kCrashFolderName, dump);
+}
+
 std::wstring CrashDumpName(const LocalTime& started) {
     return L"olm_engine " + DecimalText(started.year) + L"-" + TwoDigitText(started.month) + L"-" +
            TwoDigitText(started.day) + L" " + TwoDigitText(started.hour) + L"-" + TwoDigitText(started.minute) + L"-" +

@@ -45,6 +45,8 @@ struct RecordedRun {
 inline constexpr wchar_t kCrashFolderName[] = L"crash";
 inline constexpr std::size_t kDumpsKept = 5;
 [[nodiscard]] std::wstring CrashDumpName(const LocalTime& started);
+// A dump's path relative to the game's folder: "crash\olm_engine 2027-01-03 10-42-07.dmp".
+[[nodiscard]] std::wstring DumpPathInGame(std::wstring_view dump);
 // "motor.dll+0x1a2b"; the address alone ("0x7ff6a1b2c3d4") where no module holds it.
 [[nodiscard]] std::wstring FaultPlace(const std::wstring& module, std::uint64_t offset);
 

@@ -28,7 +28,7 @@ std::wstring CrashPlaceText(const std::wstring& fault, const std::wstring& dump)
     }
     if (!dump.empty()) {
         text += std::wstring(text.empty() ? L"" : L" ") + L"Se guardó un volcado para el soporte del juego: " +
-                kCrashFolderName + L"\\" + dump + L".";
+                DumpPathInGame(dump) + L".";
     }
     return text;
 }
@@ -60,7 +60,7 @@ std::wstring RecordedRunLine(const RecordedRun& run) {
         line += L" Falló en " + run.fault + L".";
     }
     if (!run.dump.empty()) {
-        line += std::wstring(L" Volcado: ") + kCrashFolderName + L"\\" + run.dump + L".";
+        line += L" Volcado: " + DumpPathInGame(run.dump) + L".";
     }
     return line;
 }

@@ -315,7 +315,8 @@ OLM_RULES_API char* olm_leftover_files(const char* paths, size_t paths_size, con
  * support address), and the dump to attach beside it (its full path; empty for none). */
 OLM_RULES_API char* olm_report_saved_text(const char* path, size_t path_size, const char* support_url,
                                           size_t support_url_size, const char* dump, size_t dump_size, size_t* size);
-/* The dump's file name in the crash folder of the record's last run; empty where it has none. */
+/* The dump of the record's last run, its path relative to the game's folder ("crash\\…dmp");
+ * empty where it has none. */
 OLM_RULES_API char* olm_last_run_dump(const char* record, size_t record_size, size_t* size);
 
 /* --- how a game ended ------------------------------------------------------------------------ */

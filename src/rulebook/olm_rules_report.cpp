@@ -248,7 +248,8 @@ char* olm_report_saved_text(const char* path, size_t pathSize, const char* suppo
 
 char* olm_last_run_dump(const char* record, size_t recordSize, size_t* size) {
     const auto runs = velmora::ReadRunRecord(BytesOf(record, recordSize));
-    return Handed(runs.empty() ? std::wstring() : runs.back().dump, size);
+    return Handed(runs.empty() || runs.back().dump.empty() ? std::wstring() : velmora::DumpPathInGame(runs.back().dump),
+                  size);
 }
 
 }  // extern "C"

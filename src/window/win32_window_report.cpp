@@ -27,7 +27,7 @@ std::optional<std::wstring> LastRunDump(HostServices& host, const std::wstring& 
     if (runs.empty() || runs.back().dump.empty()) {
         return std::nullopt;
     }
-    auto path = JoinPath(JoinPath(folder, kCrashFolderName), runs.back().dump);
+    auto path = JoinPath(folder, DumpPathInGame(runs.back().dump));
     return host.PathExists(path) ? std::optional<std::wstring>(std::move(path)) : std::nullopt;
 }
 

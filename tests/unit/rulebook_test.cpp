@@ -510,7 +510,8 @@ TEST(Rulebook, TheFilesAReleaseNamesAreChosenAndShownAsTheCoreDoes) {
 
     const std::string record = "# r\n2027-01-03 10:42:07\t2027-01-03 10:42:09\tacceso directo\t0xC0000005\tgame_last_run.log\t"
                                "motor.dll+0x1372\tolm_engine 2027-01-03 10-42-07.dmp\n";
-    EXPECT_EQ(Take(olm_last_run_dump(record.data(), record.size(), &size), size), "olm_engine 2027-01-03 10-42-07.dmp");
+    EXPECT_EQ(Take(olm_last_run_dump(record.data(), record.size(), &size), size),
+              "crash\\olm_engine 2027-01-03 10-42-07.dmp");
     EXPECT_EQ(Take(olm_last_run_dump("", 0, &size), size), "");
     EXPECT_EQ(Take(olm_report_saved_text("C:\\I.txt", 8, "", 0, "C:\\d.dmp", 8, &size), size),
               EncodeUtf8(ReportSavedText(L"C:\\I.txt", L"", std::wstring(L"C:\\d.dmp"))));
