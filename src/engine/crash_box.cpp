@@ -27,10 +27,7 @@ bool IsMissingGameFile(const std::vector<ListedFileProblem>& problems, const std
 // "Crear informe" from the box: the settings window's program makes the report (this program
 // carries none of its own) and says where it is; the box's run waits for it.
 void MakeReport(HostServices& host, const std::wstring& gameFolder, const std::wstring& caption) {
-    ProcessStartRequest request;
-    request.commandLine = L"\"" + JoinPath(gameFolder, kSettingsWindowProgram) + L"\" " + kMakeReportArgument;
-    request.currentDirectory = FolderToStandIn(gameFolder);
-    const auto started = host.StartProcess(request);
+    const auto started = StartSettingsWindow(host, gameFolder, kMakeReportArgument);
     if (!started.started) {
         host.ShowErrorMessage(kReportNotMadeText, caption);
         return;

@@ -82,15 +82,20 @@ bool TryLaunchGui(HostServices& host, const std::wstring& executableDirectory) {
     return false;
 }
 
-bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory) {
-    const std::wstring program = JoinPath(executableDirectory, kSettingsWindowProgram);
-    if (!host.PathExists(program)) {
-        return false;
-    }
+ProcessStartResult StartSettingsWindow(HostServices& host, const std::wstring& executableDirectory,
+                                       std::wstring_view arguments) {
     ProcessStartRequest request;
-    request.commandLine = L"\"" + program + L"\"";
+    request.commandLine = L"\"" + JoinPath(executableDirectory, kSettingsWindowProgram) + L"\"";
+    if (!arguments.empty()) {
+        request.commandLine.append(L" ").append(arguments);
+    }
     request.currentDirectory = FolderToStandIn(executableDirectory);
-    return host.StartProcess(request).started;
+    return host.StartProcess(request);
+}
+
+bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory) {
+    return host.PathExists(JoinPath(executableDirectory, kSettingsWindowProgram)) &&
+           StartSettingsWindow(host, executableDirectory).started;
 }
 
 std::wstring LauncherFailureQuestion() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/host_services.h"
 
@@ -24,6 +25,10 @@ inline constexpr wchar_t kSettingsWindowProgram[] = L"VelmoraAjustes.exe";
 
 // Its argument by which it makes the support report without the window, and says where.
 inline constexpr wchar_t kMakeReportArgument[] = L"--informe";
+
+// Starts that window's program in the program's folder, with `arguments` after its path.
+[[nodiscard]] ProcessStartResult StartSettingsWindow(HostServices& host, const std::wstring& executableDirectory,
+                                                     std::wstring_view arguments = {});
 
 // Starts that window in the program's folder; true when it started. Never waits for it.
 [[nodiscard]] bool TryStartSettingsWindow(HostServices& host, const std::wstring& executableDirectory);
